@@ -1,0 +1,44 @@
+# Shared build helpers for every Torvane target.
+
+set(TORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type)
+
+# torvane_target_defaults(<target>): warnings and common settings for our own code.
+function(torvane_target_defaults target)
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${TORVANE_WARNINGS}>)
+endfunction()
+
+# torvane_add_gtest(<name> SOURCES ... [LIBS ...] [GUI] [VENDOR] [TIMEOUT s])
+# Builds a GoogleTest program and registers it with ctest; ctest runs it under Wine
+# through the cross-compiling emulator. GUI tests need the X display that scripts/test starts;
+# VENDOR tests need the vendor stand-in fixture (see tools/vendor-service).
+function(torvane_add_gtest name)
+  cmake_parse_arguments(T "GUI;VENDOR" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} torvane_gtest_main)
+  torvane_target_defaults(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(labels unit)
+  if(T_GUI)
+    list(APPEND labels gui)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  if(T_VENDOR)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vendor_service RESOURCE_LOCK vendor_service)
+  endif()
+endfunction()
+
+# torvane_add_dll(<name> <sources...>): a Windows DLL named exactly <name>.dll with plain
+# C exports. Public headers live in <folder>/include; the exporting side sees <NAME>_BUILD.
+function(torvane_add_dll name)
+  add_library(${name} SHARED ${ARGN})
+  string(TOUPPER ${name} upper)
+  set_target_properties(${name} PROPERTIES PREFIX "" IMPORT_PREFIX "" IMPORT_SUFFIX ".lib.a")
+  target_compile_definitions(${name} PRIVATE ${upper}_BUILD)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  # Exports keep their plain names (no @N decorations, no C++ mangling).
+  target_link_options(${name} PRIVATE -Wl,--kill-at)
+  torvane_target_defaults(${name})
+endfunction()
