@@ -1,0 +1,86 @@
+// The crash reporter leaves a minidump of a crashing program and starts it again with "-min".
+#include <gtest/gtest.h>
+#include <crashrpt/crashrpt.h>
+#include <shlobj.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ProbeFolder() {
+    wchar_t appData[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    return std::wstring(appData) + L"\\TorvaneCrashProbe";
+}
+
+std::vector<std::wstring> DumpsIn(const std::wstring& folder) {
+    std::vector<std::wstring> dumps;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\crash-*.dmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return dumps;
+    do dumps.push_back(folder + L"\\" + found.cFileName);
+    while (FindNextFileW(search, &found));
+    FindClose(search);
+    return dumps;
+}
+
+void EmptyFolder(const std::wstring& folder) {
+    for (const std::wstring& dump : DumpsIn(folder)) DeleteFileW(dump.c_str());
+    DeleteFileW((folder + L"\\restarted.txt").c_str());
+}
+
+std::wstring ProbePath() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1) + L"CrashRptProbe.exe";
+}
+
+TEST(PlatformCrashRpt, CrashLeavesMinidumpAndRestartsHidden) {
+    const std::wstring folder = ProbeFolder();
+    EmptyFolder(folder);
+
+    std::wstring commandLine = L"\"" + ProbePath() + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_EQ(exitCode, (DWORD)EXCEPTION_ACCESS_VIOLATION);
+
+    std::vector<std::wstring> dumps = DumpsIn(folder);
+    ASSERT_EQ(dumps.size(), 1u);
+    HANDLE dump = CreateFileW(dumps[0].c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(dump, INVALID_HANDLE_VALUE);
+    char signature[4] = {};
+    DWORD read = 0;
+    ReadFile(dump, signature, 4, &read, nullptr);
+    CloseHandle(dump);
+    EXPECT_EQ(std::string(signature, 4), "MDMP");
+
+    bool restarted = false;
+    for (int i = 0; i < 100 && !restarted; ++i, Sleep(100))
+        restarted = GetFileAttributesW((folder + L"\\restarted.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    EXPECT_TRUE(restarted) << "the probe was not started again with -min";
+}
+
+TEST(PlatformCrashRpt, InstallRefusesBadRecordsAndUninstallNeedsInstall) {
+    EXPECT_LT(crInstallW(nullptr), 0);
+    CrInstallInfoW info = {};
+    info.cb = sizeof(info);
+    EXPECT_LT(crInstallW(&info), 0) << "no application name";
+    info.applicationName = L"TorvaneCrashProbe";
+    info.cb = 68;
+    EXPECT_LT(crInstallW(&info), 0) << "record too small";
+    EXPECT_EQ(crUninstall(), -1);
+    info.cb = sizeof(info);
+    ASSERT_EQ(crInstallW(&info), 0);
+    EXPECT_EQ(crUninstall(), 0);
+}
+
+}  // namespace
