@@ -69,14 +69,14 @@ typedef struct _EX_PROCESS_ITEM {
   ULONG64 CreateTime;     // FILETIME (UTC, 100 ns since 1601); 0 for the pseudo processes
 
   // Texts (string objects or NULL when unknown). Set once, before the item is first reported.
-  PRTL_STRING ProcessName;   // e.g. "notepad.exe"; the pseudo processes have fixed names
-  PRTL_STRING FileName;      // full Win32 path of the program file ("image path")
-  PRTL_STRING FolderPath;    // FileName up to and including its last backslash
-  PRTL_STRING CommandLine;
-  PRTL_STRING DisplayName;   // product name from the file's version resource
-  PRTL_STRING Description;   // file description from the version resource
-  PRTL_STRING CompanyName;   // publisher from the version resource
-  PRTL_STRING Version;       // file version "a.b.c.d"
+  PMX_STRING ProcessName;   // e.g. "notepad.exe"; the pseudo processes have fixed names
+  PMX_STRING FileName;      // full Win32 path of the program file ("image path")
+  PMX_STRING FolderPath;    // FileName up to and including its last backslash
+  PMX_STRING CommandLine;
+  PMX_STRING DisplayName;   // product name from the file's version resource
+  PMX_STRING Description;   // file description from the version resource
+  PMX_STRING CompanyName;   // publisher from the version resource
+  PMX_STRING Version;       // file version "a.b.c.d"
 
   // CPU shares of the whole machine (0..1): now (last pass), average over the process's life
   // as seen by the passes, and the highest single pass.
@@ -116,9 +116,9 @@ typedef struct _EX_PROCESS_RECORD {
   ULONG Flags;             // EX_PROCESS_* of the process
   ULONG64 CreateTime;      // FILETIME (UTC): start
   ULONG64 ExitTime;        // FILETIME (UTC): the pass that found it gone
-  PRTL_STRING ProcessName; // never replaced; NULL when unknown
-  PRTL_STRING FileName;
-  PRTL_STRING CommandLine;
+  PMX_STRING ProcessName; // never replaced; NULL when unknown
+  PMX_STRING FileName;
+  PMX_STRING CommandLine;
   FLOAT CpuAverageUsage;   // share of the machine, 0..1
   FLOAT CpuPeakUsage;
   // I/O in bytes per second: average over the process's life, and the peak of one second.
@@ -144,12 +144,12 @@ typedef struct _EX_MODULE_ITEM {
   PVOID BaseAddress;
   SIZE_T Size;             // size of the mapped image
   ULONG Flags;             // EX_MODULE_*
-  PRTL_STRING Name;        // base name, e.g. "kernel32.dll"
-  PRTL_STRING FileName;    // full Win32 path ("full path")
+  PMX_STRING Name;        // base name, e.g. "kernel32.dll"
+  PMX_STRING FileName;    // full Win32 path ("full path")
   ULONG64 FileSize;        // size of the file on disk, 0 when it cannot be read
-  PRTL_STRING CompanyName; // publisher (version resource), NULL when absent
-  PRTL_STRING Description; // file description
-  PRTL_STRING Version;     // file version "a.b.c.d"
+  PMX_STRING CompanyName; // publisher (version resource), NULL when absent
+  PMX_STRING Description; // file description
+  PMX_STRING Version;     // file version "a.b.c.d"
 } EX_MODULE_ITEM, *PEX_MODULE_ITEM;
 
 #define EX_MODULE_MAIN 0x1   // the program file of the process
@@ -179,15 +179,17 @@ typedef struct _EX_HANDLE_ITEM {
 
 // A per-process provider. The layout of the public part is fixed: first the table of its items
 // (a Mobrelix hashtable whose entries are item pointers: PEX_MODULE_ITEM, PEX_THREAD_ITEM or
-// PEX_HANDLE_ITEM; walk it with rtlEnumHashtable, each entry is a pointer to the item pointer),
+// PEX_HANDLE_ITEM; walk it with rtlEnumHashtable: each entry it gives is the address of the
+// item pointer, e.g. `PVOID e; ULONG c = 0; while (rtlEnumHashtable(p->Items, &e, &c))
+// use(*(PEX_MODULE_ITEM*)e);`),
 // then its four callback objects. The first pass reports every item as added. The table may be
 // read between passes by the thread that runs them.
 typedef struct _EX_PROVIDER {
-  PRTL_HASHTABLE Items;
-  RTL_CALLBACK AddedEvent;     // parameter: the item
-  RTL_CALLBACK ModifiedEvent;  // parameter: the item
-  RTL_CALLBACK RemovedEvent;   // parameter: the item
-  RTL_CALLBACK UpdatedEvent;   // parameter: NULL; raised at the end of every pass
+  PMX_HASHTABLE Items;
+  MX_CALLBACK AddedEvent;     // parameter: the item
+  MX_CALLBACK ModifiedEvent;  // parameter: the item
+  MX_CALLBACK RemovedEvent;   // parameter: the item
+  MX_CALLBACK UpdatedEvent;   // parameter: NULL; raised at the end of every pass
   ULONG ProcessId;             // the process this provider looks at
   ULONG RunCount;              // passes run so far
 } EX_PROVIDER, *PEX_PROVIDER;
@@ -225,24 +227,24 @@ typedef struct _EX_NETWORK_ITEM {
   ULONG64 CreateTime;      // FILETIME when the system tells, else 0
   // Texts (never NULL): addresses without brackets, ports in decimal; remote texts of a UDP
   // endpoint are empty.
-  PRTL_STRING LocalAddressString;
-  PRTL_STRING LocalPortString;
-  PRTL_STRING RemoteAddressString;
-  PRTL_STRING RemotePortString;
-  PRTL_STRING RemoteHostString;  // host name of the remote address; NULL: not resolved (show the address)
+  PMX_STRING LocalAddressString;
+  PMX_STRING LocalPortString;
+  PMX_STRING RemoteAddressString;
+  PMX_STRING RemotePortString;
+  PMX_STRING RemoteHostString;  // host name of the remote address; NULL: not resolved (show the address)
 } EX_NETWORK_ITEM, *PEX_NETWORK_ITEM;
 
 // ---------------------------------------------------------------------------------------------
 // Services and drivers
 
 typedef struct _EX_SERVICE_ITEM {
-  PRTL_STRING Name;        // service key name (the lookup key of exReferenceServiceItem)
-  PRTL_STRING DisplayName;
-  PRTL_STRING Description; // NULL when there is none
-  PRTL_STRING BinaryPath;  // the command line as configured (quotes and arguments kept)
-  PRTL_STRING ImagePath;   // the real file: "\SystemRoot\", "system32\", "\??\", quotes and
+  PMX_STRING Name;        // service key name (the lookup key of exReferenceServiceItem)
+  PMX_STRING DisplayName;
+  PMX_STRING Description; // NULL when there is none
+  PMX_STRING BinaryPath;  // the command line as configured (quotes and arguments kept)
+  PMX_STRING ImagePath;   // the real file: "\SystemRoot\", "system32\", "\??\", quotes and
                            // arguments resolved away; NULL when unknown
-  PRTL_STRING ServiceDll;  // shared-process services: the service DLL, else NULL
+  PMX_STRING ServiceDll;  // shared-process services: the service DLL, else NULL
   ULONG Type;              // SERVICE_KERNEL_DRIVER 1, SERVICE_FILE_SYSTEM_DRIVER 2, 0x10, 0x20, ...
   ULONG State;             // SERVICE_STOPPED 1 ... SERVICE_RUNNING 4 ... SERVICE_PAUSED 7
   ULONG StartType;         // SERVICE_BOOT_START 0 ... SERVICE_DISABLED 4
@@ -311,32 +313,32 @@ typedef struct _KL_MAPPED_IMAGE {
 // Events (Mobrelix callback objects). Callbacks get (item, context); the pass-finished events
 // pass NULL as the item.
 
-KELBRYCORE_DATA RTL_CALLBACK ExProcessAddedEvent;      // PEX_PROCESS_ITEM
-KELBRYCORE_DATA RTL_CALLBACK ExProcessModifiedEvent;   // PEX_PROCESS_ITEM
-KELBRYCORE_DATA RTL_CALLBACK ExProcessRemovedEvent;    // PEX_PROCESS_ITEM
-KELBRYCORE_DATA RTL_CALLBACK ExProcessesUpdatedEvent;  // NULL
+KELBRYCORE_DATA MX_CALLBACK ExProcessAddedEvent;      // PEX_PROCESS_ITEM
+KELBRYCORE_DATA MX_CALLBACK ExProcessModifiedEvent;   // PEX_PROCESS_ITEM
+KELBRYCORE_DATA MX_CALLBACK ExProcessRemovedEvent;    // PEX_PROCESS_ITEM
+KELBRYCORE_DATA MX_CALLBACK ExProcessesUpdatedEvent;  // NULL
 
-KELBRYCORE_DATA RTL_CALLBACK ExServiceAddedEvent;      // PEX_SERVICE_ITEM
-KELBRYCORE_DATA RTL_CALLBACK ExServiceModifiedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExServiceRemovedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExServicesUpdatedEvent;   // NULL
+KELBRYCORE_DATA MX_CALLBACK ExServiceAddedEvent;      // PEX_SERVICE_ITEM
+KELBRYCORE_DATA MX_CALLBACK ExServiceModifiedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExServiceRemovedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExServicesUpdatedEvent;   // NULL
 
-KELBRYCORE_DATA RTL_CALLBACK ExNetworkItemAddedEvent;  // PEX_NETWORK_ITEM
-KELBRYCORE_DATA RTL_CALLBACK ExNetworkItemModifiedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExNetworkItemRemovedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExNetworkItemsUpdatedEvent;  // NULL
+KELBRYCORE_DATA MX_CALLBACK ExNetworkItemAddedEvent;  // PEX_NETWORK_ITEM
+KELBRYCORE_DATA MX_CALLBACK ExNetworkItemModifiedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExNetworkItemRemovedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExNetworkItemsUpdatedEvent;  // NULL
 
 // File activity. Exported so that subscribers can register; Kelbrycore raises none of them.
-KELBRYCORE_DATA RTL_CALLBACK ExFilemonAddedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExFilemonModifiedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExFilemonRemovedEvent;
-KELBRYCORE_DATA RTL_CALLBACK ExFilemonUpdatedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExFilemonAddedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExFilemonModifiedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExFilemonRemovedEvent;
+KELBRYCORE_DATA MX_CALLBACK ExFilemonUpdatedEvent;
 
 // The item that file-activity events would carry.
 typedef struct _EX_FILEMON_ITEM {
   ULONG ProcessId;
   ULONG Operation;
-  PRTL_STRING FileName;
+  PMX_STRING FileName;
 } EX_FILEMON_ITEM, *PEX_FILEMON_ITEM;
 
 // ---------------------------------------------------------------------------------------------
@@ -426,15 +428,15 @@ KELBRYCORE_API NTSTATUS klLoadMappedImage(PCWSTR fileName, HANDLE fileHandle, BO
 KELBRYCORE_API NTSTATUS klUnloadMappedImage(PKL_MAPPED_IMAGE image);
 
 // The part after the last backslash or slash (the whole text when there is none).
-KELBRYCORE_API PRTL_STRING klrtlGetBaseName(PCWSTR fileName);
+KELBRYCORE_API PMX_STRING klrtlGetBaseName(PCWSTR fileName);
 // A known folder (CSIDL_*) followed by suffix (may be NULL), e.g. (26, L"\\Torvane\\x.db").
 // NULL when the folder is unknown.
-KELBRYCORE_API PRTL_STRING klrtlGetKnownLocation(ULONG csidl, PCWSTR suffix);
+KELBRYCORE_API PMX_STRING klrtlGetKnownLocation(ULONG csidl, PCWSTR suffix);
 // The folder of the running program, ending with a backslash.
-KELBRYCORE_API PRTL_STRING klrtlGetApplicationDirectory(void);
+KELBRYCORE_API PMX_STRING klrtlGetApplicationDirectory(void);
 // The full path of fileName; *nameIndex receives the index (in characters) of the file-name
 // part, or -1 when the path ends with a separator. NULL on failure.
-KELBRYCORE_API PRTL_STRING klrtlGetFullPath(PCWSTR fileName, PULONG nameIndex);
+KELBRYCORE_API PMX_STRING klrtlGetFullPath(PCWSTR fileName, PULONG nameIndex);
 KELBRYCORE_API BOOLEAN fsFileExists(PCWSTR fileName);  // TRUE for an existing file (not a folder)
 
 // Opens target (a document, folder or address) with the shell; parameters may be NULL.
