@@ -259,4 +259,4 @@ KELBRYNET_API int net_get_snmparrayindex(void);
 // Strict UTF-8 to UTF-16 decoder shared with the scheduling core. Returns the UTF-16 units
 // written, or -1 for invalid input; stops early (returning what was written) when the
 // destination is full.
-KELBRYNET_API int net_utf8_decode(const unsigned char* source, int count, WCHAR* destination, int capacity);
+KELBRYNET_API int net_utf8_decode(const BYTE* source, UINT count, WCHAR* destination, UINT capacity);
