@@ -1,0 +1,71 @@
+// A second start hands a path to the running main window through the named mapping.
+#include <gtest/gtest.h>
+
+#include "shell/messages.h"
+#include "shell/path_handover.h"
+
+#include <string>
+
+namespace {
+
+std::wstring g_received;
+int g_messages = 0;
+
+LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UM_HANDOVER_PATH) {
+        ++g_messages;
+        g_received = ReceiveHandedOverPath();
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class GuiPathHandOver : public testing::Test {
+protected:
+    void SetUp() override {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ReceiverProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = kMainWindowClass;
+        RegisterClassW(&wc);
+        window_ = CreateWindowW(kMainWindowClass, L"receiver", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+        ASSERT_NE(window_, nullptr);
+        g_received = L"unset";
+        g_messages = 0;
+    }
+    void TearDown() override { DestroyWindow(window_); }
+    HWND window_ = nullptr;
+};
+
+TEST_F(GuiPathHandOver, PathReachesTheRunningWindow) {
+    EXPECT_TRUE(SendPathToRunningInstance(L"C:\\windows\\notepad.exe"));
+    EXPECT_EQ(g_messages, 1);
+    EXPECT_EQ(_wcsicmp(g_received.c_str(), L"C:\\windows\\notepad.exe"), 0);
+}
+
+TEST_F(GuiPathHandOver, PathOf260UnitsIsRefused) {
+    std::wstring tooLong = L"C:\\" + std::wstring(257, L'x');
+    ASSERT_EQ(tooLong.size(), 260u);
+    EXPECT_TRUE(SendPathToRunningInstance(tooLong.c_str()));
+    EXPECT_EQ(g_messages, 0);
+}
+
+TEST_F(GuiPathHandOver, UnterminatedMappingGivesEmptyPath) {
+    HANDLE mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kHandOverMappingBytes,
+                                        kHandOverMappingName);
+    ASSERT_NE(mapping, nullptr);
+    auto* view = static_cast<WCHAR*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0));
+    ASSERT_NE(view, nullptr);
+    for (size_t i = 0; i < kHandOverMappingBytes / sizeof(WCHAR); ++i) view[i] = L'z';
+    UnmapViewOfFile(view);
+    SendMessageW(window_, UM_HANDOVER_PATH, 0, 0);
+    EXPECT_EQ(g_received, L"");
+    CloseHandle(mapping);
+}
+
+TEST(GuiPathHandOverWithoutInstance, NothingIsSent) {
+    EXPECT_FALSE(SendPathToRunningInstance(L"C:\\x.exe"));
+}
+
+}  // namespace
