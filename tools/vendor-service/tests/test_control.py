@@ -1,0 +1,98 @@
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import vendorctl
+from vendorsvc import control
+from tests.support import RunningService, fields, server_message
+
+
+class Commands(unittest.TestCase):
+    def setUp(self):
+        self.svc = RunningService()
+
+    def tearDown(self):
+        self.svc.close()
+
+    def test_fault_syntax(self):
+        cases = [
+            ("fault drop", "drop count=1"),
+            ("fault truncate 3 12", "truncate count=3 size=12"),
+            ("fault oversize 0", "oversize size=2000"),
+            ("fault split 2 50 delay-ms=5 on=cloud", "split count=2 delay-ms=5 size=50 on=cloud"),
+            ("fault upload-stall", "stall count=1 ms=0 on=upload"),
+            ("fault refuse 5 ms=300", "refuse ms=300 on=stat,cloud,upload"),
+        ]
+        for command, listed in cases:
+            with self.subTest(command):
+                self.assertEqual(self.svc.ctl("clear"), "ok")
+                self.assertEqual(self.svc.ctl(command), "ok")
+                self.assertEqual(self.svc.ctl("faults"), "ok " + listed)
+        for bad in ("fault nothing", "fault drop x", "fault drop -1", "fault drop 1 2", "fault split on=disk",
+                    "fault truncate size=", "clear nothing"):
+            with self.subTest(bad):
+                self.assertTrue(self.svc.ctl(bad).startswith("error "), bad)
+
+    def test_reading_what_was_stored(self):
+        client = self.svc.udp_client()
+        server = ("127.0.0.1", self.svc.ports["udp"])
+        keepalive = server_message(2, "sU", ["1.0.0.1 beta", 100])
+        for data in (keepalive, keepalive, server_message(3, "sU", ["1.0.0.1", 0])):
+            client.sendto(data, server)
+        client.recvfrom(1000)
+        client.recvfrom(1000)
+        self.assertEqual(self.svc.ctl("ping"), "ok " + " ".join(
+            "%s=%d" % item for item in self.svc.ports.items()))
+        self.assertEqual(self.svc.ctl("count udp"), "ok 3")
+        self.assertEqual(self.svc.ctl("count udp 2"), "ok 2")
+        self.assertEqual(self.svc.ctl("count udp 0x4"), "ok 0")
+        self.assertEqual(self.svc.ctl("last udp 2"), "ok hex=" + keepalive.hex())
+        self.assertEqual(self.svc.ctl("last udp 5"), "ok hex=")
+        row = fields(self.svc.ctl("get udp 0"))
+        self.assertEqual((row["type"], row["status"], row["version"]), ("2", "answered", "1.0.0.1%20beta"))
+        self.assertEqual(fields(self.svc.ctl("get udp -1"))["status"], "recorded")
+        self.assertTrue(self.svc.ctl("get udp 3").startswith("error"))
+        self.assertEqual(self.svc.ctl("reset"), "ok")
+        self.assertEqual(self.svc.ctl("count udp"), "ok 0")
+        client.close()
+
+    def test_settings_and_engines(self):
+        self.assertEqual(self.svc.ctl("set keepalive-interval 5"), "ok")
+        self.assertIn("keepalive-interval=5", self.svc.ctl("settings"))
+        self.assertTrue(self.svc.ctl("set nothing 1").startswith("error"))
+        self.assertTrue(self.svc.ctl("set file-delay -1").startswith("error"))
+        self.assertEqual(self.svc.ctl("reset"), "ok")
+        self.assertIn("keepalive-interval=180", self.svc.ctl("settings"))
+        self.assertEqual(fields(self.svc.ctl("engines"))["count"], "14")
+
+    def test_text_encoding(self):
+        self.assertEqual(control.encode_text("C:\\A B%=;文"), "C:\\A%20B%25%3D%3B%E6%96%87")
+
+
+class BackgroundService(unittest.TestCase):
+    """vendorctl start and stop, as the ctest fixture runs them."""
+
+    def test_start_answers_then_stop_ends_the_process(self):
+        with tempfile.TemporaryDirectory() as state:
+            ports = ["--%s-port=0" % name for name in ("udp", "control")]
+            self.assertEqual(vendorctl.main(["start", "--state-dir", state] + ports), 0)
+            with open(os.path.join(state, "service.pid")) as source:
+                pid = int(source.read())
+            port = vendorctl.read_ports(state)["control"]
+            self.assertEqual(vendorctl.command(port, "count udp"), "ok 0")
+            self.assertEqual(vendorctl.main(["stop", "--state-dir", state]), 0)
+            self.assertFalse(vendorctl._is_our_service(pid))
+            with open(os.path.join(state, "service.log")) as source:
+                self.assertEqual(source.read(), "")
+
+    def test_bad_option_fails_fast(self):
+        result = subprocess.run([sys.executable, vendorctl.SERVICE, "--db", ":memory:", "--fault", "nothing"],
+                                capture_output=True, text=True, timeout=30)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("unknown fault", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
