@@ -1,0 +1,18 @@
+// Resource ids of Torvane.exe. Plain defines only: the resource compiler reads this file.
+#pragma once
+
+// Program icon, string and main window creation title.
+#define IDI_TORVANE                  128
+#define IDS_TORVANE                  128
+
+// Popup menus; each holds one popup whose items the views track through the command bar.
+#define IDR_MENU_TRAY                203
+#define IDR_MENU_PROCESS             204
+#define IDR_MENU_PROCDETAIL          205
+#define IDR_MENU_DRIVER              206
+#define IDR_MENU_SERVICE             207
+#define IDR_MENU_PROCHISTORY         208
+#define IDR_MENU_CLOUDHISTORY        209
+#define IDR_MENU_CLOUDGLOBAL_FILE    210
+#define IDR_MENU_CLOUDGLOBAL_SUSPECT 211
+#define IDR_MENU_ENGINEDETAIL        212

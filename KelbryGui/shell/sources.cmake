@@ -1,0 +1,9 @@
+# Shell core: message catalogue, settings store, registry options, usage reports, verdicts.
+list(APPEND TORVANE_GUI_SOURCES
+  shell/settings.cpp
+  shell/registry_options.cpp
+  shell/usage_stats.cpp)
+if(TARGET skins)
+  list(APPEND TORVANE_GUI_SOURCES shell/verdict.cpp)
+  list(APPEND TORVANE_GUI_LIBS skins)
+endif()

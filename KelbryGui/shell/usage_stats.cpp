@@ -1,0 +1,81 @@
+#include "shell/usage_stats.h"
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include <mobrelix/mobrelix.h>
+
+#include "shell/settings.h"
+
+const WCHAR kStatisticsIdentifier[] = L"40718263591047382615904738261590";
+
+namespace {
+
+// Set by the start report, read by the exit report.
+UINT64 g_startTime = 0;
+
+void ProgramVersionText(WCHAR* buffer, ULONG units) {
+    buffer[0] = L'\0';
+    std::vector<WCHAR> path(MAX_PATH);
+    for (;;) {
+        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return;
+        if (length < path.size()) break;
+        if (path.size() >= 32768) return;
+        path.resize(path.size() * 2);
+    }
+    rtlGetFileVersionBuildString(path.data(), buffer, units);
+}
+
+void Send(UINT32 action, UINT32 launchMode, UINT64 runTimeSeconds) {
+    InstallBehaviorRecord record;
+    FillInstallBehaviorRecord(&record, kStatisticsIdentifier, action, launchMode, runTimeSeconds);
+    net_statistics_installbehavior(&record);
+}
+
+}  // namespace
+
+UINT64 CurrentUnixTime() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks;
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    constexpr UINT64 kTicksPerSecond = 10000000ULL;
+    constexpr UINT64 kUnixEpochSeconds = 11644473600ULL;  // 1601-01-01 to 1970-01-01
+    UINT64 seconds = ticks.QuadPart / kTicksPerSecond;
+    return seconds > kUnixEpochSeconds ? seconds - kUnixEpochSeconds : 0;
+}
+
+void FillInstallBehaviorRecord(InstallBehaviorRecord* record, const WCHAR* identifier, UINT32 action,
+                               UINT32 launchMode, UINT64 runTimeSeconds) {
+    memset(record, 0, sizeof(*record));
+    if (identifier) {
+        size_t units = wcsnlen(identifier, ARRAYSIZE(record->identifier) - 1);
+        memcpy(record->identifier, identifier, units * sizeof(WCHAR));
+    }
+    record->action = action;
+    record->time = CurrentUnixTime();
+    WCHAR version[NET_TEXT_UNITS];
+    ProgramVersionText(version, ARRAYSIZE(version));
+    // The record is packed: its fields are copied as bytes.
+    memcpy(record->versionText, version, (wcslen(version) + 1) * sizeof(WCHAR));
+    record->launchMode = launchMode;
+    record->runTimeSeconds = runTimeSeconds;
+}
+
+void ReportInstallBehavior(UINT32 action) { Send(action, 0, 0); }
+
+void ReportFirstRun() { Send(kUsageFirstRun, 0, 0); }
+
+void ReportStart(UINT32 launchMode) {
+    g_startTime = CurrentUnixTime();
+    Send(kUsageStart, launchMode, 0);
+}
+
+void ReportAlive(UINT32 launchMode) { Send(kUsageAlive, launchMode, 0); }
+
+void ReportExit(UINT32 launchMode) { Send(kUsageExit, launchMode, CurrentUnixTime() - g_startTime); }
+
+bool IsFirstRun() { return !cfgDataFilesExist(); }
