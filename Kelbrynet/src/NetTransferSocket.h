@@ -1,0 +1,105 @@
+// Transfer sockets: one exchange each (a message out, the answer back), plus the one UDP
+// socket that carries every server message. All of them live on the worker thread.
+#pragma once
+#include <asyncsocket/AsyncSocketEx.h>
+
+#include "NetInternal.h"
+
+class CCommonTransferSocket : public CAsyncSocketEx {
+ public:
+  explicit CCommonTransferSocket(UINT32 flags);
+  ~CCommonTransferSocket() override;
+
+  UINT32 flags() const { return flags_; }
+  bool isUdp() const { return (flags_ & TRANSFER_UDP) != 0; }
+  NetRequest* request() { return &request_; }
+
+  virtual int OpenSocket();
+  virtual int SendRequest(const NetBuffer* buffers, int count, const WCHAR* host, UINT port, NetRequest* request);
+  virtual int SendFile(const NetBuffer* buffers, int count, const WCHAR* path, const WCHAR* host, UINT port,
+                       NetRequest* request);
+  // Ends the exchange once: closes the socket and tells the callbacks. The UDP socket ignores it.
+  virtual void FinishTransfer(bool error);
+  // Idle tick: finishes a TCP exchange idle for too long. 0 for the UDP socket, else 1.
+  virtual int CheckIdle();
+  // Deadlines that must hold even while the worker is busy (checked about once a second).
+  virtual void CheckDeadlines() {}
+  int IsFinished() const { return isUdp() ? 0 : finished_; }
+  // True while a one-way report has not yet been handed to the network completely.
+  bool IsOneWayPending() const;
+
+  // One datagram from the server (either receive path).
+  void AcceptDatagram(const BYTE* data, UINT32 length, const SOCKADDR* from, int fromLength);
+  void PostReceive();
+  void ReceiveCompleted() { pendingReceive_ = nullptr; }
+
+ protected:
+  void OnReceive(int errorCode) override;
+  void OnSend(int errorCode) override;
+  void OnConnect(int errorCode) override;
+  void OnClose(int errorCode) override;
+
+  virtual void OnDatagram(const BYTE* data, UINT32 length);
+  virtual void Deliver(const BYTE* data, UINT32 length);
+
+  void Stamp() { lastActivity_ = GetTickCount64(); }
+  bool CopyIntoSendBuffer(const NetBuffer* buffers, int count);
+  // Reads what the peer has sent into the receive buffer; false when the peer closed or failed.
+  bool ReadAvailable(int* error);
+  // True when the receive buffer holds a whole answer (header plus its body length).
+  bool HasWholeAnswer(UINT32* answerLength) const;
+  bool AnswerTooLong() const;
+  void ResetReceive() { received_.clear(); }
+
+  UINT32 flags_;
+  int opened_ = 0;
+  int closed_ = 0;
+  int finished_ = 0;
+  int connected_ = 0;
+  ULONGLONG lastActivity_;
+  std::vector<BYTE> sendBuffer_;
+  size_t queued_ = 0;
+  size_t sent_ = 0;
+  std::vector<BYTE> received_;
+  NetRequest request_;
+
+ private:
+  struct UdpReceive* pendingReceive_ = nullptr;
+  void OpenUdp();
+  void ReceiveDatagrams();
+};
+
+class CFileTransferSocket : public CCommonTransferSocket {
+ public:
+  CFileTransferSocket();
+  ~CFileTransferSocket() override;
+
+  int SendFile(const NetBuffer* buffers, int count, const WCHAR* path, const WCHAR* host, UINT port,
+               NetRequest* request) override;
+  void CheckDeadlines() override;
+  int CheckIdle() override;
+
+ protected:
+  void OnReceive(int errorCode) override;
+  void OnSend(int errorCode) override;
+  void OnConnect(int errorCode) override;
+  void OnClose(int errorCode) override;
+
+ private:
+  std::wstring path_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  UINT64 fileSize_ = 0;
+  UINT64 bytesRead_ = 0;
+  BYTE chunk_[4096];
+  DWORD pending_ = 0;
+  int phase_ = 0;
+  int step_ = 1;
+  ULONGLONG goAheadTick_ = 0;
+
+  void SetUploadState(int phase, int step);
+  void CloseFile();
+  void ReportProgress();
+  int SendAll(const BYTE* data, size_t length);
+  bool StreamFileChunks();
+  void FailUpload();
+};
