@@ -369,7 +369,7 @@ KELBRYCORE_API VOID exThreadProviderUpdate(PEX_THREAD_PROVIDER provider);
 // Enumerations: the array is allocated with rtlAllocate (free it with rtlFree); each element
 // holds a reference. They return TRUE on success (an empty result is a success).
 
-// Every process the last pass knows, pseudo entries included, in pass order.
+// Every process the last pass knows, pseudo entries included (in no particular order).
 KELBRYCORE_API BOOLEAN exEnumProcessItems(PEX_PROCESS_ITEM** items, PULONG count);
 // Every connection of the last network pass owned by processId.
 KELBRYCORE_API BOOLEAN exEnumNetworkItemsByProcessId(ULONG processId, PEX_NETWORK_ITEM** items, PULONG count);
