@@ -19,7 +19,8 @@
  *   - Texts (skins_QueryLangString): static, owned by the skin, never freed.
  *
  * Bitmaps are 32-bit top-down DIB sections with premultiplied per-pixel alpha, ready for
- * AlphaBlend with AC_SRC_ALPHA, unless the index table below says "opaque".
+ * AlphaBlend with AC_SRC_ALPHA (the table below tells the few exceptions). Icons are 32-bit
+ * with alpha and a matching mask.
  *
  * Failure values: skins_Querycolor answers CLR_INVALID, skins_Queryobject and skins_QueryFont
  * answer NULL, skins_QueryLangString answers NULL for an index the skin does not know.
@@ -113,7 +114,7 @@ enum SkinObjectIndex {
     SKIN_OBJ_RIBBON_BUTTON_MENU = 5,  /* B 4 pictures of 28x28 (disabled, normal, hot, pressed) */
     SKIN_OBJ_RIBBON_BUTTON_TASKMGR = 6, /* B 4 pictures of 28x28, system task manager */
     SKIN_OBJ_RIBBON_MARKER      = 7,  /* B 22x12 "new" marker */
-    SKIN_OBJ_TRAY_GRAPH         = 8,  /* B 16x16 opaque canvas for the tray CPU graph */
+    SKIN_OBJ_TRAY_GRAPH         = 8,  /* B 16x16 24-bit DIB, black, no alpha: tray graph canvas */
     SKIN_OBJ_MENU_IMAGES        = 9,  /* L 16x16, 17 menu images (0 blank; 1-16 commands) */
     SKIN_OBJ_HOVER_DETAILS      = 11, /* B 80x16: 4 frames of 20 px (16 px image at +4) */
     SKIN_OBJ_HOVER_WEBSEARCH    = 12, /* B 80x16 hover button, web search */
@@ -204,9 +205,9 @@ SKINS_API HFONT WINAPI skins_QueryFont(int index);
 /* Static text of an index (SkinTextIndex); NULL for an unknown index. */
 SKINS_API LPCWSTR WINAPI skins_QueryLangString(int index);
 
-/* Cell of an antivirus engine in SKIN_OBJ_ENGINE_ICONS (x = cell * 24). Known engine names
- * (without regard to case) have their own cell; any other name, empty or NULL, gives 0, the
- * generic shield. Always in 0 .. 15. */
+/* Cell of an antivirus engine in SKIN_OBJ_ENGINE_ICONS (x = cell * 24). A name (compared
+ * without regard to case) always gets the same badge, 1 .. 15; an empty or NULL name gets 0,
+ * the generic shield. Always in 0 .. 15. */
 SKINS_API int WINAPI skins_QuerySoftIcon(LPCWSTR engineName);
 
 /* Draws the window's scroll bars in the skin's look from now on (until it is destroyed).

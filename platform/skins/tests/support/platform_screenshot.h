@@ -1,0 +1,87 @@
+// Screen capture for GUI tests: saves what a window shows on the screen as a 24-bit BMP in
+// the "screenshots" folder next to the test program.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace platform_test {
+
+inline std::wstring ScreenshotFolder()
+{
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring folder(path);
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  folder += L"screenshots";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
+// Copies the window's screen rectangle (with its frame) into <folder>\<name>.bmp.
+inline bool SaveWindowShot(HWND window, const wchar_t* name)
+{
+  RECT r;
+  if (!GetWindowRect(window, &r)) return false;
+  UpdateWindow(window);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  if (w <= 0 || h <= 0) return false;
+  HDC screen = GetDC(nullptr);
+  HDC memory = CreateCompatibleDC(screen);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = h;  // bottom-up, as BMP files store it
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = false;
+  if (bitmap) {
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ok = BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+    GdiFlush();
+    SelectObject(memory, old);
+  }
+  if (ok) {
+    const DWORD stride = ((w * 3) + 3) & ~3u;
+    const DWORD image_size = stride * h;
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + image_size;
+    const std::wstring path = ScreenshotFolder() + L"\\" + name + L".bmp";
+    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok = out != INVALID_HANDLE_VALUE;
+    if (ok) {
+      DWORD written = 0;
+      info.bmiHeader.biSizeImage = image_size;
+      ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
+           WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
+           WriteFile(out, bits, image_size, &written, nullptr);
+      CloseHandle(out);
+    }
+  }
+  if (bitmap) DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return ok;
+}
+
+// Runs the thread's messages for a while (painting, timers).
+inline void PumpMessages(DWORD milliseconds)
+{
+  const DWORD end = GetTickCount() + milliseconds;
+  while (static_cast<LONG>(end - GetTickCount()) > 0) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+}  // namespace platform_test
