@@ -84,6 +84,16 @@ VerdictDisplay GetVerdictDisplay(const VerdictFacts* facts) {
     return GetIndexVerdict(facts->velloxIndex, facts->ownership);
 }
 
+VerdictFacts GetVerdictFacts(const CloudsecTrackItem* item) {
+    return VerdictFacts{item->HasResults, item->Suspicion, item->VelloxIndex, item->Ownership};
+}
+
+VerdictDisplay GetVerdictDisplay(const CloudsecTrackItem* item) {
+    if (!item) return VerdictDisplay{};
+    VerdictFacts facts = GetVerdictFacts(item);
+    return GetVerdictDisplay(&facts);
+}
+
 int GetRiskLevelColorIndex(const WCHAR* level) {
     if (level) {
         for (const LevelColor& entry : kLevelColors) {

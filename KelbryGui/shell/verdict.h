@@ -5,6 +5,7 @@
 // call of the same helper overwrites, so a caller copies a result before asking again.
 #pragma once
 #include <windows.h>
+#include <brannock/brannock.h>
 
 struct VerdictDisplay {
     const WCHAR* level;   // constant text
@@ -43,6 +44,10 @@ VerdictDisplay GetIndexVerdict(double index, double ownership);
 // No facts: all fields zero. With engine results the engine ratio decides, else the server's
 // index and ownership.
 VerdictDisplay GetVerdictDisplay(const VerdictFacts* facts);
+// The same for a traced file (NULL: all fields zero).
+VerdictDisplay GetVerdictDisplay(const CloudsecTrackItem* item);
+// What the rule reads of a traced file; the engine ratio is the file's suspicion.
+VerdictFacts GetVerdictFacts(const CloudsecTrackItem* item);
 
 // Skin colour index of a level word: 61-65 for the five words, 66 for any other text.
 int GetRiskLevelColorIndex(const WCHAR* level);

@@ -72,11 +72,23 @@ TEST(GuiVerdict, IndexAndOwnershipAtTheBounds) {
     EXPECT_EQ(GetVerdictRow(kVerdictCommon).color, 0x2C9D00u);
 }
 
-TEST(GuiVerdict, NoItemGivesAnEmptyDisplay) {
-    VerdictDisplay display = GetVerdictDisplay(nullptr);
-    EXPECT_EQ(display.level, nullptr);
-    EXPECT_EQ(display.advice, nullptr);
-    EXPECT_EQ(display.color, 0u);
+TEST(GuiVerdict, TracedFileIsJudgedByItsResultsOrItsRating) {
+    CloudsecTrackItem item{};
+    item.VelloxIndex = 0.9;
+    item.Ownership = 0.05;
+    item.Suspicion = 0.5;
+    EXPECT_STREQ(GetVerdictDisplay(&item).advice, GetVerdictRow(kVerdictLowOwnership).advice);
+    item.HasResults = 1;
+    EXPECT_STREQ(GetVerdictDisplay(&item).level, L"危险");
+    EXPECT_STREQ(GetVerdictDisplay(&item).advice,
+                 L"此文件有50%的杀毒引擎报告病毒，感染病毒的可能性很高，请不要运行");
+
+    for (VerdictDisplay display : {GetVerdictDisplay(static_cast<const CloudsecTrackItem*>(nullptr)),
+                                   GetVerdictDisplay(static_cast<const VerdictFacts*>(nullptr))}) {
+        EXPECT_EQ(display.level, nullptr);
+        EXPECT_EQ(display.advice, nullptr);
+        EXPECT_EQ(display.color, 0u);
+    }
 }
 
 TEST(GuiVerdict, LevelWordsTakeTheirSkinColours) {
