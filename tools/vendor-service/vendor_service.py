@@ -62,7 +62,6 @@ def main(argv=None):
         return 1
     for fault in args.fault:
         svc.faults.set(fault)
-    svc.faults_changed()
 
     def stop(signum, frame):
         svc.request_stop()

@@ -50,3 +50,47 @@ def fields(answer):
     words = answer.split()
     assert words[0] == "ok", answer
     return dict(word.partition("=")[::2] for word in words[1:])
+
+
+def tcp_connect(port, timeout=5):
+    return socket.create_connection(("127.0.0.1", port), timeout=timeout)
+
+
+def read_all(conn):
+    """Everything the service sends until it closes, and the sizes of the reads."""
+    data, reads = b"", []
+    while True:
+        chunk = conn.recv(65536)
+        if not chunk:
+            return data, reads
+        data += chunk
+        reads.append(len(chunk))
+
+
+def read_message(conn):
+    header = b""
+    while len(header) < packet.HEADER_SIZE:
+        chunk = conn.recv(packet.HEADER_SIZE - len(header))
+        if not chunk:
+            raise EOFError("closed after %d bytes" % len(header))
+        header += chunk
+    body = b""
+    length = packet.parse(header).body_length
+    while len(body) < length:
+        chunk = conn.recv(length - len(body))
+        if not chunk:
+            raise EOFError("closed inside the body")
+        body += chunk
+    return header + body
+
+
+def exchange(port, data):
+    with tcp_connect(port) as conn:
+        conn.sendall(data)
+        conn.shutdown(socket.SHUT_WR)
+        return read_all(conn)[0]
+
+
+def cloud_message(msg_type, fmt=None, values=(), identity=IDENTITY, counts=None):
+    body = tpl.pack(fmt, list(values), counts) if fmt else b""
+    return packet.frame(packet.MAGIC_CLOUD, msg_type, identity, body)

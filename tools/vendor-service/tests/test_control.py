@@ -5,7 +5,7 @@ import tempfile
 import unittest
 
 import vendorctl
-from vendorsvc import control
+from vendorsvc import control, service
 from tests.support import RunningService, fields, server_message
 
 
@@ -76,7 +76,7 @@ class BackgroundService(unittest.TestCase):
 
     def test_start_answers_then_stop_ends_the_process(self):
         with tempfile.TemporaryDirectory() as state:
-            ports = ["--%s-port=0" % name for name in ("udp", "control")]
+            ports = ["--%s-port=0" % name for name in service.DEFAULT_PORTS]
             self.assertEqual(vendorctl.main(["start", "--state-dir", state] + ports), 0)
             with open(os.path.join(state, "service.pid")) as source:
                 pid = int(source.read())

@@ -87,7 +87,6 @@ class Commands:
         if not args:
             raise CommandError("fault NAME [key=value ...]")
         self.service.faults.set(faultlib.parse_spec(args[0], args[1:]))
-        self.service.faults_changed()
 
     def do_clear(self, args):
         if len(args) > 1:
@@ -98,7 +97,6 @@ class Commands:
         if name is not None and name not in faultlib.ALL_FAULTS:
             raise CommandError("unknown fault %r" % name)
         self.service.faults.clear(name)
-        self.service.faults_changed()
 
     def do_faults(self, args):
         return "; ".join(self.service.faults.describe())
@@ -205,7 +203,6 @@ class Commands:
     def do_reset(self, args):
         """Back to a fresh service: no faults, default settings, nothing stored but the engines."""
         self.service.faults.clear()
-        self.service.faults_changed()
         self.service.settings.reset()
         self.service.store.wipe()
 

@@ -8,6 +8,7 @@ TCP fault to some endpoints. refuse has no count: it holds until cleared, or for
 """
 
 import threading
+import time
 
 # mode -> parameters with their defaults, the main one first
 UDP_FAULTS = {
@@ -96,6 +97,7 @@ class Fault:
         self.count = count
         self.only = only
         self.on = on
+        self.armed_at = time.monotonic()
 
     def describe(self):
         words = [self.name]
@@ -153,4 +155,11 @@ class Faults:
         """Whether a fault is on, without spending it (for the state-like refuse fault)."""
         with self._lock:
             fault = self._active.get(name)
-            return fault is not None and (endpoint is None or endpoint in fault.on)
+            if fault is None:
+                return False
+            ms = fault.params.get("ms", 0)
+            if ms and time.monotonic() - fault.armed_at >= ms / 1000.0:
+                del self._active[name]
+                self.changed.notify_all()
+                return False
+            return endpoint is None or endpoint in fault.on

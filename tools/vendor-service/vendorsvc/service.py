@@ -3,12 +3,15 @@ server, the TCP endpoints and the control port, all bound to the loopback addres
 
 import threading
 
-from . import control, faults, server_messages, settings, store, udp_server
+from . import control, faults, server_messages, settings, store, tcp_endpoints, udp_server
 
 LOOPBACK = "127.0.0.1"
 
 DEFAULT_PORTS = {
     "udp": 10081,
+    "stat": 10081,
+    "cloud": 10083,
+    "upload": 10084,
     "control": 10090,
 }
 
@@ -17,29 +20,44 @@ class Service:
     def __init__(self, db_path, ports=None, clock=None, **setting_values):
         chosen = dict(DEFAULT_PORTS)
         chosen.update(ports or {})
-        self.store = store.Store(db_path, **({"clock": clock} if clock else {}))
+        timing = {"clock": clock} if clock else {}
+        self.store = store.Store(db_path, **timing)
         self.faults = faults.Faults()
         self.settings = settings.Settings(**setting_values)
         self._stop = threading.Event()
-        self.udp = udp_server.UdpServer(
-            LOOPBACK, chosen["udp"],
-            server_messages.ServerMessages(self.store, self.settings, **({"clock": clock} if clock else {})),
-            self.faults)
-        self.control = control.ControlServer(LOOPBACK, chosen["control"], control.Commands(self))
+        self._stopping = threading.Event()
+        self._open = []
+        try:
+            self.udp = self._keep(udp_server.UdpServer(
+                LOOPBACK, chosen["udp"], server_messages.ServerMessages(self.store, self.settings, **timing),
+                self.faults))
+            exchanges = tcp_endpoints.Endpoints(self.store, self.settings, lambda: self.tcp["upload"].port)
+            self.tcp = {}
+            for name, serve in (("stat", exchanges.statistics), ("cloud", exchanges.cloud),
+                                ("upload", exchanges.upload)):
+                self.tcp[name] = self._keep(tcp_endpoints.Listener(
+                    LOOPBACK, chosen[name], name, serve, self.faults, self._stopping))
+            self.control = self._keep(control.ControlServer(LOOPBACK, chosen["control"], control.Commands(self)))
+        except OSError:
+            self._close_open()
+            raise
+
+    def _keep(self, endpoint):
+        self._open.append(endpoint)
+        return endpoint
 
     def ports(self):
-        return {
-            "udp": self.udp.address[1],
-            "control": self.control.address[1],
-        }
+        ports = {"udp": self.udp.address[1]}
+        ports.update((name, listener.port) for name, listener in self.tcp.items())
+        ports["control"] = self.control.address[1]
+        return ports
 
     def start(self):
         self.udp.start()
+        for listener in self.tcp.values():
+            listener.start()
         # The control port answers last, so a client that reaches it finds every endpoint up.
         self.control.start()
-
-    def faults_changed(self):
-        pass
 
     def request_stop(self):
         self._stop.set()
@@ -47,7 +65,11 @@ class Service:
     def wait(self, timeout=None):
         return self._stop.wait(timeout)
 
+    def _close_open(self):
+        self._stopping.set()
+        for endpoint in reversed(self._open):
+            endpoint.close()
+
     def close(self):
-        self.control.close()
-        self.udp.close()
+        self._close_open()
         self.store.close()

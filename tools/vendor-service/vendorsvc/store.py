@@ -325,13 +325,13 @@ class Store:
         if row is not None:
             self._write_results(md5, self._verdicts(md5, bool(row["eicar"])))
 
-    def scan(self, md5, sha1, content):
-        """Judges an uploaded file with every engine, stores and returns the results."""
+    def scan(self, md5, sha1, size, eicar):
+        """Judges an uploaded file with every engine, stores and returns the results.
+        eicar tells whether the file is the test file (engines.is_eicar)."""
         md5 = bytes(md5)
-        eicar = engines.is_eicar(content)
         with self._lock:
             self._db.execute("INSERT OR REPLACE INTO scanned_files (md5, sha1, size, eicar, scanned) VALUES (?,?,?,?,?)",
-                             (md5, bytes(sha1), len(content), int(eicar), self.now()))
+                             (md5, bytes(sha1), size, int(eicar), self.now()))
             results = self._verdicts(md5, eicar)
             self._write_results(md5, results)
             return results
