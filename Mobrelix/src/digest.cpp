@@ -220,7 +220,11 @@ bool HasShaExtensions() {
 using BlockFunction = void (*)(ULONG *, const UCHAR *, SIZE_T);
 
 BlockFunction Sha1Blocks() {
+#ifdef MOBRELIX_SHA1_PORTABLE_ONLY
+    static BlockFunction function = Sha1BlocksPortable;   // the test build of the fallback
+#else
     static BlockFunction function = HasShaExtensions() ? Sha1BlocksShaNi : Sha1BlocksPortable;
+#endif
     return function;
 }
 
