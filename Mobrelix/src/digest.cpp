@@ -221,10 +221,11 @@ using BlockFunction = void (*)(ULONG *, const UCHAR *, SIZE_T);
 
 BlockFunction Sha1Blocks() {
 #ifdef MOBRELIX_SHA1_PORTABLE_ONLY
-    static BlockFunction function = Sha1BlocksPortable;   // the test build of the fallback
+    constexpr bool useExtensions = false;   // the test build of the fallback
 #else
-    static BlockFunction function = HasShaExtensions() ? Sha1BlocksShaNi : Sha1BlocksPortable;
+    const bool useExtensions = true;
 #endif
+    static BlockFunction function = useExtensions && HasShaExtensions() ? Sha1BlocksShaNi : Sha1BlocksPortable;
     return function;
 }
 

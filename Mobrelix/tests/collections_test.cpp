@@ -113,6 +113,20 @@ TEST_P(MobrelixHashtable, AddFindRemoveEnumerateWhileGrowing) {
     EXPECT_EQ(seen.size(), n / 2 + 100);
     EXPECT_FALSE(rtlEnumHashtable(table.get(), &entry, &context));   // stays at the end
 
+    // Removing entries while walking is allowed and every entry is still visited once.
+    context = 0;
+    ULONG visited = 0;
+    while (rtlEnumHashtable(table.get(), &entry, &context)) {
+        visited++;
+        if (static_cast<Record *>(entry)->Key % 3 == 0)
+            rtlRemoveEntryHashtable(table.get(), entry);
+    }
+    EXPECT_EQ(visited, seen.size());
+    for (ULONG key : seen) {
+        Record probe = {key};
+        EXPECT_EQ(rtlFindEntryHashtable(table.get(), &probe) != nullptr, key % 3 != 0) << key;
+    }
+
     rtlClearHashtable(table.get());
     EXPECT_EQ(rtlGetCountHashtable(table.get()), 0u);
     context = 0;

@@ -236,8 +236,8 @@ MOBRELIX_API VOID rtlClearList(PMX_LIST List);
 
 /* ------------------------------------------------------------------------------------------
  * Hashtables: entries of a fixed size, copied in. A hashtable is an object. Entry pointers
- * returned by add/find stay valid until the next add or remove on the table. The table grows
- * as needed; add, find and remove take constant time on average.
+ * returned by add/find stay valid until the entry is removed or the next add (which may move
+ * the entries). The table grows as needed; add, find and remove take constant time on average.
  * ---------------------------------------------------------------------------------------- */
 
 typedef struct _MX_HASHTABLE *PMX_HASHTABLE;
@@ -261,7 +261,8 @@ MOBRELIX_API PVOID rtlFindEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entry);
 /* Removes the entry equal to Entry; FALSE when there is none. */
 MOBRELIX_API BOOLEAN rtlRemoveEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entry);
 /* Walks all entries: set *EnumerationContext to 0, then call until it returns FALSE; each
- * TRUE gives one entry in *Entry. The table must not be changed during the walk. */
+ * TRUE gives one entry in *Entry. The walk may remove entries (the current one included);
+ * it must not add any. */
 MOBRELIX_API BOOLEAN rtlEnumHashtable(PMX_HASHTABLE Hashtable, PVOID *Entry, PULONG EnumerationContext);
 /* Number of entries (0 for NULL). */
 MOBRELIX_API ULONG rtlGetCountHashtable(PMX_HASHTABLE Hashtable);
