@@ -117,6 +117,9 @@ def stop(state_dir, timeout=5.0):
             time.sleep(1.0)
         if _is_our_service(pid):
             os.kill(pid, signal.SIGKILL)
+    for child in [c for c in _running if c.pid == pid]:
+        child.wait()
+        _running.remove(child)
     os.remove(paths["service.pid"])
     print("vendor stand-in stopped")
     return 0

@@ -39,7 +39,7 @@ class Commands(unittest.TestCase):
         client = self.svc.udp_client()
         server = ("127.0.0.1", self.svc.ports["udp"])
         keepalive = server_message(2, "sU", ["1.0.0.1 beta", 100])
-        for data in (keepalive, keepalive, server_message(3, "sU", ["1.0.0.1", 0])):
+        for data in (server_message(3, "sU", ["1.0.0.1", 0]), keepalive, keepalive):
             client.sendto(data, server)
         client.recvfrom(1000)
         client.recvfrom(1000)
@@ -50,9 +50,9 @@ class Commands(unittest.TestCase):
         self.assertEqual(self.svc.ctl("count udp 0x4"), "ok 0")
         self.assertEqual(self.svc.ctl("last udp 2"), "ok hex=" + keepalive.hex())
         self.assertEqual(self.svc.ctl("last udp 5"), "ok hex=")
-        row = fields(self.svc.ctl("get udp 0"))
+        row = fields(self.svc.ctl("get udp -1"))
         self.assertEqual((row["type"], row["status"], row["version"]), ("2", "answered", "1.0.0.1%20beta"))
-        self.assertEqual(fields(self.svc.ctl("get udp -1"))["status"], "recorded")
+        self.assertEqual(fields(self.svc.ctl("get udp 0"))["status"], "recorded")
         self.assertTrue(self.svc.ctl("get udp 3").startswith("error"))
         self.assertEqual(self.svc.ctl("reset"), "ok")
         self.assertEqual(self.svc.ctl("count udp"), "ok 0")

@@ -98,8 +98,8 @@ class Cloud(Service):
         self.assertEqual(len(results), 14)
         self.assertEqual(set(results.values()), {engines.CLEAN})
         last = fields(self.svc.ctl("last upload"))
-        self.assertEqual((last["size"], last["md5"], last["status"]),
-                         (str(len(content)), hashlib.md5(content).hexdigest(), "scanned"))
+        self.assertEqual((last["size"], last["md5"], last["match"], last["status"]),
+                         (str(len(content)), hashlib.md5(content).hexdigest(), "1", "scanned"))
         self.assertEqual(last["ticket"], str(request[6]))
         # Known now: the next query answers with the stored results at once.
         again = exchange(self.port["cloud"], query_message(content, path="D:\\OTHER.EXE"))
@@ -141,8 +141,11 @@ class Cloud(Service):
             self.assertEqual(self.upload(request, content[:60], declared=100)[1], b"")
         with self.subTest("exactly the limit"):
             self.assertEqual(len(results_of(self.upload(request, content)[1])), 14)
-        statuses = [self.svc.service.store.row("uploads", i)["status"] for i in range(4)]
-        self.assertEqual(statuses[2:], ["incomplete", "scanned"])
+        with self.subTest("other bytes than the digest says"):
+            results_of(self.upload(request, b"B" * 100)[1])
+            self.assertEqual(fields(self.svc.ctl("last upload"))["match"], "0")
+        statuses = [self.svc.service.store.row("uploads", i)["status"] for i in range(5)]
+        self.assertEqual(statuses[2:], ["incomplete", "scanned", "scanned"])
 
     def test_bad_queries_are_recorded_without_answer(self):
         cases = {

@@ -138,9 +138,11 @@ class Commands:
         if args == ["upload"]:
             row = self.service.store.row("uploads", -1)
             if row is None:
-                return "size= md5="
-            row["size"] = row["received_size"]
-            return encode_fields(dict([("size", row.pop("size")), ("md5", row.pop("md5"))] + list(row.items())))
+                return "size= md5= match=0"
+            md5 = row.pop("md5")
+            head = [("size", row["received_size"]), ("md5", md5),
+                    ("match", int(md5 is not None and md5 == row["claimed_md5"]))]
+            return encode_fields(dict(head + list(row.items())))
         if len(args) == 2 and args[0] in ("udp", "tcp"):
             row = self.service.store.row(args[0], -1, self._type(args[0], args[1:]))
             return "hex=" + ("" if row is None else row["raw"].hex())
