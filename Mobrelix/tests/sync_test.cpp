@@ -160,6 +160,46 @@ TEST(MobrelixCallback, UnregisterWaitsForAnotherThreadsRaise) {
     raiser.join();
 }
 
+struct Churned {
+    MX_CALLBACK_REGISTRATION registration;
+    std::atomic<bool> retired{false};
+    std::atomic<int> lateCalls{0};
+};
+
+VOID NTAPI CheckNotRetired(PVOID, PVOID context) {
+    auto c = static_cast<Churned *>(context);
+    if (c->retired)
+        c->lateCalls++;
+}
+
+TEST(MobrelixCallback, SurvivesRegistrationChurnDuringRaises) {
+    MX_CALLBACK event;
+    rtlInitializeCallback(&event);
+    Churned steady;
+    rtlRegisterCallback(&event, CheckNotRetired, &steady, &steady.registration);
+    std::atomic<bool> stop{false};
+    auto raise = [&] {
+        while (!stop)
+            rtlInvokeCallback(&event, nullptr);
+    };
+    std::thread r1(raise), r2(raise);
+    std::vector<Churned> blocks(4);
+    for (int round = 0; round < 300; round++) {
+        Churned &c = blocks[round % blocks.size()];
+        c.retired = false;
+        rtlRegisterCallback(&event, CheckNotRetired, &c, &c.registration);
+        SwitchToThread();
+        rtlUnregisterCallback(&event, &c.registration);
+        c.retired = true;   // from here on the block may be reused: no raise may call it
+    }
+    stop = true;
+    r1.join();
+    r2.join();
+    for (Churned &c : blocks)
+        EXPECT_EQ(c.lateCalls, 0);
+    EXPECT_EQ(steady.lateCalls, 0);
+}
+
 // ---- serialized lists ----
 
 struct Item {
