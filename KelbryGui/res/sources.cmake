@@ -1,9 +1,10 @@
 # Resources of Torvane.exe: icon, title string, manifest, version information and menus.
 set(torvane_res_dir ${CMAKE_CURRENT_LIST_DIR})
-list(APPEND TORVANE_GUI_RESOURCES ${torvane_res_dir}/Torvane.rc ${torvane_res_dir}/menus.rc)
-set_property(SOURCE ${torvane_res_dir}/Torvane.rc ${torvane_res_dir}/menus.rc APPEND PROPERTY
-  INCLUDE_DIRECTORIES ${CMAKE_CURRENT_SOURCE_DIR} ${torvane_res_dir})
-set_property(SOURCE ${torvane_res_dir}/Torvane.rc APPEND PROPERTY COMPILE_DEFINITIONS
+set(torvane_res_files ${torvane_res_dir}/Torvane.rc ${torvane_res_dir}/version.rc ${torvane_res_dir}/menus.rc)
+list(APPEND TORVANE_GUI_RESOURCES ${torvane_res_files})
+set_property(SOURCE ${torvane_res_files} APPEND PROPERTY INCLUDE_DIRECTORIES
+  ${CMAKE_CURRENT_SOURCE_DIR} ${torvane_res_dir})
+set_property(SOURCE ${torvane_res_dir}/version.rc APPEND PROPERTY COMPILE_DEFINITIONS
   TORVANE_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   TORVANE_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   TORVANE_VERSION_PATCH=${PROJECT_VERSION_PATCH}

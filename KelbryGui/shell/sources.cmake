@@ -2,8 +2,6 @@
 list(APPEND TORVANE_GUI_SOURCES
   shell/settings.cpp
   shell/registry_options.cpp
-  shell/usage_stats.cpp)
-if(TARGET skins)
-  list(APPEND TORVANE_GUI_SOURCES shell/verdict.cpp)
-  list(APPEND TORVANE_GUI_LIBS skins)
-endif()
+  shell/usage_stats.cpp
+  shell/verdict.cpp)
+list(APPEND TORVANE_GUI_LIBS skins)

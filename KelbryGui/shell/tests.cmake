@@ -1,9 +1,7 @@
 # Shell core tests.
 torvane_add_gtest(GuiSettings SOURCES shell/tests/settings_test.cpp LIBS TorvaneGui)
 torvane_add_gtest(GuiRegistryOptions GUI SOURCES shell/tests/registry_options_test.cpp LIBS TorvaneGui)
-if(TARGET skins)
-  torvane_add_gtest(GuiVerdict SOURCES shell/tests/verdict_test.cpp LIBS TorvaneGui)
-endif()
-# The usage reports carry the version of the running program: these tests carry Torvane's.
-torvane_add_gtest(GuiUsageStats SOURCES shell/tests/usage_stats_test.cpp res/Torvane.rc LIBS TorvaneGui)
+torvane_add_gtest(GuiVerdict SOURCES shell/tests/verdict_test.cpp LIBS TorvaneGui)
+# The usage reports carry the version of the running program: this test carries Torvane's.
+torvane_add_gtest(GuiUsageStats SOURCES shell/tests/usage_stats_test.cpp res/version.rc LIBS TorvaneGui)
 target_compile_definitions(GuiUsageStats PRIVATE TORVANE_EXPECTED_VERSION="${PROJECT_VERSION}")

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <mobrelix/mobrelix.h>
+
 #include "res/resource.h"
 #include "shell/messages.h"
 
@@ -169,6 +171,11 @@ TEST(ProgramVersion, FixedAndTextVersionsAgree) {
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\StringFileInfo\\080404b0\\FileVersion",
                                reinterpret_cast<void**>(&text), &length));
     EXPECT_STREQ(text, fromFixed);
+
+    // The text the usage reports carry.
+    wchar_t build[260];
+    EXPECT_EQ(rtlGetFileVersionBuildString(path.c_str(), build, ARRAYSIZE(build)), wcslen(fromFixed));
+    EXPECT_STREQ(build, fromFixed);
 }
 
 }  // namespace
