@@ -9,6 +9,7 @@ import argparse
 import logging
 import os
 import signal
+import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -57,7 +58,7 @@ def main(argv=None):
     values = {attribute: getattr(args, attribute) for attribute, _ in settings.NAMES.values()}
     try:
         svc = service.Service(args.db, ports, **values)
-    except OSError as exc:
+    except (OSError, sqlite3.Error) as exc:
         print("vendor-service: cannot start: %s" % exc, file=sys.stderr)
         return 1
     for fault in args.fault:

@@ -5,12 +5,15 @@ share the connection.
 """
 
 import json
+import logging
 import sqlite3
 import struct
 import threading
 import time
 
 from . import engines
+
+log = logging.getLogger("vendor.store")
 
 OS_BLOCK = struct.Struct("<IIIIHHHBB")
 ONLINE_SECONDS = 300
@@ -256,7 +259,9 @@ class Store:
                  report["checksum"], report["version1"], report["version2"], report["version3"],
                  report["value"], report["last_write"], report["time_stamp"], report["machine"],
                  report["subsystem"], now))
-            one = lambda sql, *args: self._db.execute(sql, args).fetchone()[0]  # noqa: E731
+            def one(sql, *args):
+                return self._db.execute(sql, args).fetchone()[0]
+
             return (
                 one("SELECT COUNT(*) FROM tracked_files WHERE md5=?", md5),
                 one("SELECT COUNT(*) FROM tracked_files WHERE md5=? AND identity=?", md5, identity),
@@ -403,6 +408,7 @@ class Store:
         return None if found is None else dict(found)
 
     def record_tcp_message(self, endpoint, peer, identity, msg_type, status, raw):
+        log.debug("%s %s type %s, %d bytes: %s", endpoint, peer, msg_type, len(raw), status)
         with self._lock:
             cursor = self._db.execute(
                 "INSERT INTO tcp_messages (received, endpoint, peer, identity, type, status, raw)"

@@ -88,6 +88,8 @@ class UdpServer:
 
     def _serve(self, data, peer):
         outcome = self.messages.handle(data, peer)
+        log.debug("%s:%d type %s, %d bytes: %s", peer[0], peer[1],
+                  outcome.header.type if outcome.header else "-", len(data), outcome.status)
         if outcome.answer is None:
             return
         datagrams, foreign = apply_answer_faults(outcome.answer, outcome.header.type, self.faults)
