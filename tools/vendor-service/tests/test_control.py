@@ -24,6 +24,8 @@ class Commands(unittest.TestCase):
             ("fault split 2 50 delay-ms=5 on=cloud", "split count=2 delay-ms=5 size=50 on=cloud"),
             ("fault upload-stall", "stall count=1 ms=0 on=upload"),
             ("fault refuse 5 ms=300", "refuse ms=300 on=stat,cloud,upload"),
+            ("fault refuse", "refuse ms=2000 on=stat,cloud,upload"),
+            ("fault refuse 0 on=cloud", "refuse ms=0 on=cloud"),
         ]
         for command, listed in cases:
             with self.subTest(command):

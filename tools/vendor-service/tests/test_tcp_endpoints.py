@@ -217,7 +217,7 @@ class Faults(Service):
         conn.close()
 
     def test_refuse_until_cleared_or_for_a_while(self):
-        self.assertEqual(self.svc.ctl("fault refuse on=cloud"), "ok")
+        self.assertEqual(self.svc.ctl("fault refuse 0 on=cloud"), "ok")
         time.sleep(0.3)
         with self.assertRaises(ConnectionRefusedError):
             tcp_connect(self.port["cloud"])

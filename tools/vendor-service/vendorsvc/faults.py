@@ -4,7 +4,8 @@ A fault is written "MODE [COUNT] [ARG] [key=value ...]". COUNT is the number of 
 (UDP) or connections (TCP) it spoils before it switches itself off: 1 when omitted, 0
 for "until cleared". ARG sets the mode's main parameter (the first one listed below).
 only=T limits a UDP fault to answers of message type T; on=stat,cloud,upload limits a
-TCP fault to some endpoints. refuse has no count: it holds until cleared, or for ms=N.
+TCP fault to some endpoints. refuse holds for ms (2000) milliseconds, or until cleared
+when its count is 0.
 """
 
 import threading
@@ -24,7 +25,7 @@ TCP_FAULTS = {
     "split": {"size": 100, "delay-ms": 20},
     "stall": {"ms": 0},
     "close": {"bytes": 0},
-    "refuse": {"ms": 0},
+    "refuse": {"ms": 2000},
 }
 ALIASES = {
     "type3": ("type", {"type": 3}, {}),
@@ -86,6 +87,10 @@ def parse_spec(name, words):
     if count < 0 or any(value < 0 for value in params.values()):
         raise FaultError("values must not be negative")
     if name == "refuse":
+        # Refused attempts never reach the service, so they cannot be counted: the
+        # fault holds for a time instead, or until cleared when the count is 0.
+        if count == 0:
+            params["ms"] = 0
         count = 0
     return Fault(name, params, count or None, only, on)
 
