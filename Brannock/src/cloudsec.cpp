@@ -78,7 +78,6 @@ void NTAPI DeleteResultList(PVOID object, ULONG) {
 
 bool FoldedEquals(PCWSTR a, PCWSTR b) { return cloudsecFoldPath(a) == cloudsecFoldPath(b); }
 
-PMX_STRING CreateFoldedString(PCWSTR text) { return rtlCreateString(cloudsecFoldPath(text).c_str()); }
 
 bool ContainsText(const std::wstring& folded, const wchar_t* part) { return folded.find(part) != std::wstring::npos; }
 

@@ -339,3 +339,39 @@ BRANNOCK_API int schedCleanupLibrary(void) {
     g_sleepEvent = g_worker = nullptr;
     return closed ? 1 : 0;
 }
+
+namespace brannock {
+
+// Test hooks: a queue without a worker, run on the caller's thread, and a fresh library state.
+void schedOpenQueueForTest() {
+    if (!g_port) g_port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0);
+}
+
+int schedRunQueuedForTest() {
+    int ran = 0;
+    for (;;) {
+        DWORD bytes = 0;
+        ULONG_PTR key = 0;
+        LPOVERLAPPED overlapped = nullptr;
+        BOOL got = GetQueuedCompletionStatus(g_port, &bytes, &key, &overlapped, 0);
+        if (!got && !overlapped) return ran;
+        if (key == kCommandKey && overlapped) {
+            schedDispatchCommand(reinterpret_cast<SchedCommand*>(overlapped));
+            ++ran;
+        }
+    }
+}
+
+void schedCloseQueueForTest() {
+    if (!g_port) return;
+    schedRunQueuedForTest();
+    CloseHandle(g_port);
+    g_port = nullptr;
+}
+
+void schedResetFrameForTest() {
+    g_cleanedUp = 0;
+    g_port = g_worker = g_sleepEvent = nullptr;
+}
+
+} // namespace brannock

@@ -78,6 +78,10 @@ void schedReleaseCommandData(UINT32 code, UINT32 pid, PVOID data);
 void schedPeriodicRefresh();
 void schedTick();
 bool schedHasPort();
+void schedOpenQueueForTest();
+int schedRunQueuedForTest();   // runs what is queued on the caller's thread
+void schedCloseQueueForTest();
+void schedResetFrameForTest();
 
 // ------------------------------------------------------------------ observers (observers.cpp)
 

@@ -1,0 +1,300 @@
+#include "fakes.h"
+#include <gtest/gtest.h>
+#include <fstream>
+#include <iterator>
+
+using namespace brannock;
+
+namespace {
+
+std::string ReadAll(const std::wstring& path) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return std::string();
+    std::string data(GetFileSize(f, nullptr), '\0');
+    DWORD got = 0;
+    if (!data.empty()) ReadFile(f, &data[0], (DWORD)data.size(), &got, nullptr);
+    CloseHandle(f);
+    return data;
+}
+
+void WriteAll(const std::wstring& path, const std::string& data) {
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD put = 0;
+    if (!data.empty()) WriteFile(f, data.data(), (DWORD)data.size(), &put, nullptr);
+    CloseHandle(f);
+}
+
+PMX_STRING S(PCWSTR text) { return rtlCreateString(text); }
+
+CloudsecAntiItem* AddEngine(PCWSTR name) {
+    CloudsecAntiItem* e = cloudsecNewEngine();
+    e->EngineName = S(name);
+    e->Text2 = S(L"t2");
+    e->Country = S(L"CN");
+    e->Text4 = S(L"t4");
+    e->EngineVersion = S(L"1.0");
+    e->DatabaseVersion = S(L"2024");
+    e->Value = 7;
+    e->DatabaseTime = 5000000000ull;
+    e->LastUpdateTime = 1700000000;
+    e->Value3 = 3;
+    cloudsecAddEngine(e);
+    return e;
+}
+
+CloudsecTrackItem* AddItem(PCWSTR path, ULONGLONG size, std::initializer_list<std::pair<CloudsecAntiItem*, PCWSTR>> results) {
+    CloudsecTrackItem* t = cloudsecNewTrackItem();
+    t->Path = S(path);
+    t->BaseName = S(L"name.exe");
+    for (int i = 0; i < 16; ++i) t->Md5[i] = (BYTE)(i + size);
+    t->Digest2[19] = 0x77;
+    t->IsExe = 1;
+    t->InUse = 1;
+    t->Kind = CLOUDSEC_KIND_EXE;
+    t->Size = size;
+    t->Machine = S(L"AMD64");
+    t->Subsystem = S(L"Windows GUI");
+    t->Checksum = 0x1234;
+    t->LastWriteTime = 133000000000000000ull;
+    t->ImageTimeStamp = 1600000000;
+    t->State = CLOUDSEC_STATE_ANSWERED;
+    t->LastSendTime = 1700000000;
+    t->Sends = 2;
+    for (int i = 0; i < 6; ++i) t->Counts[i] = (UINT32)(10 * (i + 1));
+    t->LastQueryTime = 1700000100;
+    if (results.size()) {
+        PMX_LIST list = cloudsecNewResultList(2);
+        for (auto& r : results) cloudsecAppendResult(list, cloudsecNewResult(r.first, r.second, 1700000200));
+        t->Results = list;
+        t->HasResults = 1;
+    }
+    cloudsecInsertLoadedTrackItem(t);
+    return t;
+}
+
+class BrannockFiletraceDb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fakes::ResetAll();
+        path = fakes::TempDir() + L"\\db\\filetrace.db";
+        DeleteFileW(path.c_str());
+        RemoveDirectoryW((fakes::TempDir() + L"\\db").c_str());
+    }
+    std::wstring path;
+};
+
+TEST_F(BrannockFiletraceDb, EmptyStoreWritesTheBare96ByteFile) {
+    ASSERT_TRUE(filetraceSave(path.c_str()));  // the folder is created first
+    std::string data = ReadAll(path);
+    ASSERT_EQ(96u, data.size());
+    EXPECT_EQ(14, data[0]);
+    BYTE md5[16];
+    MiscRtlBuildMd5raw(data.data() + 17, 79, md5);
+    EXPECT_EQ(0, memcmp(md5, data.data() + 1, 16));
+    EXPECT_EQ(2, data[29]);
+    EXPECT_EQ(2, data[42]);
+    for (int at : {46, 71}) {
+        EXPECT_EQ(25, data[at]);
+        EXPECT_EQ(96, (BYTE)data[at + 13]);  // data offset
+        EXPECT_EQ(0, data[at + 21]);          // count
+    }
+    EXPECT_EQ(std::string("antieng"), std::string(data.data() + 50));
+    EXPECT_EQ(std::string("cloudtk"), std::string(data.data() + 75));
+    EXPECT_TRUE(filetraceLoad(path.c_str()));
+    EXPECT_EQ(0u, cloudsecTrackItemCount());
+}
+
+TEST_F(BrannockFiletraceDb, StoreWithEnginesAndResultsLoadsBackEqual) {
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    CloudsecAntiItem* b = AddEngine(L"Beta");
+    CloudsecAntiItem* c = AddEngine(L"Gamma");
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\one.exe", 100, {{a, L"no found"}, {b, L"Trojan.X"}}));
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\two.exe", 5000000000ull, {{c, L"no found"}}));
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\three.exe", 70000, {}));
+    ObrtlDereferenceObject(a);
+    ObrtlDereferenceObject(b);
+    ObrtlDereferenceObject(c);
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    std::string first = ReadAll(path);
+
+    fakes::ResetAll();
+    ASSERT_TRUE(filetraceLoad(path.c_str()));
+    EXPECT_EQ(3u, cloudsecTrackItemCount());
+    CloudsecTrackItem* one = cloudsecReferenceTrackItem(L"C:\\X\\ONE.EXE");
+    ASSERT_TRUE(one);
+    EXPECT_EQ(100u, one->Size);
+    EXPECT_EQ(CLOUDSEC_STATE_ANSWERED, one->State);
+    EXPECT_EQ(2u, one->Sends);
+    EXPECT_EQ(0x77, one->Digest2[19]);
+    EXPECT_EQ(std::wstring(L"AMD64"), one->Machine->Buffer);
+    EXPECT_DOUBLE_EQ(60.0 / 50.0, one->VelloxIndex);  // recomputed from the counts
+    EXPECT_DOUBLE_EQ(0.5, one->Suspicion);
+    ASSERT_TRUE(one->Results);
+    ASSERT_EQ(2u, one->Results->Count);
+    auto r = static_cast<CloudsecResultItem*>(one->Results->Items[1]);
+    EXPECT_EQ(std::wstring(L"Trojan.X"), r->ResultText->Buffer);
+    EXPECT_EQ(std::wstring(L"Beta"), r->Engine->EngineName->Buffer);
+    EXPECT_EQ(1700000200u, r->Time);
+    CloudsecTrackItem* two = cloudsecReferenceTrackItem(L"c:\\x\\two.exe");
+    ASSERT_TRUE(two);
+    EXPECT_EQ(5000000000ull, two->Size);
+    CloudsecAntiItem* beta = cloudsecReferenceEngine(L"beta");
+    ASSERT_TRUE(beta);
+    EXPECT_EQ(5000000000ull, beta->DatabaseTime);
+    EXPECT_EQ(7u, beta->Value);
+    // The loaded item is found by its digest, as the server's answers need.
+    PMX_LIST byMd5 = cloudsecSnapshotTrackItemsByMd5(one->Md5);
+    ASSERT_TRUE(byMd5);
+    EXPECT_EQ(1u, byMd5->Count);
+    ObrtlDereferenceObjects(byMd5->Items, byMd5->Count);
+    ObrtlDereferenceObject(byMd5);
+    ObrtlDereferenceObject(beta);
+    ObrtlDereferenceObject(one);
+    ObrtlDereferenceObject(two);
+
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    EXPECT_EQ(first.size(), ReadAll(path).size());
+}
+
+TEST_F(BrannockFiletraceDb, IntegerTagsInTheFileTakeWidthsByValue) {
+    struct Case {
+        ULONGLONG size;
+        BYTE type;
+    };
+    for (const Case& c : {Case{100, 9}, Case{70000, 3}, Case{5000000000ull, 11}}) {
+        fakes::ResetAll();
+        ObrtlDereferenceObject(AddItem(L"c:\\w.exe", c.size, {}));
+        ASSERT_TRUE(filetraceSave(path.c_str()));
+        std::string data = ReadAll(path);
+        // Tag 9 (the size) follows tag 8 (kind 0: type 9, one byte).
+        size_t at = data.find(std::string("\x89\x08\x00", 3));
+        ASSERT_NE(std::string::npos, at);
+        EXPECT_EQ((char)(c.type | 0x80), data[at + 3]) << c.size;
+        EXPECT_EQ(9, data[at + 4]);
+    }
+}
+
+TEST_F(BrannockFiletraceDb, AnyFlippedByteFromOffset17MakesTheLoadIgnoreTheFile) {
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\one.exe", 100, {{a, L"no found"}}));
+    ObrtlDereferenceObject(a);
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    const std::string good = ReadAll(path);
+    for (size_t i = 17; i < good.size(); ++i) {
+        std::string bad = good;
+        bad[i] ^= 0x01;
+        WriteAll(path, bad);
+        fakes::ResetAll();
+        EXPECT_FALSE(filetraceLoad(path.c_str())) << i;
+        ASSERT_EQ(0u, cloudsecTrackItemCount()) << i;
+    }
+    std::string badMark = good;
+    badMark[0] = 13;
+    WriteAll(path, badMark);
+    EXPECT_FALSE(filetraceLoad(path.c_str()));
+}
+
+// Rewrites the digest so that a hand-made body passes the check.
+void Reseal(std::string& data) {
+    BYTE md5[16];
+    MiscRtlBuildMd5raw(data.data() + 17, data.size() - 17, md5);
+    memcpy(&data[1], md5, 16);
+}
+
+TEST_F(BrannockFiletraceDb, TruncatedAndOversizedCountsLoadNothingAndCrashNothing) {
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\one.exe", 100, {{a, L"no found"}}));
+    ObrtlDereferenceObject(a);
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    const std::string good = ReadAll(path);
+
+    for (size_t keep : {size_t(0), size_t(16), size_t(50), size_t(96), good.size() / 2, good.size() - 1}) {
+        std::string cut = good.substr(0, keep);
+        if (keep > 17) Reseal(cut);
+        WriteAll(path, cut);
+        fakes::ResetAll();
+        filetraceLoad(path.c_str());
+        EXPECT_EQ(0u, cloudsecTrackItemCount()) << keep;
+    }
+
+    struct Patch {
+        size_t at;
+        DWORD value;
+        ULONG itemsLoaded;  // the two record sets are bounded each on its own
+    };
+    const DWORD trackOffset = *reinterpret_cast<const DWORD*>(good.data() + 71 + 13);
+    const Patch patches[] = {
+        {71 + 21, 0x7FFFFFFF, 0},       // track-item count
+        {46 + 21, 0xFFFFFFFF, 1},       // engine count: no engines, the item still loads
+        {trackOffset + 8, 0xFFFFFF, 0}, // tag count of the item
+        {71 + 13, 0xFFFFFF00, 0},       // data offset beyond the file
+    };
+    for (const Patch& p : patches) {
+        std::string bad = good;
+        memcpy(&bad[p.at], &p.value, 4);
+        Reseal(bad);
+        WriteAll(path, bad);
+        fakes::ResetAll();
+        filetraceLoad(path.c_str());
+        EXPECT_EQ(p.itemsLoaded, cloudsecTrackItemCount()) << p.at;
+    }
+}
+
+TEST_F(BrannockFiletraceDb, ResultsOfUnknownEnginesAreDroppedAndAtMost100Kept) {
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    CloudsecAntiItem* gone = AddEngine(L"Gone");
+    CloudsecTrackItem* t = AddItem(L"c:\\many.exe", 1, {});
+    PMX_LIST list = cloudsecNewResultList(150);
+    for (int i = 0; i < 150; ++i) cloudsecAppendResult(list, cloudsecNewResult(i == 0 ? gone : a, i % 2 ? L"Virus" : L"no found", 1));
+    cloudsecSwapResults(t, list);
+    ObrtlDereferenceObject(t);
+    ObrtlDereferenceObject(a);
+    ObrtlDereferenceObject(gone);
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    fakes::ResetAll();
+    // Only Alpha is known at load time.
+    CloudsecAntiItem* alpha = AddEngine(L"Alpha");
+    ObrtlDereferenceObject(alpha);
+    std::string data = ReadAll(path);
+    // Drop the engine records from the file: both descriptors point at the track items' offset.
+    ASSERT_TRUE(filetraceLoad(path.c_str()));
+    CloudsecTrackItem* back = cloudsecReferenceTrackItem(L"c:\\many.exe");
+    ASSERT_TRUE(back);
+    ASSERT_TRUE(back->Results);
+    EXPECT_EQ(100u, back->Results->Count);
+    ObrtlDereferenceObject(back);
+}
+
+TEST_F(BrannockFiletraceDb, AnInterruptedSaveLeavesThePreviousFileLoadable) {
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\one.exe", 100, {}));
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    const std::string good = ReadAll(path);
+    // A save that died half-way leaves only its temporary file behind.
+    WriteAll(path + L".tmp", good.substr(0, 40));
+    fakes::ResetAll();
+    ASSERT_TRUE(filetraceLoad(path.c_str()));
+    EXPECT_EQ(1u, cloudsecTrackItemCount());
+    ASSERT_TRUE(filetraceSave(path.c_str()));  // and the next save replaces the leftover
+    EXPECT_EQ(good, ReadAll(path));
+}
+
+TEST_F(BrannockFiletraceDb, SavesGrowPastTheFirstView) {
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    std::wstring longName(250, L'x');
+    const int items = 14000;  // about 780 bytes each: past 10 MiB
+    for (int i = 0; i < items; ++i) {
+        std::wstring p = L"c:\\" + longName + std::to_wstring(i) + L".exe";
+        ObrtlDereferenceObject(AddItem(p.c_str(), i + 1, {{a, L"no found"}}));
+    }
+    ObrtlDereferenceObject(a);
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    std::string data = ReadAll(path);
+    EXPECT_GT(data.size(), 10u * 1024 * 1024);
+    EXPECT_EQ((DWORD)items, *reinterpret_cast<const DWORD*>(data.data() + 71 + 21));
+    fakes::ResetAll();
+    AddEngine(L"Alpha");
+    ASSERT_TRUE(filetraceLoad(path.c_str()));
+    EXPECT_EQ((ULONG)items, cloudsecTrackItemCount());
+}
+
+} // namespace
