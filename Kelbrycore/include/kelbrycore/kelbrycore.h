@@ -310,6 +310,16 @@ typedef struct _KL_MAPPED_IMAGE {
 } KL_MAPPED_IMAGE, *PKL_MAPPED_IMAGE;
 
 // ---------------------------------------------------------------------------------------------
+// The names the program's code uses for the item types.
+typedef EX_PROCESS_ITEM ProcessItem;
+typedef EX_MODULE_ITEM ModuleItem;
+typedef EX_THREAD_ITEM ThreadItem;
+typedef EX_HANDLE_ITEM HandleItem;
+typedef EX_NETWORK_ITEM NetworkItem;
+typedef EX_SERVICE_ITEM ServiceItem;
+typedef EX_PROCESS_RECORD ProcessRecord;
+
+// ---------------------------------------------------------------------------------------------
 // Events (Mobrelix callback objects). Callbacks get (item, context); the pass-finished events
 // pass NULL as the item.
 
