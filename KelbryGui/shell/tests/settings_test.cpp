@@ -185,6 +185,7 @@ TEST(GuiSettings, UnknownKeysSurviveSaveAndReloadInReadOrder) {
                "  <config name=\"Theme\">blue</config>\n"
                "  <config name=\"FontName\">second</config>\n"
                "  <config name=\"Window&lt;Pos&gt;\">1,2</config>\n"
+               "  <config name=\"\xE5\xAD\x97\xE5\x8F\xB7\">12</config>\n"  // 字号
                "</configs>\n");
     ASSERT_EQ(cfgLoadFile(path.c_str()), 0);
     EXPECT_EQ(cfgQueryInteger(L"AutoDefense"), 1);  // names of settings are case-sensitive
@@ -197,6 +198,7 @@ TEST(GuiSettings, UnknownKeysSurviveSaveAndReloadInReadOrder) {
         "  <config name=\"autodefense\">0</config>\n"
         "  <config name=\"FontName\">second</config>\n"
         "  <config name=\"Window&lt;Pos&gt;\">1,2</config>\n"
+        "  <config name=\"\xE5\xAD\x97\xE5\x8F\xB7\">12</config>\n"
         "</configs>\n";
     EXPECT_EQ(ReadBytes(saved), expected);
 

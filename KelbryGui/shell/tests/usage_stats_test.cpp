@@ -63,7 +63,9 @@ TEST(GuiUsageStats, RecordIsFilledFieldByFieldAndZeroElsewhere) {
     cover(kLaunchModeAt, 4);
     cover(kRunTimeAt, 8);
     for (size_t i = 0; i < sizeof(bytes); i++) {
-        if (!covered[i]) EXPECT_EQ(bytes[i], 0) << "byte " << i;
+        if (!covered[i]) {
+            EXPECT_EQ(bytes[i], 0) << "byte " << i;
+        }
     }
 }
 
