@@ -113,11 +113,12 @@ typedef CWinTraits<WS_OVERLAPPEDWINDOW | WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN
     CMDIChildWinTraits;
 typedef CWinTraits<0, 0> CNullTraits;
 
-// Rectangle argument of Create: a RECT pointer, a RECT reference or nothing.
+// Rectangle argument of Create: a RECT pointer, a RECT (temporaries included: Create only reads
+// it while the call lasts) or nothing.
 class _U_RECT {
 public:
   _U_RECT(LPRECT lpRect) : m_lpRect(lpRect) {}
-  _U_RECT(RECT& rc) : m_lpRect(&rc) {}
+  _U_RECT(const RECT& rc) : m_lpRect(const_cast<LPRECT>(&rc)) {}
   LPRECT m_lpRect;
 };
 

@@ -168,9 +168,10 @@ public:                                                                         
   }
 
 // Chaining: hand the message to a base class's map, a member's map, or any CMessageMap object.
-#define CHAIN_MSG_MAP(theChainClass)                                                                 \
+// (The class may be a template with several arguments: the commas are taken as they come.)
+#define CHAIN_MSG_MAP(...)                                                                           \
   {                                                                                                  \
-    if (theChainClass::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;       \
+    if (__VA_ARGS__::ProcessWindowMessage(hWnd, uMsg, wParam, lParam, lResult)) return TRUE;         \
   }
 
 #define CHAIN_MSG_MAP_MEMBER(theChainMember)                                                         \

@@ -1,0 +1,121 @@
+// Helpers of the window tests: running the message queue and saving a window's picture.
+#pragma once
+
+#include <atlwtl/atlwtl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace atlwtl_test {
+
+inline void PumpPending()
+{
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+// Runs the queue until done() holds or the time is up; returns done().
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000)
+{
+  DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > timeoutMs) return done();
+    PumpPending();
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// The window's current picture (whole window, frame included) as top-down 32-bit pixels.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<DWORD> pixels;  // 0x00RRGGBB
+
+  COLORREF At(int x, int y) const
+  {
+    DWORD p = pixels.at(static_cast<size_t>(y) * width + x);
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+  }
+};
+
+inline Picture CaptureWindow(HWND hWnd)
+{
+  Picture pic;
+  RECT rc;
+  ::GetWindowRect(hWnd, &rc);
+  pic.width = rc.right - rc.left;
+  pic.height = rc.bottom - rc.top;
+  if (pic.width <= 0 || pic.height <= 0) return pic;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = pic.width;
+  bi.bmiHeader.biHeight = -pic.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(mem, dib);
+  if (!::PrintWindow(hWnd, mem, 0)) {
+    HDC wdc = ::GetWindowDC(hWnd);
+    ::BitBlt(mem, 0, 0, pic.width, pic.height, wdc, 0, 0, SRCCOPY);
+    ::ReleaseDC(hWnd, wdc);
+  }
+  ::GdiFlush();
+  pic.pixels.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + pic.width * pic.height);
+  for (auto& p : pic.pixels) p &= 0x00FFFFFF;
+  ::SelectObject(mem, old);
+  ::DeleteObject(dib);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return pic;
+}
+
+// Writes the picture as a 32-bit BMP file; false when the file cannot be written.
+inline bool SaveBmp(const Picture& pic, const std::wstring& path)
+{
+  if (pic.width <= 0 || pic.height <= 0) return false;
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (f == nullptr) return false;
+  BITMAPINFOHEADER ih = {};
+  ih.biSize = sizeof(ih);
+  ih.biWidth = pic.width;
+  ih.biHeight = -pic.height;
+  ih.biPlanes = 1;
+  ih.biBitCount = 32;
+  ih.biCompression = BI_RGB;
+  DWORD dataSize = static_cast<DWORD>(pic.pixels.size() * 4);
+  BITMAPFILEHEADER fh = {};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(ih);
+  fh.bfSize = fh.bfOffBits + dataSize;
+  bool ok = std::fwrite(&fh, sizeof(fh), 1, f) == 1 && std::fwrite(&ih, sizeof(ih), 1, f) == 1 &&
+            std::fwrite(pic.pixels.data(), 1, dataSize, f) == dataSize;
+  return std::fclose(f) == 0 && ok;
+}
+
+// Folder for screenshots inside the build tree (created on demand).
+inline std::wstring ScreenshotPath(const wchar_t* name)
+{
+#ifdef ATLWTL_SCREENSHOT_DIR
+  std::string dir = ATLWTL_SCREENSHOT_DIR;
+#else
+  std::string dir = ".";
+#endif
+  std::wstring wdir(dir.begin(), dir.end());
+  if (!wdir.empty() && wdir[0] == L'/') wdir = L"Z:" + wdir;  // the build tree as Wine sees it
+  ::CreateDirectoryW(wdir.c_str(), nullptr);
+  return wdir + L"/" + name;
+}
+
+}  // namespace atlwtl_test
