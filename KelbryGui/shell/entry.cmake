@@ -3,3 +3,10 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/startup_options.cpp
   shell/single_instance.cpp
   shell/path_handover.cpp)
+
+# Process, power and hand-over actions offered to every view.
+list(APPEND TORVANE_GUI_SOURCES
+  shell/action_prompts.cpp
+  shell/process_actions.cpp
+  shell/system_commands.cpp
+  shell/cloud_handover.cpp)

@@ -1,2 +1,7 @@
 torvane_add_gtest(GuiStartupOptions SOURCES shell/tests/startup_options_test.cpp LIBS TorvaneGui)
 torvane_add_gtest(GuiPathHandOver GUI SOURCES shell/tests/path_handover_test.cpp LIBS TorvaneGui)
+
+add_executable(ProcessTreeProbe shell/tests/process_tree_probe.cpp)
+target_link_options(ProcessTreeProbe PRIVATE -municode)
+torvane_add_gtest(GuiProcessActions SOURCES shell/tests/process_actions_test.cpp LIBS TorvaneGui)
+add_dependencies(GuiProcessActions ProcessTreeProbe)

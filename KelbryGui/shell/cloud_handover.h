@@ -1,0 +1,21 @@
+// Every "提交云扫描" action of the program and the path hand-over of a second start end here.
+#pragma once
+#include <windows.h>
+
+// The main window, set once it exists and cleared when it is destroyed.
+HWND GetMainWindow();
+void SetMainWindow(HWND window);
+
+// The single-file scan page registers itself while its window exists.
+class CloudScanTarget {
+public:
+    virtual void StartFileScan(LPCWSTR path) = 0;
+
+protected:
+    ~CloudScanTarget() = default;
+};
+void SetCloudScanTarget(CloudScanTarget* target);
+
+// Selects the single-file cloud scan page (through the ribbon) and starts the scan of the path
+// there. Nothing when the main window does not exist.
+void HandOverPathToCloudScan(LPCWSTR path);

@@ -1,0 +1,31 @@
+// Actions on processes and texts that the views offer in their menus and buttons. Every
+// question and failure goes through the action prompts (shell/action_prompts.h).
+#pragma once
+#include <windows.h>
+#include <kelbrycore/kelbrycore.h>
+
+#include <string>
+
+// Ends the processes after one confirmation. Protected system processes are skipped. With more
+// than one item each failure is shown with the choice to go on. True when nothing failed.
+bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
+
+// Ends a process and, recursively, every process it started (by parent id, only processes
+// started after their parent). A protected process anywhere stops the action.
+bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item);
+
+// Empties the working sets of the processes; a protected process ends the action with false.
+bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
+
+// "未能 <verb> <name> (PID <pid>)" with the status and the choice to go on: true to go on.
+bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status);
+
+// Opens the web search for the process's name in the browser. False for a NULL item.
+bool SearchProcessOnWeb(PEX_PROCESS_ITEM item);
+
+// The search address for a name: the name UTF-8 and percent-encoded in the query value, the
+// whole address at most 260 characters (a longer name is cut at a character boundary).
+std::wstring BuildWebSearchAddress(LPCWSTR name);
+
+// Puts at most capacity - 1 characters of the text on the clipboard.
+void CopyTextToClipboard(HWND owner, LPCWSTR text, ULONG capacity);
