@@ -9,4 +9,5 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/action_prompts.cpp
   shell/process_actions.cpp
   shell/system_commands.cpp
-  shell/cloud_handover.cpp)
+  shell/cloud_handover.cpp
+  shell/process_tree_observer.cpp)

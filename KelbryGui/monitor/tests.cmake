@@ -1,0 +1,1 @@
+torvane_add_gtest(GuiProcessTree SOURCES monitor/tests/process_tree_test.cpp LIBS TorvaneGui)
