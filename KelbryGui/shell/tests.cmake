@@ -7,3 +7,6 @@ torvane_add_gtest(GuiVerdict SOURCES shell/tests/verdict_test.cpp LIBS TorvaneGu
 # The usage reports carry the version of the running program: this test carries Torvane's.
 torvane_add_gtest(GuiUsageStats SOURCES shell/tests/usage_stats_test.cpp res/version.rc LIBS TorvaneGui)
 target_compile_definitions(GuiUsageStats PRIVATE TORVANE_EXPECTED_VERSION="${PROJECT_VERSION}")
+torvane_add_gtest(GuiUsageStatsVendor VENDOR SOURCES shell/tests/usage_stats_vendor_test.cpp res/version.rc
+  LIBS TorvaneGui ws2_32)
+target_compile_definitions(GuiUsageStatsVendor PRIVATE TORVANE_EXPECTED_VERSION="${PROJECT_VERSION}")

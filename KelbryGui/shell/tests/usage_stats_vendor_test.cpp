@@ -1,0 +1,97 @@
+#include "shell/usage_stats.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+// One line to the vendor stand-in's control port and its answer.
+std::string Control(const std::string& line) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(10090);
+    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+        std::string request = line + "\n";
+        send(s, request.data(), static_cast<int>(request.size()), 0);
+        char buffer[65536];
+        int got;
+        while (answer.find('\n') == std::string::npos && (got = recv(s, buffer, sizeof(buffer), 0)) > 0) {
+            answer.append(buffer, got);
+        }
+    }
+    closesocket(s);
+    return answer.substr(0, answer.find_first_of("\r\n"));
+}
+
+// "ok key=value ..." as a map.
+std::map<std::string, std::string> Fields(const std::string& answer) {
+    std::map<std::string, std::string> fields;
+    std::istringstream words(answer);
+    std::string word;
+    while (words >> word) {
+        size_t equals = word.find('=');
+        if (equals != std::string::npos) fields[word.substr(0, equals)] = word.substr(equals + 1);
+    }
+    return fields;
+}
+
+int CountUsage() {
+    std::string answer = Control("count usage");
+    size_t digits = answer.find_first_of("0123456789");
+    return digits == std::string::npos ? -1 : std::stoi(answer.substr(digits));
+}
+
+class GuiUsageStatsVendor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+    void TearDown() override { WSACleanup(); }
+};
+
+TEST_F(GuiUsageStatsVendor, ReportsReachTheStatisticsEndpointInOrder) {
+    int before = CountUsage();
+    ASSERT_GE(before, 0) << "vendor stand-in not answering";
+
+    ASSERT_EQ(net_init_networklibrary(nullptr), 1);
+    ReportFirstRun();
+    ReportStart(2);
+    ReportAlive(2);
+    Sleep(1100);
+    ReportExit(2);
+    net_term_networklibrary();  // sends what is still queued
+
+    const struct {
+        UINT32 action;
+        UINT32 launchMode;
+    } expected[] = {{4, 0}, {8, 2}, {16, 2}, {32, 2}};
+    int count = 0;
+    for (int wait = 0; wait < 50 && (count = CountUsage()) < before + 4; wait++) Sleep(100);
+    ASSERT_EQ(count, before + 4);
+    for (int i = 0; i < 4; i++) {
+        SCOPED_TRACE(i);
+        auto row = Fields(Control("get usage " + std::to_string(before + i)));
+        EXPECT_EQ(row["action"], std::to_string(expected[i].action));
+        EXPECT_EQ(row["launch_mode"], std::to_string(expected[i].launchMode));
+        EXPECT_EQ(row["identifier"], "40718263591047382615904738261590");
+        EXPECT_EQ(row["version"], TORVANE_EXPECTED_VERSION);
+        if (expected[i].action == 32) {
+            EXPECT_GE(std::stoll(row["run_time"]), 1);
+            EXPECT_LE(std::stoll(row["run_time"]), 60);
+        } else {
+            EXPECT_EQ(row["run_time"], "0");
+        }
+    }
+}
+
+}  // namespace
