@@ -107,6 +107,19 @@ ServiceNode* CreateNode(SC_HANDLE manager, const ENUM_SERVICE_STATUS_PROCESSW& e
 
 SC_HANDLE OpenManager() { return OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE); }
 
+// exCreateServiceItem is called once per service in a row; one connection serves them all.
+// Service control manager handles may be used from any thread.
+MX_QUEUED_LOCK g_managerLock = MX_QUEUED_LOCK_INIT;
+SC_HANDLE g_manager;
+
+SC_HANDLE SharedManager() {
+  rtlAcquireQueuedLockExclusive(&g_managerLock);
+  if (!g_manager) g_manager = OpenManager();
+  SC_HANDLE manager = g_manager;
+  rtlReleaseQueuedLockExclusive(&g_managerLock);
+  return manager;
+}
+
 struct ServiceState {
   MX_QUEUED_LOCK Lock = MX_QUEUED_LOCK_INIT;
   std::unordered_map<std::wstring, ServiceNode*> Table;  // by lower-cased name
@@ -117,6 +130,10 @@ ServiceState g_services;
 }  // namespace
 
 void CleanupServiceProvider() {
+  rtlAcquireQueuedLockExclusive(&g_managerLock);
+  if (g_manager) CloseServiceHandle(g_manager);
+  g_manager = nullptr;
+  rtlReleaseQueuedLockExclusive(&g_managerLock);
   std::vector<ServiceNode*> nodes;
   rtlAcquireQueuedLockExclusive(&g_services.Lock);
   for (auto& [key, node] : g_services.Table) nodes.push_back(node);
@@ -155,9 +172,7 @@ LPENUM_SERVICE_STATUS_PROCESSW svcEnumServices(SC_HANDLE manager, ULONG type, UL
 
 PEX_SERVICE_ITEM exCreateServiceItem(LPENUM_SERVICE_STATUS_PROCESSW entry) {
   if (!entry) return nullptr;
-  SC_HANDLE manager = OpenManager();
-  ServiceNode* node = CreateNode(manager, *entry);
-  if (manager) CloseServiceHandle(manager);
+  ServiceNode* node = CreateNode(SharedManager(), *entry);
   return node ? &node->Item : nullptr;
 }
 

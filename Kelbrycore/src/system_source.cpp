@@ -3,6 +3,8 @@
 #include "ntapi.h"
 #include "snapshot.h"
 
+#include <cstddef>
+
 namespace kc {
 namespace nt {
 
@@ -269,3 +271,9 @@ SystemSource& RealSystemSource() {
 }
 
 }  // namespace kc
+
+// The exported record describes the same bytes as the one the snapshots read.
+static_assert(sizeof(EX_SYSTEM_PROCESS_INFORMATION) == offsetof(kc::nt::ProcessInformation, Threads));
+static_assert(offsetof(EX_SYSTEM_PROCESS_INFORMATION, UniqueProcessId) == offsetof(kc::nt::ProcessInformation, UniqueProcessId));
+static_assert(offsetof(EX_SYSTEM_PROCESS_INFORMATION, CreateTime) == offsetof(kc::nt::ProcessInformation, CreateTime));
+static_assert(offsetof(EX_SYSTEM_PROCESS_INFORMATION, OtherTransferCount) == offsetof(kc::nt::ProcessInformation, OtherTransferCount));

@@ -256,6 +256,26 @@ TEST_F(KelbrycoreLive, ListeningSocketAppearsAsATcpConnection) {
   WSACleanup();
 }
 
+TEST_F(KelbrycoreLive, HandlesOfTheOwnProcess) {
+  HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(event, nullptr);
+  PEX_HANDLE_PROVIDER handles = exCreateHandleProvider(GetCurrentProcessId());
+  ASSERT_NE(handles, nullptr);
+  {
+    Listener added(&handles->AddedEvent), removed(&handles->RemovedEvent);
+    exHandleProviderUpdate(handles);
+    bool sawEvent = false;
+    for (PVOID p : added.items) sawEvent |= ((PEX_HANDLE_ITEM)p)->Handle == (ULONG_PTR)event;
+    EXPECT_TRUE(sawEvent);
+    CloseHandle(event);
+    exHandleProviderUpdate(handles);
+    bool sawClosed = false;
+    for (PVOID p : removed.items) sawClosed |= ((PEX_HANDLE_ITEM)p)->Handle == (ULONG_PTR)event;
+    EXPECT_TRUE(sawClosed);
+  }
+  ObrtlDereferenceObject(handles);
+}
+
 TEST_F(KelbrycoreLive, CriticalProcessesAreProtected) {
   for (ULONG pid : {0ul, 4ul, (ULONG)-2, (ULONG)-3}) EXPECT_TRUE(klrtlIsDangerousProcess(pid)) << pid;
   EXPECT_FALSE(klrtlIsDangerousProcess(GetCurrentProcessId()));
@@ -279,6 +299,19 @@ TEST_F(KelbrycoreLive, CriticalProcessesAreProtected) {
   PVOID snapshot = nullptr;
   ASSERT_EQ(psEnumProcesses(&snapshot), 0);
   ASSERT_NE(snapshot, nullptr);
+  bool sawSelf = false;
+  for (auto* p = (PUCHAR)snapshot;;) {
+    auto* record = (PEX_SYSTEM_PROCESS_INFORMATION)p;
+    if ((ULONG_PTR)record->UniqueProcessId == GetCurrentProcessId()) {
+      sawSelf = true;
+      FILETIME created, exited, kernel, user;
+      GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+      EXPECT_EQ((ULONG64)record->CreateTime.QuadPart, ((ULONG64)created.dwHighDateTime << 32) | created.dwLowDateTime);
+    }
+    if (!record->NextEntryOffset) break;
+    p += record->NextEntryOffset;
+  }
+  EXPECT_TRUE(sawSelf);
   rtlFree(snapshot);
   HANDLE h = nullptr;
   EXPECT_LT(psOpenProcess(&h, PROCESS_TERMINATE, 0xFFFFFFF0), 0);

@@ -415,8 +415,50 @@ KELBRYCORE_API PCWSTR svcGetServiceStartTypeString(ULONG startType);
 // ---------------------------------------------------------------------------------------------
 // Processes
 
-// A fresh chain of SYSTEM_PROCESS_INFORMATION records (ntdll's layout: NextEntryOffset,
-// NumberOfThreads, ..., UniqueProcessId, InheritedFromUniqueProcessId, ...). Free with rtlFree.
+// One record of the chain psEnumProcesses returns (the system's own layout, 64-bit form). The
+// next record starts NextEntryOffset bytes further; 0 ends the chain. Thread records follow
+// each process record.
+typedef struct _EX_SYSTEM_PROCESS_INFORMATION {
+  ULONG NextEntryOffset;
+  ULONG NumberOfThreads;
+  LARGE_INTEGER WorkingSetPrivateSize;
+  ULONG HardFaultCount;
+  ULONG NumberOfThreadsHighWatermark;
+  ULONGLONG CycleTime;
+  LARGE_INTEGER CreateTime;           // FILETIME (UTC)
+  LARGE_INTEGER UserTime;
+  LARGE_INTEGER KernelTime;
+  USHORT ImageNameLength;             // bytes; the name (a UNICODE_STRING) is not terminated
+  USHORT ImageNameMaximumLength;
+  PWSTR ImageNameBuffer;
+  LONG BasePriority;
+  HANDLE UniqueProcessId;             // the pid, as a handle-sized number
+  HANDLE InheritedFromUniqueProcessId;
+  ULONG HandleCount;
+  ULONG SessionId;
+  ULONG_PTR UniqueProcessKey;
+  SIZE_T PeakVirtualSize;
+  SIZE_T VirtualSize;
+  ULONG PageFaultCount;
+  SIZE_T PeakWorkingSetSize;
+  SIZE_T WorkingSetSize;
+  SIZE_T QuotaPeakPagedPoolUsage;
+  SIZE_T QuotaPagedPoolUsage;
+  SIZE_T QuotaPeakNonPagedPoolUsage;
+  SIZE_T QuotaNonPagedPoolUsage;
+  SIZE_T PagefileUsage;
+  SIZE_T PeakPagefileUsage;
+  SIZE_T PrivatePageCount;
+  LARGE_INTEGER ReadOperationCount;
+  LARGE_INTEGER WriteOperationCount;
+  LARGE_INTEGER OtherOperationCount;
+  LARGE_INTEGER ReadTransferCount;
+  LARGE_INTEGER WriteTransferCount;
+  LARGE_INTEGER OtherTransferCount;
+} EX_SYSTEM_PROCESS_INFORMATION, *PEX_SYSTEM_PROCESS_INFORMATION;
+
+// A fresh chain of EX_SYSTEM_PROCESS_INFORMATION records in *buffer (free with rtlFree).
+// Returns 0 or a negative NTSTATUS (*buffer is then NULL).
 KELBRYCORE_API NTSTATUS psEnumProcesses(PVOID* buffer);
 KELBRYCORE_API NTSTATUS psOpenProcess(PHANDLE handle, ACCESS_MASK access, ULONG processId);
 KELBRYCORE_API NTSTATUS psTerminateProcess(HANDLE process, NTSTATUS exitStatus);
