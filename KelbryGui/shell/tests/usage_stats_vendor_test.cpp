@@ -63,6 +63,7 @@ TEST_F(GuiUsageStatsVendor, ReportsReachTheStatisticsEndpointInOrder) {
     int before = CountUsage();
     ASSERT_GE(before, 0) << "vendor stand-in not answering";
 
+    UINT64 started = CurrentUnixTime();
     ASSERT_EQ(net_init_networklibrary(nullptr), 1);
     ReportFirstRun();
     ReportStart(2);
@@ -70,6 +71,7 @@ TEST_F(GuiUsageStatsVendor, ReportsReachTheStatisticsEndpointInOrder) {
     Sleep(1100);
     ReportExit(2);
     net_term_networklibrary();  // sends what is still queued
+    UINT64 ended = CurrentUnixTime();
 
     const struct {
         UINT32 action;
@@ -85,6 +87,8 @@ TEST_F(GuiUsageStatsVendor, ReportsReachTheStatisticsEndpointInOrder) {
         EXPECT_EQ(row["launch_mode"], std::to_string(expected[i].launchMode));
         EXPECT_EQ(row["identifier"], "40718263591047382615904738261590");
         EXPECT_EQ(row["version"], TORVANE_EXPECTED_VERSION);
+        EXPECT_GE(std::stoull(row["time"]), started);
+        EXPECT_LE(std::stoull(row["time"]), ended);
         if (expected[i].action == 32) {
             EXPECT_GE(std::stoll(row["run_time"]), 1);
             EXPECT_LE(std::stoll(row["run_time"]), 60);
