@@ -129,6 +129,7 @@ void net_do_installbehavior(BYTE* payload, NetRequest* request);
 void net_do_queryantivirtus(BYTE* payload, NetRequest* request);
 void net_do_query_upload_file(BYTE* payload, NetRequest* request);
 bool net_build_tcp_message(UINT32 code, const BYTE* payload, std::vector<BYTE>* out);
+void net_do_upload_file(const CloudUploadProgress* record, NetRequest* request);
 bool net_build_upload_message(const CloudUploadProgress* record, std::vector<BYTE>* out);
 int net_on_install_reply(const BYTE* data, UINT32 length, NetRequest* request);
 int net_on_cloud_reply(const BYTE* data, UINT32 length, NetRequest* request);
@@ -144,6 +145,8 @@ void net_close_transfer_sockets();
 void net_check_transfer_deadlines();
 // True while a one-way TCP report is still being sent (used to let it leave at stop).
 bool net_oneway_transfers_pending();
+// Sockets in the registry (the UDP socket included).
+size_t net_transfer_socket_count();
 CCommonTransferSocket* net_udp_socket();
 
 // Test seams.

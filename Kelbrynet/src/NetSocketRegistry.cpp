@@ -80,6 +80,12 @@ bool net_oneway_transfers_pending() {
   return pending;
 }
 
+size_t net_transfer_socket_count() {
+  size_t count = 0;
+  ForEachEntry([&](RegistryEntry*) { ++count; });
+  return count;
+}
+
 void net_close_transfer_sockets() {
   if (!g_registryReady) return;
   LockSerializedList(&g_registry);

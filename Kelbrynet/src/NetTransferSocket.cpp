@@ -509,6 +509,7 @@ void CFileTransferSocket::OnSend(int errorCode) {
   } else if (phase_ == 4 && step_ == 5) {
     ReportProgress();
     SetUploadState(6, 5);
+    TryDeliverFinalAnswer();  // the answer may be in already
   }
 }
 
@@ -521,6 +522,32 @@ int CFileTransferSocket::CheckIdle() {
   return CCommonTransferSocket::CheckIdle();
 }
 
+bool CFileTransferSocket::CollectingAnswer() const {
+  // After the go-ahead every byte from the service belongs to the final answer, which may
+  // arrive before the last progress step has run.
+  return (phase_ == 2 && step_ == 3) || (phase_ == 3 && step_ == 4) || (phase_ == 4 && step_ == 5) ||
+         (phase_ == 6 && step_ == 5);
+}
+
+bool CFileTransferSocket::TryDeliverFinalAnswer() {
+  if (finished_ || !(phase_ == 6 && step_ == 5)) return false;
+  UINT32 whole = 0;
+  if (AnswerTooLong()) {
+    ResetReceive();
+    FailUpload();
+    return true;
+  }
+  bool complete = HasWholeAnswer(&whole);
+  if (!complete && !peerClosed_) return false;
+  std::vector<BYTE> answer;
+  answer.swap(received_);
+  if (complete) answer.resize(whole);
+  if (!answer.empty()) Deliver(answer.data(), static_cast<UINT32>(answer.size()));
+  CloseFile();
+  FinishTransfer(false);
+  return true;
+}
+
 void CFileTransferSocket::OnReceive(int errorCode) {
   Stamp();
   if (errorCode) {
@@ -529,48 +556,38 @@ void CFileTransferSocket::OnReceive(int errorCode) {
   }
   int error = 0;
   bool open = ReadAvailable(&error);
-  if (phase_ == 6 && step_ == 2) {
+  if (!open) peerClosed_ = true;
+  if (phase_ == 6 && step_ == 2 && !received_.empty()) {
     ResetReceive();  // the go-ahead: its content does not matter
     SetUploadState(2, 3);
     TriggerEvent(FD_WRITE);
-  } else if (phase_ == 6 && step_ == 5) {
-    UINT32 whole = 0;
-    if (AnswerTooLong()) {
-      ResetReceive();
-      FailUpload();
-      return;
-    }
-    if (!HasWholeAnswer(&whole) && open) return;  // wait for the rest
-    std::vector<BYTE> answer;
-    answer.swap(received_);
-    if (whole) answer.resize(whole);
-    if (!answer.empty()) Deliver(answer.data(), static_cast<UINT32>(answer.size()));
-    CloseFile();
-    FinishTransfer(false);
-    return;
-  } else {
+    if (open) return;
+  } else if (!CollectingAnswer()) {
     ResetReceive();  // nothing is expected now
   }
-  if (!open && !finished_) {
+  if (TryDeliverFinalAnswer()) return;
+  if (error) {
+    FailUpload();
+  } else if (!open && !(phase_ == 4 && step_ == 5)) {
+    // The service closed before the upload was over.
     CloseFile();
-    FinishTransfer(error != 0);
+    FinishTransfer(false);
   }
 }
 
 void CFileTransferSocket::OnClose(int errorCode) {
   connected_ = 0;
+  peerClosed_ = true;
   Stamp();
-  if (!closed_ && phase_ == 6 && step_ == 5) {
-    int error = 0;
-    ReadAvailable(&error);
-    UINT32 whole = 0;
-    if (!AnswerTooLong() && !received_.empty()) {
-      std::vector<BYTE> answer;
-      answer.swap(received_);
-      if (HasWholeAnswer(&whole)) answer.resize(whole);
-      Deliver(answer.data(), static_cast<UINT32>(answer.size()));
-    }
+  if (closed_) return;
+  int error = 0;
+  ReadAvailable(&error);
+  if (!CollectingAnswer()) ResetReceive();
+  if (phase_ == 4 && step_ == 5) {
+    ReportProgress();
+    SetUploadState(6, 5);
   }
+  if (TryDeliverFinalAnswer()) return;
   FinishTransfer(false);
   CloseFile();
 }

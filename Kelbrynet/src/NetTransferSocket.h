@@ -102,4 +102,7 @@ class CFileTransferSocket : public CCommonTransferSocket {
   int SendAll(const BYTE* data, size_t length);
   bool StreamFileChunks();
   void FailUpload();
+  bool CollectingAnswer() const;
+  bool TryDeliverFinalAnswer();
+  bool peerClosed_ = false;
 };

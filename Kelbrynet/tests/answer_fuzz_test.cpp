@@ -106,3 +106,58 @@ TEST(KelbrynetAnswerFuzz, ServerAnswersSurviveMutation) {
   EXPECT_GT(delivered, 1000u);  // the mutations keep enough answers valid to reach the parsers
   g_net = saved;
 }
+
+TEST(KelbrynetAnswerFuzz, CloudAnswersSurviveMutation) {
+  NetModuleState saved = g_net;
+  UseTestMachineIdentity();
+  g_net.callback = EventRecorder::Callback;
+  EventRecorder::Instance().Take();
+  BYTE md5[16] = {3}, sha[20] = {4};
+  tpl::Writer engines("uA(ssssssvUUU)");
+  engines.u(2).count(2);
+  for (int k = 0; k < 2; ++k) engines.s("ALDMERE").s("M").s("\xE4\xB8\xAD").s("W").s("1").s("2").v(1).U(2).U(3).U(4);
+  const std::vector<Bytes> seeds = {
+      Answer(NET_MAGIC_CLOUD, 0x3000, engines.image()),
+      Answer(NET_MAGIC_CLOUD, 0x3001,
+             tpl::Writer("c#c#ssUuA(ss)", {16, 20}).bytes(md5, 16).bytes(sha, 20).s("P").s("N").U(9).u(2).count(2)
+                 .s("E1").s("no found").s("E2").s("Virus.X").image()),
+      Answer(NET_MAGIC_CLOUD, 0x3002,
+             tpl::Writer("c#c#ssUuuUUU", {16, 20}).bytes(md5, 16).bytes(sha, 20).s("P").s("N").U(9).u(0).u(1).U(2)
+                 .U(3).U(4).image()),
+  };
+  std::mt19937 rng(19122026);
+  size_t delivered = 0;
+  for (int round = 0; round < 100000; ++round) {
+    Bytes answer = Mutate(seeds[round % seeds.size()], rng);
+    GuardedBuffer guarded(answer.data(), answer.size());
+    NetRequest request = {};  // its path names no file, so a mutated upload port ends at once
+    net_on_cloud_reply(guarded.data(), static_cast<UINT32>(answer.size()), &request);
+    net_reap_transfer_sockets();
+    auto events = EventRecorder::Instance().Take();
+    bool headerOk = answer.size() >= 32 && (answer[0] | (answer[1] << 8)) == NET_MAGIC_CLOUD &&
+                    memcmp(answer.data() + 16, NetMachineId(), 16) == 0 && Be32(answer, 8) == answer.size() - 32 &&
+                    Be16(answer, 2) == 5;
+    UINT16 type = answer.size() >= 6 ? Be16(answer, 4) : 0;
+    if (!headerOk || type < 0x3000 || type > 0x3002) {
+      ASSERT_TRUE(events.empty()) << "round " << round;
+      continue;
+    }
+    delivered += events.size();
+    if (type == 0x3001) {
+      ASSERT_GE(events.size(), 1u) << "round " << round;
+      ASSERT_LE(events.size(), 2u) << "round " << round;
+      ASSERT_FALSE(events.back().hasData) << "round " << round;
+      if (events.size() == 2) {
+        ASSERT_EQ(events[0].data.size() % sizeof(CloudFileResultRecord), 0u);
+      }
+    } else {
+      ASSERT_LE(events.size(), 1u) << "round " << round;
+      size_t unit = type == 0x3000 ? sizeof(CloudEngineRecord) : sizeof(CloudUploadProgress);
+      if (!events.empty()) {
+        ASSERT_EQ(events[0].data.size() % unit, 0u) << "round " << round;
+      }
+    }
+  }
+  EXPECT_GT(delivered, 1000u);
+  g_net = saved;
+}

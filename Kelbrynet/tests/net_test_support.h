@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <tpl/tpl.h>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -48,6 +49,10 @@ class EventRecorder {
     out.swap(events_);
     return out;
   }
+  std::vector<RecordedEvent> Peek() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+  }
   size_t Count() {
     std::lock_guard<std::mutex> lock(mutex_);
     return events_.size();
@@ -75,4 +80,13 @@ T As(const RecordedEvent& e) {
   EXPECT_EQ(e.data.size(), sizeof(T));
   if (e.data.size() == sizeof(T)) memcpy(&value, e.data.data(), sizeof(T));
   return value;
+}
+
+inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
+  ULONGLONG end = GetTickCount64() + ms;
+  while (!done()) {
+    if (GetTickCount64() > end) return false;
+    Sleep(20);
+  }
+  return true;
 }

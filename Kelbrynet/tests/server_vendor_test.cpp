@@ -7,15 +7,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
-  ULONGLONG end = GetTickCount64() + ms;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    Sleep(20);
-  }
-  return true;
-}
-
 class KelbrynetServerVendor : public testing::Test {
  protected:
   static void SetUpTestSuite() {
