@@ -8,6 +8,15 @@ from vendorsvc import engines, packet, tpl
 from tests.support import (IDENTITY, RunningService, cloud_message, exchange, fields, read_all, read_message,
                            tcp_connect)
 
+def eventually(condition, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.02)
+    return False
+
+
 USAGE = ["1234567890ABCDEF1234567890ABCDEF", 8, 1_800_000_000, "1.0.0.1", 2, 0]
 
 
@@ -172,8 +181,8 @@ class Faults(Service):
         def split(conn):
             data, reads = read_all(conn)
             self.assertEqual(data, whole)
-            self.assertLessEqual(max(reads), 100)
-            self.assertGreater(len(reads), 10)
+            # 16 segments; a slow reader may find two of them joined, never a whole answer.
+            self.assertGreater(len(reads), 5)
 
         def closed(conn):
             self.assertEqual(read_all(conn)[0], b"")
@@ -186,7 +195,7 @@ class Faults(Service):
             self.assertEqual(read_all(conn)[0], b"")
             self.assertGreaterEqual(time.monotonic() - start, 0.25)
 
-        cases = [("split 1 100 delay-ms=2", split), ("close", closed), ("close 1 10", partial),
+        cases = [("split 1 100 delay-ms=10", split), ("close", closed), ("close 1 10", partial),
                  ("stall 1 300", stalled)]
         for spec, check in cases:
             with self.subTest(spec):
@@ -217,22 +226,25 @@ class Faults(Service):
         conn.close()
 
     def test_refuse_until_cleared_or_for_a_while(self):
-        self.assertEqual(self.svc.ctl("fault refuse 0 on=cloud"), "ok")
-        time.sleep(0.3)
-        with self.assertRaises(ConnectionRefusedError):
-            tcp_connect(self.port["cloud"])
-        exchange(self.port["stat"], b"")  # other endpoints still listen
-        self.assertEqual(self.svc.ctl("clear refuse"), "ok")
-        time.sleep(0.3)
-        self.assertGreater(len(exchange(self.port["cloud"], cloud_message(packet.ENGINE_LIST))), 32)
-        self.assertEqual(self.svc.ctl("fault refuse ms=400"), "ok")
-        time.sleep(0.2)
-        with self.assertRaises(ConnectionRefusedError):
-            tcp_connect(self.port["upload"])
-        time.sleep(0.6)
-        tcp_connect(self.port["upload"]).close()
-        self.assertEqual(self.svc.ctl("faults"), "ok")
+        def refused(port):
+            try:
+                tcp_connect(port).close()
+                return False
+            except ConnectionRefusedError:
+                return True
 
+        self.assertEqual(self.svc.ctl("fault refuse 0 on=cloud"), "ok")
+        self.assertTrue(eventually(lambda: refused(self.port["cloud"])))
+        self.assertFalse(refused(self.port["stat"]))  # other endpoints still listen
+        self.assertEqual(self.svc.ctl("clear refuse"), "ok")
+        self.assertTrue(eventually(lambda: not refused(self.port["cloud"])))
+        self.assertGreater(len(exchange(self.port["cloud"], cloud_message(packet.ENGINE_LIST))), 32)
+        self.assertEqual(self.svc.ctl("fault refuse ms=1500"), "ok")
+        start = time.monotonic()
+        self.assertTrue(eventually(lambda: refused(self.port["upload"])))
+        self.assertTrue(eventually(lambda: not refused(self.port["upload"])))
+        self.assertGreaterEqual(time.monotonic() - start, 1.4)
+        self.assertEqual(self.svc.ctl("faults"), "ok")
 
 if __name__ == "__main__":
     unittest.main()

@@ -85,7 +85,7 @@ class Commands:
 
     def do_fault(self, args):
         if not args:
-            raise CommandError("fault NAME [key=value ...]")
+            raise CommandError("fault MODE [COUNT] [ARG] [key=value ...]")
         self.service.faults.set(faultlib.parse_spec(args[0], args[1:]))
 
     def do_clear(self, args):

@@ -165,6 +165,7 @@ class Store:
         self._clock = clock
         with self._lock:
             self._db.execute("PRAGMA journal_mode=WAL" if path != ":memory:" else "PRAGMA journal_mode=MEMORY")
+            self._db.execute("PRAGMA synchronous=NORMAL")
             self._db.executescript(_SCHEMA)
             if self._db.execute("SELECT COUNT(*) FROM engines").fetchone()[0] == 0:
                 self._seed_engines()
