@@ -172,6 +172,12 @@ TEST(PlatformAtlWtlWindow, WindowMayDestroyAndDeleteItselfFromAHandler)
   EXPECT_EQ(::SendMessageW(hWnd, WM_PROBE, 0, 0), 77);
   EXPECT_EQ(deleted, 1);
   EXPECT_FALSE(::IsWindow(hWnd));
+
+  // Destroyed from outside: DestroyWindow must not touch the object once it has deleted itself.
+  auto* other = new CSelfDeleting(&deleted);
+  ASSERT_NE(other->Create(nullptr, nullptr, nullptr, WS_POPUP), nullptr);
+  EXPECT_TRUE(other->DestroyWindow());
+  EXPECT_EQ(deleted, 2);
 }
 
 TEST(PlatformAtlWtlWindow, ObjectDestroyedFirstTakesItsWindowAlongAndNothingReachesItLater)

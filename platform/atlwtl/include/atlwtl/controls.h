@@ -3,6 +3,7 @@
 // wrappers; their managed forms destroy what they hold.
 #pragma once
 
+#include "gdi.h"
 #include "types.h"
 #include "window.h"
 
@@ -223,7 +224,7 @@ typedef CToolTipCtrlT<ATL::CWindow> CToolTipCtrl;
 // Image list. CImageList never destroys its list (Destroy does, on request); CImageListManaged
 // destroys it when it goes away.
 template <bool t_bManaged>
-class CImageListT {
+class CImageListT : private CHandleCopyPolicy<t_bManaged> {
 public:
   HIMAGELIST m_hImageList = nullptr;
 
@@ -231,10 +232,6 @@ public:
   ~CImageListT()
   {
     if (t_bManaged && m_hImageList != nullptr) ::ImageList_Destroy(m_hImageList);
-  }
-  CImageListT(const CImageListT& other) : m_hImageList(t_bManaged ? nullptr : other.m_hImageList)
-  {
-    static_assert(!t_bManaged, "a managed image list cannot be copied");
   }
   CImageListT& operator=(HIMAGELIST h)
   {
@@ -310,7 +307,7 @@ typedef CImageListT<true> CImageListManaged;
 
 // Menus. CMenu destroys its menu when it goes away; CMenuHandle never does.
 template <bool t_bManaged>
-class CMenuT {
+class CMenuT : private CHandleCopyPolicy<t_bManaged> {
 public:
   HMENU m_hMenu = nullptr;
 
@@ -319,8 +316,6 @@ public:
   {
     if (t_bManaged && m_hMenu != nullptr) ::DestroyMenu(m_hMenu);
   }
-  CMenuT(const CMenuT&) = delete;
-  CMenuT& operator=(const CMenuT&) = delete;
   CMenuT& operator=(HMENU h) { Attach(h); return *this; }
   operator HMENU() const { return m_hMenu; }
   bool IsNull() const { return m_hMenu == nullptr; }

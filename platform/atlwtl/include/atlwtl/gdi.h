@@ -6,8 +6,19 @@
 
 namespace WTL {
 
+// Handle wrappers copy freely; managed wrappers own their object and cannot be copied.
+template <bool t_bManaged>
+class CHandleCopyPolicy {};
+template <>
+class CHandleCopyPolicy<true> {
+public:
+  CHandleCopyPolicy() = default;
+  CHandleCopyPolicy(const CHandleCopyPolicy&) = delete;
+  CHandleCopyPolicy& operator=(const CHandleCopyPolicy&) = delete;
+};
+
 template <bool t_bManaged, class THandle>
-class CGdiObjectT {
+class CGdiObjectT : private CHandleCopyPolicy<t_bManaged> {
 public:
   THandle m_hObject = nullptr;
 
@@ -16,8 +27,6 @@ public:
   {
     if (t_bManaged && m_hObject != nullptr) ::DeleteObject(m_hObject);
   }
-  CGdiObjectT(const CGdiObjectT&) = delete;
-  CGdiObjectT& operator=(const CGdiObjectT&) = delete;
 
   CGdiObjectT& operator=(THandle h)
   {
@@ -194,7 +203,7 @@ typedef CRgnT<true> CRgn;
 
 // Device context. The managed form deletes a DC it created (CreateCompatibleDC).
 template <bool t_bManaged>
-class CDCT {
+class CDCT : private CHandleCopyPolicy<t_bManaged> {
 public:
   HDC m_hDC = nullptr;
 
@@ -203,8 +212,6 @@ public:
   {
     if (t_bManaged && m_hDC != nullptr) ::DeleteDC(m_hDC);
   }
-  CDCT(const CDCT&) = delete;
-  CDCT& operator=(const CDCT&) = delete;
   CDCT& operator=(HDC hDC) { Attach(hDC); return *this; }
   void Attach(HDC hDC)
   {
@@ -401,6 +408,8 @@ typedef CDCT<true> CDC;
 // The DC of a WM_PAINT: BeginPaint on construction, EndPaint on destruction.
 class CPaintDC : public CDCT<false> {
 public:
+  CPaintDC(const CPaintDC&) = delete;
+  CPaintDC& operator=(const CPaintDC&) = delete;
   HWND m_hWnd;
   PAINTSTRUCT m_ps;
 
@@ -410,6 +419,8 @@ public:
 
 class CClientDC : public CDCT<false> {
 public:
+  CClientDC(const CClientDC&) = delete;
+  CClientDC& operator=(const CClientDC&) = delete;
   HWND m_hWnd;
   explicit CClientDC(HWND hWnd) : m_hWnd(hWnd) { m_hDC = ::GetDC(hWnd); }
   ~CClientDC() { ::ReleaseDC(m_hWnd, m_hDC); Detach(); }
@@ -417,6 +428,8 @@ public:
 
 class CWindowDC : public CDCT<false> {
 public:
+  CWindowDC(const CWindowDC&) = delete;
+  CWindowDC& operator=(const CWindowDC&) = delete;
   HWND m_hWnd;
   explicit CWindowDC(HWND hWnd) : m_hWnd(hWnd) { m_hDC = ::GetWindowDC(hWnd); }
   ~CWindowDC() { ::ReleaseDC(m_hWnd, m_hDC); Detach(); }

@@ -288,6 +288,10 @@ public:
     return hWnd;
   }
 
+  // The final message clears m_hWnd; the object may already be gone when this returns (a window
+  // that deletes itself in OnFinalMessage), so nothing here touches it afterwards.
+  BOOL DestroyWindow() { return ::DestroyWindow(this->m_hWnd); }
+
   // Takes over an existing window: its messages go through this object's map first, then to
   // its former procedure.
   BOOL SubclassWindow(HWND hWnd)
@@ -473,6 +477,8 @@ public:
     SwitchObject(pObject, dwMsgMapID);
     return Create(hWndParent, rect, szWindowName, dwStyle, dwExStyle, MenuOrID, lpCreateParam);
   }
+
+  BOOL DestroyWindow() { return ::DestroyWindow(this->m_hWnd); }
 
   BOOL SubclassWindow(HWND hWnd)
   {
