@@ -167,6 +167,14 @@ TEST_F(KelbrycoreLive, GlobalFiguresAfterTwoPasses) {
   EXPECT_EQ(info.CpuKernelHistory->Size, (ULONG)EX_HISTORY_SIZE);
   EXPECT_GE(info.CpuUsage, 0.0f);
   EXPECT_LE(info.CpuUsage, 1.0f);
+  // The views show the idle time, deferred procedure calls and interrupts as processes.
+  for (ULONG pid : {EX_PID_IDLE, EX_PID_DPCS, EX_PID_INTERRUPTS}) {
+    PEX_PROCESS_ITEM item = exReferenceProcessItem(pid);
+    ASSERT_NE(item, nullptr) << pid;
+    EXPECT_TRUE(item->Flags & EX_PROCESS_PSEUDO);
+    EXPECT_NE(item->ProcessName, nullptr);
+    ObrtlDereferenceObject(item);
+  }
 }
 
 TEST_F(KelbrycoreLive, ServicesAndDriversOfThePrefixNameExistingFiles) {

@@ -1,7 +1,9 @@
 // The process provider's diff, fed with hand-written snapshots.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,51 @@ TEST_F(ProcessProviderTest, DuplicatePidInOneSnapshotKeepsTheFirstEntry) {
   PEX_PROCESS_ITEM item = provider.Reference(200);
   EXPECT_STREQ(rtlGetString(item->ProcessName), L"child.exe");
   ObrtlDereferenceObject(item);
+}
+
+TEST_F(ProcessProviderTest, LookupsOnAnotherThreadSurvivePassesThatEndProcesses) {
+  // The GUI thread looks items and records up while the worker's passes end processes.
+  std::atomic<bool> done{false};
+  std::atomic<ULONG> reads{0};
+  std::thread reader([&] {
+    while (!done) {
+      for (ULONG pid = 1000; pid < 1064; ++pid) {
+        if (PEX_PROCESS_ITEM item = provider.Reference(pid)) {
+          if (rtlGetStringOrEmpty(item->ProcessName)[0] == L's') ++reads;
+          ObrtlDereferenceObject(item);
+        }
+      }
+      PEX_PROCESS_ITEM* all;
+      ULONG count;
+      if (provider.Enumerate(&all, &count)) {
+        for (ULONG i = 0; i < count; ++i) reads += rtlGetStringOrEmpty(all[i]->FileName)[0] != 0;
+        ObrtlDereferenceObjects((PVOID*)all, count);
+        rtlFree(all);
+      }
+      if (PEX_PROCESS_RECORD r = provider.FindRecord(1)) {
+        reads += rtlGetStringOrEmpty(r->ProcessName)[0] != 0;
+        ObrtlDereferenceObject(r);
+      }
+    }
+  });
+  for (int round = 0; round < 300; ++round) {
+    // Every round half of the 64 short-lived processes end and new ones take their pids.
+    for (ULONG pid = 1000 + (round % 2); pid < 1064; pid += 2) {
+      source.Remove(pid);
+      source.Processes.push_back({pid, 4, T0 + 1000 + round, L"short.exe"});
+    }
+    source.Tick();
+    provider.Update();
+  }
+  done = true;
+  reader.join();
+  EXPECT_GT(reads.load(), 0u);
+  PEX_PROCESS_RECORD* records;
+  ULONG count;
+  ASSERT_TRUE(provider.EnumerateRecords(&records, &count));
+  EXPECT_EQ(count, 3u);
+  ObrtlDereferenceObjects((PVOID*)records, count);
+  rtlFree(records);
 }
 
 }  // namespace

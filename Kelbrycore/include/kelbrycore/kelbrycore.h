@@ -46,8 +46,8 @@
 // ---------------------------------------------------------------------------------------------
 // Pseudo process ids. They are stored in the u32 ProcessId fields; read as signed numbers they
 // are negative (except the idle process, 0).
-#define EX_PID_IDLE 0u
-#define EX_PID_SYSTEM 4u
+#define EX_PID_IDLE ((ULONG)0)
+#define EX_PID_SYSTEM ((ULONG)4)
 #define EX_PID_DPCS ((ULONG)-2)        // deferred procedure calls
 #define EX_PID_INTERRUPTS ((ULONG)-3)  // hardware interrupts
 
