@@ -236,6 +236,8 @@ public:
   std::vector<int> codes;
   std::vector<std::pair<int, int>> pairs;
   LRESULT answerSelChanging = 0;
+  LRESULT answerPrePaint = CDRF_DODEFAULT;
+  std::vector<std::pair<DWORD, int>> drawStages;  // stage, item
 
   BEGIN_MSG_MAP(StripParent)
     MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
@@ -244,9 +246,15 @@ public:
   LRESULT OnNotify(UINT, WPARAM, LPARAM lParam, BOOL& bHandled)
   {
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-    if (hdr->hwndFrom != strip.m_hWnd || hdr->code == NM_CUSTOMDRAW) {
+    if (hdr->hwndFrom != strip.m_hWnd) {
       bHandled = FALSE;
       return 0;
+    }
+    if (hdr->code == NM_CUSTOMDRAW) {
+      auto* draw = reinterpret_cast<NMCTCCUSTOMDRAW*>(lParam);
+      drawStages.emplace_back(draw->nmcd.dwDrawStage, static_cast<int>(draw->nmcd.dwItemSpec));
+      if (draw->nmcd.dwDrawStage == CDDS_PREPAINT) return answerPrePaint;
+      return draw->nmcd.dwDrawStage == CDDS_ITEMPREPAINT ? CDRF_NOTIFYPOSTPAINT : 0;
     }
     codes.push_back(static_cast<int>(hdr->code));
     if (hdr->code == CTCN_SELCHANGE || hdr->code == CTCN_SELCHANGING || hdr->code == CTCN_ACCEPTITEMDRAG) {
@@ -350,6 +358,93 @@ TEST(PlatformWtlextStrip, DraggingMovesTheTabAndEscapePutsItBack)
   EXPECT_NE(std::find(parent.codes.begin(), parent.codes.end(), static_cast<int>(CTCN_CANCELITEMDRAG)),
             parent.codes.end());
   parent.DestroyWindow();
+}
+
+TEST(PlatformWtlextStrip, CustomDrawStagesFollowTheParentsAnswers)
+{
+  StripParent parent;
+  parent.Open(0);
+  parent.strip.SetCurSel(1, false);
+  auto paint = [&](LRESULT answer) {
+    parent.answerPrePaint = answer;
+    parent.drawStages.clear();
+    parent.strip.Invalidate(FALSE);
+    parent.strip.UpdateWindow();
+    return parent.drawStages;
+  };
+  // Default drawing: one pre-paint notification only.
+  auto stages = paint(CDRF_DODEFAULT);
+  ASSERT_EQ(stages.size(), 1u);
+  EXPECT_EQ(stages[0].first, static_cast<DWORD>(CDDS_PREPAINT));
+  // Item notifications: the unselected tabs in order, the selected one last, each followed by
+  // its post-paint (asked for by the item answer), then the post-paint of the whole strip.
+  stages = paint(CDRF_NOTIFYITEMDRAW | CDRF_NOTIFYPOSTPAINT);
+  const std::vector<std::pair<DWORD, int>> expected = {
+      {CDDS_PREPAINT, 0},     {CDDS_ITEMPREPAINT, 0}, {CDDS_ITEMPOSTPAINT, 0}, {CDDS_ITEMPREPAINT, 2},
+      {CDDS_ITEMPOSTPAINT, 2}, {CDDS_ITEMPREPAINT, 1}, {CDDS_ITEMPOSTPAINT, 1}, {CDDS_POSTPAINT, 0}};
+  EXPECT_EQ(stages, expected);
+  // Skipping the default drawing draws no tabs.
+  stages = paint(CDRF_SKIPDEFAULT);
+  EXPECT_EQ(stages.size(), 1u);
+  parent.DestroyWindow();
+}
+
+// A strip and a host of their own, as the program's detail pages build them on the bases.
+class FixedWidthStrip : public CCustomTabCtrl<FixedWidthStrip, CTabViewTabItem> {
+public:
+  DECLARE_WND_CLASS_EX(L"WtlextFixedWidthStrip", CS_DBLCLKS, COLOR_WINDOW)
+  int layouts = 0;
+  void UpdateLayout()
+  {
+    ++layouts;
+    RECT client;
+    GetClientRect(&client);
+    for (int i = 0; i < GetItemCount(); ++i) {
+      RECT rc = {5 + i * 50, client.top, 5 + (i + 1) * 50, client.bottom};
+      GetItem(i)->SetRect(rc);
+    }
+  }
+};
+
+class FixedHost : public CTabbedFrameImpl<FixedHost, FixedWidthStrip> {
+public:
+  DECLARE_WND_CLASS_EX(L"TabbedChildWindow", CS_DBLCLKS, -1)
+  int CalcTabAreaHeight() { return 35; }
+};
+
+TEST(PlatformWtlextHost, DerivedStripAndHostHooksAreUsed)
+{
+  CountingView owner{L""};
+  RECT rc = {0, 0, 400, 300};
+  owner.Create(nullptr, rc, L"owner", WS_POPUP | WS_VISIBLE);
+  FixedHost host;
+  host.SetTabStyles(CTCS_TOOLTIPS | CTCS_DRAGREARRANGE);
+  RECT inner = {0, 0, 400, 300};
+  ASSERT_NE(host.Create(owner, inner, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN), nullptr);
+  EXPECT_EQ(host.GetTabAreaHeight(), 0);  // no tab yet: no strip
+  EXPECT_FALSE(host.IsTabControlVisible());
+  EXPECT_EQ(host.GetTabCtrl().GetStyle() & (CTCS_TOOLTIPS | CTCS_DRAGREARRANGE),
+            static_cast<DWORD>(CTCS_TOOLTIPS | CTCS_DRAGREARRANGE));
+  CountingView a{L"a"}, b{L"b"};
+  a.Create(host, CWindow::rcDefault, nullptr, WS_CHILD | WS_VISIBLE);
+  b.Create(host, CWindow::rcDefault, nullptr, WS_CHILD | WS_VISIBLE);
+  EXPECT_EQ(host.AddTab(a, L"网络连接"), 0);
+  EXPECT_EQ(host.AddTab(b, L"已加载文件"), 1);
+  EXPECT_TRUE(host.IsTabControlVisible());
+  EXPECT_EQ(host.GetTabAreaHeight(), 35);
+  EXPECT_GT(host.GetTabCtrl().layouts, 0);
+  RECT tab;
+  ASSERT_TRUE(host.GetTabCtrl().GetItemRect(1, &tab));
+  EXPECT_EQ(tab.left, 55);
+  EXPECT_EQ(tab.right, 105);
+  EXPECT_EQ(host.GetActiveView(), a.m_hWnd);
+  EXPECT_FALSE(b.IsWindowVisible());
+  // Selecting in the strip switches the view.
+  host.GetTabCtrl().SetCurSel(1, true);
+  EXPECT_EQ(host.GetActiveView(), b.m_hWnd);
+  EXPECT_FALSE(a.IsWindowVisible());
+  host.DestroyWindow();
+  owner.DestroyWindow();
 }
 
 // ---- The command bar ------------------------------------------------------------------
