@@ -11,3 +11,9 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/system_commands.cpp
   shell/cloud_handover.cpp
   shell/process_tree_observer.cpp)
+
+# Main window parts: status panel, tray icon and the texts they show.
+list(APPEND TORVANE_GUI_SOURCES
+  shell/system_info_text.cpp
+  shell/status_panel.cpp
+  shell/tray_icon.cpp)

@@ -1,0 +1,49 @@
+// The main window's icon in the taskbar's notification area: a live CPU graph and a tip.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include <brannock/brannock.h>
+
+#include <string>
+
+class CTrayIcon {
+public:
+    static constexpr UINT kIconId = 1;
+    static constexpr size_t kTipLimit = 63;
+    static constexpr unsigned kGraphSamples = 9;
+
+    CTrayIcon();
+    ~CTrayIcon();
+
+    // Adds the icon for `window`: icon and tip (string) from resource `resourceId`.
+    bool Install(HWND window, UINT id, UINT resourceId);
+    void SetTip(const wchar_t* text);
+    void SetIconAndTip(UINT id, const wchar_t* text, HICON icon);
+    // After the taskbar was re-created: the icon comes back with its last tip.
+    void Readd();
+    // Takes the icon away (WM_CLOSE, and again at destruction; the second time does nothing).
+    void Remove();
+    // Redraws the graph and the tip from the latest statistics.
+    void UpdateGraph(const SystemInfoBlock& info);
+
+    bool HasIcon() const { return data_.hIcon != nullptr; }
+    HMENU Menu() const { return menu_; }
+    void SetMenu(HMENU menu);
+    UINT CallbackMessage() const { return callbackMessage_; }
+    std::wstring Tip() const { return data_.szTip; }
+
+    // The tray's part of the main window's message map: re-adds the icon on "TaskbarCreated".
+    BOOL ProcessWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+private:
+    HICON DrawGraphIcon(const SystemInfoBlock& info);
+    bool Notify(DWORD action);
+
+    NOTIFYICONDATAW data_;
+    HMENU menu_ = nullptr;
+    UINT taskbarCreatedMessage_;
+    UINT callbackMessage_;
+    HICON graphMask_ = nullptr;
+    HBITMAP graphMaskBitmap_ = nullptr;
+};
