@@ -5,6 +5,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <iphlpapi.h>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -125,6 +126,107 @@ std::wstring AddressText(const EX_ENDPOINT& e) {
 
 PMX_STRING Text(const std::wstring& s) { return rtlCreateString(s.c_str()); }
 
+// Host names of remote addresses. A reverse lookup may take seconds, so it runs on the system
+// thread pool; a later pass finds the answer in the cache and reports the connection as
+// modified. The cache lives for the rest of the process (pool work may still be writing it).
+class HostNameCache {
+ public:
+  enum class State { Pending, Resolved, Failed };
+  // The name when known; queues a lookup the first time an address is asked for.
+  bool Lookup(const EX_ENDPOINT& remote, std::wstring* name) {
+    std::string key = Key(remote);
+    std::lock_guard<std::mutex> guard(lock_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+      if (entries_.size() >= kLimit) return false;
+      entries_.emplace(key, Entry{State::Pending, {}});
+      auto* work = new Work{this, key, remote};
+      if (!QueueUserWorkItem(&HostNameCache::Resolve, work, WT_EXECUTEDEFAULT)) {
+        delete work;
+        entries_[key].Status = State::Failed;
+      }
+      return false;
+    }
+    if (it->second.Status != State::Resolved) return false;
+    *name = it->second.Name;
+    return true;
+  }
+
+ private:
+  static constexpr size_t kLimit = 4096;
+  struct Entry {
+    State Status;
+    std::wstring Name;
+  };
+  struct Work {
+    HostNameCache* Cache;
+    std::string Key;
+    EX_ENDPOINT Remote;
+  };
+  static std::string Key(const EX_ENDPOINT& e) {
+    std::string key(20, '\0');
+    memcpy(key.data(), &e.Family, 4);
+    memcpy(key.data() + 4, e.Address, 16);
+    return key;
+  }
+  static DWORD WINAPI Resolve(PVOID parameter) {
+    auto* work = (Work*)parameter;
+    sockaddr_storage address = {};
+    int length = 0;
+    if (work->Remote.Family == AF_INET) {
+      auto* a = (sockaddr_in*)&address;
+      a->sin_family = AF_INET;
+      memcpy(&a->sin_addr, work->Remote.Address, 4);
+      length = sizeof(*a);
+    } else {
+      auto* a = (sockaddr_in6*)&address;
+      a->sin6_family = AF_INET6;
+      memcpy(&a->sin6_addr, work->Remote.Address, 16);
+      a->sin6_scope_id = work->Remote.ScopeId;
+      length = sizeof(*a);
+    }
+    WCHAR host[NI_MAXHOST] = {};
+    WSADATA wsa;
+    bool started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
+    bool ok = started && GetNameInfoW((sockaddr*)&address, length, host, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) == 0;
+    if (started) WSACleanup();
+    {
+      std::lock_guard<std::mutex> guard(work->Cache->lock_);
+      Entry& entry = work->Cache->entries_[work->Key];
+      entry.Status = ok && host[0] ? State::Resolved : State::Failed;
+      if (entry.Status == State::Resolved) entry.Name = host;
+    }
+    delete work;
+    return 0;
+  }
+  std::mutex lock_;
+  std::unordered_map<std::string, Entry> entries_;
+};
+
+HostNameCache& HostNames() {
+  static HostNameCache* cache = new HostNameCache();
+  return *cache;
+}
+
+bool HasRemoteHost(const EX_NETWORK_ITEM& item) {
+  if (!(item.ProtocolType & EX_PROTOCOL_TCP)) return false;
+  static const UCHAR zero[16] = {};
+  size_t size = item.RemoteEndpoint.Family == AF_INET ? 4 : 16;
+  return memcmp(item.RemoteEndpoint.Address, zero, size) != 0;
+}
+
+// Sets the host name once it is known. The field goes from NULL to a string exactly once and
+// is never replaced, so readers on other threads see either nothing or a valid name.
+bool FillRemoteHost(EX_NETWORK_ITEM& item) {
+  if (item.RemoteHostString || !HasRemoteHost(item)) return false;
+  std::wstring name;
+  if (!HostNames().Lookup(item.RemoteEndpoint, &name)) return false;
+  PMX_STRING text = Text(name);
+  if (!text) return false;
+  InterlockedExchangePointer((PVOID*)&item.RemoteHostString, text);
+  return true;
+}
+
 NetworkNode* CreateNode(const Sample& s) {
   auto* node = (NetworkNode*)CreateZeroedObject(sizeof(NetworkNode), EnsureObjectTypes().NetworkItem);
   if (!node) return nullptr;
@@ -180,7 +282,8 @@ VOID exNetworkProviderUpdate(PVOID) {
       NetworkNode* node = it->second;
       if (node->Seen == pass) continue;
       node->Seen = pass;
-      if (node->Item.State != s.State) {
+      bool named = FillRemoteHost(node->Item);
+      if (node->Item.State != s.State || named) {
         node->Item.State = s.State;
         modified.push_back(node);
       }
@@ -189,6 +292,7 @@ VOID exNetworkProviderUpdate(PVOID) {
     if (fresh.count(key)) continue;
     if (NetworkNode* node = CreateNode(s)) {
       node->Seen = pass;
+      FillRemoteHost(node->Item);
       fresh.emplace(std::move(key), node);
       added.push_back(node);
     }

@@ -258,6 +258,29 @@ TEST_F(KelbrycoreLive, ListeningSocketAppearsAsATcpConnection) {
   ObrtlDereferenceObjects((PVOID*)items, count);
   rtlFree(items);
 
+  // A connection to it: its remote address gets a host name in a later pass.
+  SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(connect(client, (sockaddr*)&a, sizeof(a)), 0);
+  sockaddr_in local = {};
+  length = sizeof(local);
+  getsockname(client, (sockaddr*)&local, &length);
+  Listener modified(&ExNetworkItemModifiedEvent);
+  PEX_NETWORK_ITEM outgoing = nullptr;
+  for (int attempt = 0; attempt < 50 && !(outgoing && outgoing->RemoteHostString); ++attempt) {
+    exNetworkProviderUpdate(nullptr);
+    for (PVOID p : added.items) {
+      auto* n = (PEX_NETWORK_ITEM)p;
+      if ((n->ProtocolType & EX_PROTOCOL_TCP) && n->LocalEndpoint.Port == ntohs(local.sin_port)) outgoing = n;
+    }
+    Sleep(100);
+  }
+  ASSERT_NE(outgoing, nullptr);
+  EXPECT_EQ(outgoing->RemoteEndpoint.Port, port);
+  EXPECT_STREQ(rtlGetString(outgoing->RemoteAddressString), L"127.0.0.1");
+  ASSERT_NE(outgoing->RemoteHostString, nullptr);
+  EXPECT_GT(outgoing->RemoteHostString->Length, 0u);
+  EXPECT_NE(std::find(modified.items.begin(), modified.items.end(), (PVOID)outgoing), modified.items.end());
+  closesocket(client);
   closesocket(s);
   exNetworkProviderUpdate(nullptr);
   EXPECT_NE(std::find(removed.items.begin(), removed.items.end(), (PVOID)mine), removed.items.end());

@@ -231,7 +231,10 @@ typedef struct _EX_NETWORK_ITEM {
   PMX_STRING LocalPortString;
   PMX_STRING RemoteAddressString;
   PMX_STRING RemotePortString;
-  PMX_STRING RemoteHostString;  // host name of the remote address; NULL: not resolved (show the address)
+  // Host name of a TCP connection's remote address. Looked up in the background: it is NULL
+  // until the answer has come, and then set once (the pass that sets it reports the item as
+  // modified); it stays NULL when the address has no name. Views show the address meanwhile.
+  PMX_STRING RemoteHostString;
 } EX_NETWORK_ITEM, *PEX_NETWORK_ITEM;
 
 // ---------------------------------------------------------------------------------------------
