@@ -69,6 +69,8 @@ void Layout(HWND dialog, DialogState& s)
   HDC dc = GetDC(dialog);
   const SIZE heading = MeasureText(dc, s.heading_font, s.heading, kMaxContentWidth);
   SIZE content = MeasureText(dc, s.text_font, s.content, kMaxContentWidth);
+  // A word longer than the line (a path) is broken as an edit control breaks it.
+  content.cx = std::min(content.cx, static_cast<LONG>(kMaxContentWidth));
   ReleaseDC(dialog, dc);
 
   const int buttons_width = static_cast<int>(s.buttons.size()) * (kButtonWidth + kButtonGap) - kButtonGap;
@@ -106,7 +108,7 @@ void Layout(HWND dialog, DialogState& s)
   const int by = client_height - kButtonBand + (kButtonBand - kButtonHeight) / 2;
   for (size_t i = 0; i < s.buttons.size(); ++i) {
     HWND button = CreateWindowExW(0, L"BUTTON", s.buttons[i].second.c_str(),
-                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW, bx, by, kButtonWidth,
+                                  WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | BS_NOTIFY, bx, by, kButtonWidth,
                                   kButtonHeight, dialog,
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + i)),
                                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(dialog, GWLP_HINSTANCE)), nullptr);
@@ -244,6 +246,11 @@ INT_PTR CALLBACK DialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lpa
         return TRUE;
       }
       const int index = id - kFirstControlId;
+      if (s && index >= 0 && index < static_cast<int>(s->buttons.size()) && HIWORD(wparam) == BN_SETFOCUS) {
+        // Enter presses the button that has the focus, as in any dialog.
+        SendMessageW(dialog, DM_SETDEFID, id, 0);
+        return TRUE;
+      }
       if (s && index >= 0 && index < static_cast<int>(s->buttons.size()) && HIWORD(wparam) == BN_CLICKED) {
         s->pressed = s->buttons[index].first;
         EndDialog(dialog, 1);

@@ -457,6 +457,33 @@ TEST(PlatformSkinsDialog, EnterPressesTheDefaultButton)
   EXPECT_EQ(pressed, 8);
 }
 
+TEST(PlatformSkinsDialog, LongPathsWrapInsideAReadableWidth)
+{
+  struct Shot {
+    static void CALLBACK Take(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+      HWND dialog = nullptr;
+      EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dialog));
+      if (dialog == nullptr) return;
+      KillTimer(nullptr, timer);
+      RECT rc;
+      GetWindowRect(dialog, &rc);
+      EXPECT_LE(rc.right - rc.left, 560);
+      platform_test::SaveWindowShot(dialog, L"skins_message_box_long_path");
+      PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+  };
+  std::wstring content = L"您所提交的文件过大，请重新选择！\r\n文件名称:";
+  content += L"C:\\Program_Files\\Some_Vendor\\A_Very_Long_Folder_Name_Without_Any_Spaces_At_All\\";
+  content += L"another_folder_with_an_even_longer_name_0123456789\\setup_installer_package.exe";
+  SetTimer(nullptr, 0, 300, Shot::Take);
+  int pressed = -1;
+  EXPECT_EQ(TaskCommonDialogDef(nullptr, nullptr, L"", L"提示！", content.c_str(), kOkCancel, 2, 8,
+                                SKIN_DLGICON_INFORMATION, &pressed),
+            S_OK);
+  EXPECT_EQ(pressed, 0);
+}
+
 TEST(PlatformSkinsDialog, RefusesBadButtons)
 {
   int pressed = -1;
