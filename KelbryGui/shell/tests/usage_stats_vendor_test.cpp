@@ -63,11 +63,24 @@ TEST_F(GuiUsageStatsVendor, ReportsReachTheStatisticsEndpointInOrder) {
     int before = CountUsage();
     ASSERT_GE(before, 0) << "vendor stand-in not answering";
 
+    // Each report travels over a connection of its own, so two sent at once may be recorded in
+    // either order; the test lets each one arrive before the program's next report goes out.
+    auto awaitCount = [](int wanted) {
+        int count = CountUsage();
+        for (int wait = 0; wait < 100 && count < wanted; wait++) {
+            Sleep(50);
+            count = CountUsage();
+        }
+        return count;
+    };
     UINT64 started = CurrentUnixTime();
     ASSERT_EQ(net_init_networklibrary(nullptr), 1);
     ReportFirstRun();
+    EXPECT_EQ(awaitCount(before + 1), before + 1);
     ReportStart(2);
+    EXPECT_EQ(awaitCount(before + 2), before + 2);
     ReportAlive(2);
+    EXPECT_EQ(awaitCount(before + 3), before + 3);
     Sleep(1100);
     ReportExit(2);
     net_term_networklibrary();  // sends what is still queued
@@ -77,9 +90,7 @@ TEST_F(GuiUsageStatsVendor, ReportsReachTheStatisticsEndpointInOrder) {
         UINT32 action;
         UINT32 launchMode;
     } expected[] = {{4, 0}, {8, 2}, {16, 2}, {32, 2}};
-    int count = 0;
-    for (int wait = 0; wait < 50 && (count = CountUsage()) < before + 4; wait++) Sleep(100);
-    ASSERT_EQ(count, before + 4);
+    ASSERT_EQ(awaitCount(before + 4), before + 4);
     for (int i = 0; i < 4; i++) {
         SCOPED_TRACE(i);
         auto row = Fields(Control("get usage " + std::to_string(before + i)));
