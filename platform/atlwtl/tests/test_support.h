@@ -46,9 +46,11 @@ struct Picture {
   }
 };
 
+// What the screen shows over the window (frame, children and popups above it included).
 inline Picture CaptureWindow(HWND hWnd)
 {
   Picture pic;
+  ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   RECT rc;
   ::GetWindowRect(hWnd, &rc);
   pic.width = rc.right - rc.left;
@@ -66,11 +68,7 @@ inline Picture CaptureWindow(HWND hWnd)
   void* bits = nullptr;
   HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ old = ::SelectObject(mem, dib);
-  if (!::PrintWindow(hWnd, mem, 0)) {
-    HDC wdc = ::GetWindowDC(hWnd);
-    ::BitBlt(mem, 0, 0, pic.width, pic.height, wdc, 0, 0, SRCCOPY);
-    ::ReleaseDC(hWnd, wdc);
-  }
+  ::BitBlt(mem, 0, 0, pic.width, pic.height, screen, rc.left, rc.top, SRCCOPY);
   ::GdiFlush();
   pic.pixels.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + pic.width * pic.height);
   for (auto& p : pic.pixels) p &= 0x00FFFFFF;
