@@ -560,6 +560,33 @@ TEST_F(PlatformWtlextCommandBar, TrackPopupMenuReturnsTheChosenCommand)
   EXPECT_STREQ(text, L"进程详细信息");
 }
 
+TEST_F(PlatformWtlextCommandBar, SubmenusAreDrawnAndGivenBackToo)
+{
+  HMENU more = CreatePopupMenu();
+  AppendMenuW(more, MF_STRING, 1061, L"转到相应进程");
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(more), L"更多");
+  // Up from the start reaches the last item (the submenu); Right opens it; Enter chooses.
+  MenuScript script;
+  script.keys = {VK_UP, VK_RIGHT, VK_RETURN};
+  EXPECT_EQ(Track(script, TPM_RETURNCMD | TPM_RIGHTBUTTON), 1061);
+  MENUITEMINFOW mii = {};
+  mii.cbSize = sizeof(mii);
+  mii.fMask = MIIM_FTYPE | MIIM_DATA;
+  ASSERT_TRUE(GetMenuItemInfoW(more, 0, TRUE, &mii));
+  EXPECT_EQ(mii.fType & MFT_OWNERDRAW, 0u);
+  EXPECT_EQ(mii.dwItemData, 0u);
+}
+
+TEST_F(PlatformWtlextCommandBar, TracksWhileTheMainWindowIsHidden)
+{
+  // The tray menu comes up while the main window sits hidden in the tray.
+  owner.ShowWindow(SW_HIDE);
+  SetForegroundWindow(owner);
+  MenuScript script;
+  script.keys = {VK_DOWN, VK_DOWN, VK_RETURN};
+  EXPECT_EQ(Track(script, 0x142), 1035);
+}
+
 TEST_F(PlatformWtlextCommandBar, EscapeChoosesNothing)
 {
   MenuScript script;
