@@ -275,7 +275,7 @@ void ProcessProvider::SampleGlobal(const Pass& pass, const std::vector<Node*>& s
   cpuUsage_ = 1.0f - Share(idle, pass.SystemDelta);
   cpuKernel_ = Share(Delta(kernel, idle), pass.SystemDelta);
   cpuUser_ = Share(user, pass.SystemDelta);
-  ULONG busiest = 0;
+  ULONG busiest = EX_PID_NONE;
   FLOAT most = 0.0f;
   for (Node* n : seen) {
     if (n->Item.Flags & EX_PROCESS_PSEUDO) continue;

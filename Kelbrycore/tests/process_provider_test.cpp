@@ -216,6 +216,7 @@ TEST_F(ProcessProviderTest, CpuSharesFollowTheTimeDeltasBetweenPasses) {
   const EX_ULONG_RING& busiest = *info.MaxCpuProcessIdHistory;
   EXPECT_EQ(busiest.Count, 4u);  // one sample per pass after the first
   EXPECT_EQ(busiest.Data[busiest.Index], 200u);
+  EXPECT_EQ(busiest.Data[(busiest.Index + busiest.Size - 1) % busiest.Size], EX_PID_NONE);  // the idle pass before
   EXPECT_NEAR(info.CpuKernelHistory->Data[info.CpuKernelHistory->Index], 0.4, 1e-6);
 }
 

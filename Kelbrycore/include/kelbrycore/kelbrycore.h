@@ -50,6 +50,7 @@
 #define EX_PID_SYSTEM ((ULONG)4)
 #define EX_PID_DPCS ((ULONG)-2)        // deferred procedure calls
 #define EX_PID_INTERRUPTS ((ULONG)-3)  // hardware interrupts
+#define EX_PID_NONE ((ULONG)-1)        // names no process
 
 // ---------------------------------------------------------------------------------------------
 // Processes
@@ -289,7 +290,9 @@ typedef struct _EX_SYSTEM_INFO {
   FLOAT CpuUserUsage;          // user share, 0..1; kernel + user = current CPU load
   PEX_FLOAT_RING CpuKernelHistory;
   PEX_FLOAT_RING CpuUserHistory;
-  PEX_ULONG_RING MaxCpuProcessIdHistory;  // per sample: pid of the busiest real process (0: none)
+  // Per sample: pid of the busiest real process, or EX_PID_NONE when no process used CPU time
+  // (no item has that pid, so exReferenceProcessItem gives NULL for it).
+  PEX_ULONG_RING MaxCpuProcessIdHistory;
 } EX_SYSTEM_INFO, *PEX_SYSTEM_INFO;
 
 // ---------------------------------------------------------------------------------------------
