@@ -465,6 +465,33 @@ TEST(PlatformAtlWtlWindow, ChainedMapsAnswerForTheWindow)
   w.DestroyWindow();
 }
 
+TEST(PlatformAtlWtlWindow, GeometryHelpersOfAnOverlappedWindow)
+{
+  CProbeWindow w;
+  ASSERT_NE(w.Create(nullptr, CRect(0, 0, 200, 100), L"geometry", WS_OVERLAPPEDWINDOW), nullptr);
+  ASSERT_TRUE(w.ResizeClient(790, 480));
+  CRect client;
+  w.GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(790, 480));
+  ASSERT_TRUE(w.ResizeClient(-1, 300));  // keeps the width
+  w.GetClientRect(&client);
+  EXPECT_EQ(client.Size(), CSize(790, 300));
+
+  HWND child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 40, 20, w, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  CWindow c(child);
+  c.CenterWindow();
+  CRect rc;
+  c.GetWindowRect(&rc);
+  w.ScreenToClient(&rc);
+  EXPECT_EQ(rc, CRect(375, 140, 415, 160));
+  EXPECT_EQ(w.GetDlgItem(7).m_hWnd, child);
+  EXPECT_EQ(c.GetParent().m_hWnd, w.m_hWnd);
+  EXPECT_EQ(c.GetTopLevelParent().m_hWnd, w.m_hWnd);
+  EXPECT_TRUE(c.ModifyStyle(0, WS_DISABLED));
+  EXPECT_FALSE(c.ModifyStyle(0, WS_DISABLED));  // nothing changed
+  w.DestroyWindow();
+}
+
 TEST(PlatformAtlWtlWindow, FailedCreationLeavesTheObjectReusable)
 {
   class CRefusing : public CWindowImpl<CRefusing> {

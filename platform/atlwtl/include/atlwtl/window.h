@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core.h"
+#include "types.h"
 
 #include <string>
 
@@ -114,6 +115,11 @@ public:
     s.resize(got > 0 ? static_cast<size_t>(got) : 0);
     return s;
   }
+  int GetWindowText(WTL::CString& strText) const
+  {
+    strText = GetWindowTextString().c_str();
+    return strText.GetLength();
+  }
   void SetFont(HFONT hFont, BOOL bRedraw = TRUE)
   {
     ::SendMessageW(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(hFont), MAKELPARAM(bRedraw, 0));
@@ -164,6 +170,22 @@ public:
   {
     return ::MapWindowPoints(m_hWnd, hWndTo, reinterpret_cast<LPPOINT>(lpRect), 2);
   }
+  // Sizes the window so that its client area is nWidth x nHeight (-1 keeps that dimension).
+  BOOL ResizeClient(int nWidth, int nHeight, BOOL bRedraw = TRUE)
+  {
+    RECT rcWnd, rcClient;
+    if (!::GetWindowRect(m_hWnd, &rcWnd) || !::GetClientRect(m_hWnd, &rcClient)) return FALSE;
+    if (nWidth < 0) nWidth = rcClient.right;
+    if (nHeight < 0) nHeight = rcClient.bottom;
+    RECT rc = {0, 0, nWidth, nHeight};
+    DWORD style = GetStyle();
+    BOOL hasMenu = !(style & WS_CHILD) && ::GetMenu(m_hWnd) != nullptr;
+    if (!::AdjustWindowRectEx(&rc, style, hasMenu, GetExStyle())) return FALSE;
+    UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | (bRedraw ? 0 : SWP_NOREDRAW);
+    return ::SetWindowPos(m_hWnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, flags);
+  }
+  BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const { return ::GetWindowPlacement(m_hWnd, lpwndpl); }
+  BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) { return ::SetWindowPlacement(m_hWnd, lpwndpl); }
   int SetWindowRgn(HRGN hRgn, BOOL bRedraw = FALSE) { return ::SetWindowRgn(m_hWnd, hRgn, bRedraw); }
 
   // Centres the window on hWndCenter; without one, on its owner or parent, or on the work area
@@ -211,6 +233,15 @@ public:
 
   // State
   BOOL ShowWindow(int nCmdShow) { return ::ShowWindow(m_hWnd, nCmdShow); }
+  BOOL ShowWindowAsync(int nCmdShow) { return ::ShowWindowAsync(m_hWnd, nCmdShow); }
+  BOOL IsDialogMessage(LPMSG lpMsg) { return ::IsDialogMessageW(m_hWnd, lpMsg); }
+  DWORD GetWindowThreadID() const { return ::GetWindowThreadProcessId(m_hWnd, nullptr); }
+  DWORD GetWindowProcessID() const
+  {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(m_hWnd, &pid);
+    return pid;
+  }
   BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
   BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
   BOOL Invalidate(BOOL bErase = TRUE) { return ::InvalidateRect(m_hWnd, nullptr, bErase); }
@@ -246,26 +277,26 @@ public:
   void EndPaint(LPPAINTSTRUCT lpPaint) { ::EndPaint(m_hWnd, lpPaint); }
 
   // Relatives and dialog items
-  HWND GetParent() const { return ::GetParent(m_hWnd); }
-  HWND SetParent(HWND hWndNewParent) { return ::SetParent(m_hWnd, hWndNewParent); }
-  HWND GetWindow(UINT nCmd) const { return ::GetWindow(m_hWnd, nCmd); }
-  HWND GetTopWindow() const { return ::GetTopWindow(m_hWnd); }
-  HWND GetTopLevelParent() const
+  CWindow GetParent() const { return CWindow(::GetParent(m_hWnd)); }
+  CWindow SetParent(HWND hWndNewParent) { return CWindow(::SetParent(m_hWnd, hWndNewParent)); }
+  CWindow GetWindow(UINT nCmd) const { return CWindow(::GetWindow(m_hWnd, nCmd)); }
+  CWindow GetTopWindow() const { return CWindow(::GetTopWindow(m_hWnd)); }
+  CWindow GetTopLevelParent() const
   {
     HWND h = m_hWnd, parent = h;
     while (parent != nullptr) {
       h = parent;
       parent = (::GetWindowLongW(h, GWL_STYLE) & WS_CHILD) ? ::GetParent(h) : nullptr;
     }
-    return h;
+    return CWindow(h);
   }
-  HWND GetTopLevelWindow() const
+  CWindow GetTopLevelWindow() const
   {
     HWND h = GetTopLevelParent();
     for (HWND owner = ::GetWindow(h, GW_OWNER); owner != nullptr; owner = ::GetWindow(h, GW_OWNER)) h = owner;
-    return h;
+    return CWindow(h);
   }
-  HWND GetDlgItem(int nID) const { return ::GetDlgItem(m_hWnd, nID); }
+  CWindow GetDlgItem(int nID) const { return CWindow(::GetDlgItem(m_hWnd, nID)); }
   int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
   int SetDlgCtrlID(int nID) { return static_cast<int>(::SetWindowLongW(m_hWnd, GWL_ID, nID)); }
   BOOL SetDlgItemText(int nID, LPCWSTR lpszString) { return ::SetDlgItemTextW(m_hWnd, nID, lpszString); }
@@ -287,11 +318,11 @@ public:
   {
     return ::SendDlgItemMessageW(m_hWnd, nID, message, wParam, lParam);
   }
-  HWND GetNextDlgTabItem(HWND hWndCtl, BOOL bPrevious = FALSE) const
+  CWindow GetNextDlgTabItem(HWND hWndCtl, BOOL bPrevious = FALSE) const
   {
-    return ::GetNextDlgTabItem(m_hWnd, hWndCtl, bPrevious);
+    return CWindow(::GetNextDlgTabItem(m_hWnd, hWndCtl, bPrevious));
   }
-  HWND ChildWindowFromPoint(POINT point) const { return ::ChildWindowFromPoint(m_hWnd, point); }
+  CWindow ChildWindowFromPoint(POINT point) const { return CWindow(::ChildWindowFromPoint(m_hWnd, point)); }
 
   // Menus and scroll bars
   HMENU GetMenu() const { return ::GetMenu(m_hWnd); }
