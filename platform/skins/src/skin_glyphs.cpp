@@ -41,13 +41,6 @@ struct Grid {
     for (const auto& q : pts) v.emplace_back(X(q.first), Y(q.second));
     c.PolygonF(v, p);
   }
-  void Letter(const wchar_t* text, double size, Paint p) const
-  {
-    HFONT font = PictureFont(static_cast<int>(L(size)), true);
-    RECT r{static_cast<LONG>(X(0)), static_cast<LONG>(Y(0)), static_cast<LONG>(X(16)), static_cast<LONG>(Y(16))};
-    c.Text(text, r, font, p, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    if (font) DeleteObject(font);
-  }
 };
 
 void DrawWindow(const Grid& g)

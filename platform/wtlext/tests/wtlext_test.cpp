@@ -37,7 +37,7 @@ public:
   {
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
-    RECT rc;
+    RECT rc = {0, 0, 0, 0};
     GetClientRect(&rc);
     SetBkMode(dc, TRANSPARENT);
     SelectObject(dc, skins_QueryFont(SKIN_FONT_TITLE));
@@ -132,7 +132,7 @@ protected:
   }
   static RECT ClientIn(HWND window, HWND parent)
   {
-    RECT rc;
+    RECT rc = {0, 0, 0, 0};
     GetWindowRect(window, &rc);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
     return rc;
@@ -278,7 +278,7 @@ public:
   }
   POINT Centre(int index)
   {
-    RECT rc;
+    RECT rc = {0, 0, 0, 0};
     strip.GetItemRect(index, &rc);
     return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
@@ -330,7 +330,7 @@ TEST(PlatformWtlextStrip, DraggingMovesTheTabAndEscapePutsItBack)
   parent.Open(CTCS_DRAGREARRANGE);
   CTabViewTabItem* dragged = parent.strip.GetItem(0);
   const POINT start = parent.Centre(0);
-  RECT second;
+  RECT second = {0, 0, 0, 0};
   parent.strip.GetItemRect(1, &second);
   const POINT past_middle = {second.right - 2, start.y};
 
@@ -346,7 +346,7 @@ TEST(PlatformWtlextStrip, DraggingMovesTheTabAndEscapePutsItBack)
 
   // Drag it further and cancel with Escape: it returns to where this drag began.
   const POINT now = parent.Centre(1);
-  RECT third;
+  RECT third = {0, 0, 0, 0};
   parent.strip.GetItemRect(2, &third);
   parent.strip.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(now.x, now.y));
   parent.strip.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(now.x + 3, now.y));
@@ -433,7 +433,7 @@ TEST(PlatformWtlextHost, DerivedStripAndHostHooksAreUsed)
   EXPECT_TRUE(host.IsTabControlVisible());
   EXPECT_EQ(host.GetTabAreaHeight(), 35);
   EXPECT_GT(host.GetTabCtrl().layouts, 0);
-  RECT tab;
+  RECT tab = {0, 0, 0, 0};
   ASSERT_TRUE(host.GetTabCtrl().GetItemRect(1, &tab));
   EXPECT_EQ(tab.left, 55);
   EXPECT_EQ(tab.right, 105);

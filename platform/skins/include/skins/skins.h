@@ -25,8 +25,9 @@
  * Failure values: skins_Querycolor answers CLR_INVALID, skins_Queryobject and skins_QueryFont
  * answer NULL, skins_QueryLangString answers NULL for an index the skin does not know.
  *
- * The queries may be called before skins_InitModule; the skin then starts with "blue".
- * They are safe to call from any thread.
+ * The queries (colour, object, font, text, engine cell) may be called before skins_InitModule;
+ * the skin then starts with "blue". They are safe to call from any thread. skins_EnableScrollbar
+ * and TaskCommonDialogDef belong to the thread of the windows they work with.
  */
 #ifndef TORVANE_SKINS_SKINS_H
 #define TORVANE_SKINS_SKINS_H
