@@ -88,6 +88,24 @@ void FillConfiguration(SC_HANDLE manager, EX_SERVICE_ITEM& item, const WCHAR* na
   if (!isDriver) item.ServiceDll = MakeString(ServiceDllOf(name));
 }
 
+// The start type and error control as configured now (the user may change them while the
+// program runs). FALSE when the configuration cannot be read.
+bool QueryStartType(SC_HANDLE manager, const WCHAR* name, ULONG* startType, ULONG* errorControl) {
+  SC_HANDLE service = OpenServiceW(manager, name, SERVICE_QUERY_CONFIG);
+  if (!service) return false;
+  DWORD needed = 0;
+  QueryServiceConfigW(service, nullptr, 0, &needed);
+  std::vector<BYTE> buffer(needed ? needed : sizeof(QUERY_SERVICE_CONFIGW));
+  auto* config = (QUERY_SERVICE_CONFIGW*)buffer.data();
+  bool ok = QueryServiceConfigW(service, config, (DWORD)buffer.size(), &needed) != FALSE;
+  if (ok) {
+    *startType = config->dwStartType;
+    *errorControl = config->dwErrorControl;
+  }
+  CloseServiceHandle(service);
+  return ok;
+}
+
 ServiceNode* CreateNode(SC_HANDLE manager, const ENUM_SERVICE_STATUS_PROCESSW& entry) {
   if (!entry.lpServiceName) return nullptr;
   auto* node = (ServiceNode*)CreateZeroedObject(sizeof(ServiceNode), EnsureObjectTypes().ServiceItem);
@@ -198,9 +216,14 @@ VOID exServiceProviderUpdate(PVOID) {
     if (it != st.Table.end()) {
       EX_SERVICE_ITEM& item = it->second->Item;
       const SERVICE_STATUS_PROCESS& s = e.ServiceStatusProcess;
+      ULONG startType = item.StartType, errorControl = item.ErrorControl;
+      QueryStartType(manager, e.lpServiceName, &startType, &errorControl);
       bool changed = item.State != s.dwCurrentState || item.ProcessId != s.dwProcessId ||
                      item.ControlsAccepted != s.dwControlsAccepted || item.Type != s.dwServiceType ||
-                     item.Flags != s.dwServiceFlags;
+                     item.Flags != s.dwServiceFlags || item.StartType != startType ||
+                     item.ErrorControl != errorControl;
+      item.StartType = startType;
+      item.ErrorControl = errorControl;
       item.State = s.dwCurrentState;
       item.ProcessId = s.dwProcessId;
       item.ControlsAccepted = s.dwControlsAccepted;

@@ -224,6 +224,52 @@ TEST_F(KelbrycoreLive, ServicesAndDriversOfThePrefixNameExistingFiles) {
   EXPECT_EQ(exReferenceServiceItem(L"no-such-service-here"), nullptr);
 }
 
+TEST_F(KelbrycoreLive, ChangedStartTypeIsReportedAsModified) {
+  exServiceProviderUpdate(nullptr);
+  SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
+  ASSERT_NE(manager, nullptr);
+  ULONG count = 0;
+  LPENUM_SERVICE_STATUS_PROCESSW entries = svcEnumServices(manager, SERVICE_WIN32, SERVICE_INACTIVE, &count);
+  ASSERT_NE(entries, nullptr);
+  // A stopped service whose configuration the test may change and restore.
+  SC_HANDLE service = nullptr;
+  PEX_SERVICE_ITEM item = nullptr;
+  for (ULONG i = 0; i < count && !service; ++i) {
+    item = exReferenceServiceItem(entries[i].lpServiceName);
+    if (!item || item->StartType != SERVICE_DEMAND_START) {
+      ObrtlDereferenceObject(item);
+      item = nullptr;
+      continue;
+    }
+    service = OpenServiceW(manager, entries[i].lpServiceName, SERVICE_CHANGE_CONFIG);
+    if (!service) {
+      ObrtlDereferenceObject(item);
+      item = nullptr;
+    }
+  }
+  rtlFree(entries);
+  if (!service) {
+    CloseServiceHandle(manager);
+    GTEST_SKIP() << "no stopped demand-start service whose configuration may be changed";
+  }
+  ASSERT_TRUE(ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_DISABLED, SERVICE_NO_CHANGE, nullptr, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr, nullptr));
+  {
+    Listener modified(&ExServiceModifiedEvent);
+    exServiceProviderUpdate(nullptr);
+    EXPECT_NE(std::find(modified.items.begin(), modified.items.end(), (PVOID)item), modified.items.end());
+    EXPECT_EQ(item->StartType, (ULONG)SERVICE_DISABLED);
+    EXPECT_STREQ(svcGetServiceStartTypeString(item->StartType), L"禁用");
+  }
+  ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_DEMAND_START, SERVICE_NO_CHANGE, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr);
+  exServiceProviderUpdate(nullptr);
+  EXPECT_EQ(item->StartType, (ULONG)SERVICE_DEMAND_START);
+  ObrtlDereferenceObject(item);
+  CloseServiceHandle(service);
+  CloseServiceHandle(manager);
+}
+
 TEST_F(KelbrycoreLive, ListeningSocketAppearsAsATcpConnection) {
   WSADATA wsa;
   ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);

@@ -23,7 +23,8 @@
 //
 // Item fields are read field by field by the callers. Fields that hold string objects are set
 // before the item is first reported and never replaced afterwards, so a reference on the item
-// keeps them readable. Numeric fields are refreshed in place by every pass.
+// keeps them readable (the one exception, a connection's RemoteHostString, goes from NULL to a
+// string once). Numeric fields are refreshed in place by every pass.
 #pragma once
 #include <windows.h>
 #include <winsvc.h>
