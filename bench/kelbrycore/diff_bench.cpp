@@ -127,5 +127,21 @@ int main() {
   std::printf("pass, 10%% changed                  %8.1f us  (%.2fx the rebuild, %lu events)\n", changed,
               changed / reference, changedEvents);
   std::printf("goal: nothing changed <= 2x rebuild: %s\n", unchanged <= 2 * reference ? "met" : "NOT met");
+
+  // For scale: a pass over this machine's real processes (snapshot, details of new ones).
+  ProcessProvider real(RealSystemSource(), {&events[0], &events[1], &events[2], &events[3]});
+  auto first = Clock::now();
+  real.Update();
+  double firstPass = std::chrono::duration<double, std::micro>(Clock::now() - first).count();
+  std::vector<double> realTimes;
+  for (int r = 0; r < 20; ++r) {
+    auto start = Clock::now();
+    real.Update();
+    realTimes.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+  }
+  EX_SYSTEM_INFO info = {};
+  real.QueryGlobal(&info);
+  std::printf("this machine: %lu processes, first pass %.1f us, later passes %.1f us\n", info.NumberOfProcesses,
+              firstPass, Median(realTimes));
   return keep ? 0 : 1;
 }
