@@ -280,7 +280,7 @@ LRESULT CALLBACK SheetWindowProc(HWND window, UINT message, WPARAM wparam, LPARA
     HDC dc = BeginPaint(window, &ps);
     HDC memory = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(memory, g_sheet);
-    BitBlt(dc, 0, 0, 760, 900, memory, 0, 0, SRCCOPY);
+    BitBlt(dc, 0, 0, 1240, 760, memory, 0, 0, SRCCOPY);
     SelectObject(memory, old);
     DeleteDC(memory);
     EndPaint(window, &ps);
@@ -341,14 +341,14 @@ TEST(PlatformSkinsObjects, PictureSheet)
   wc.lpszClassName = L"PlatformSkinsSheet";
   RegisterClassW(&wc);
   HDC screen = GetDC(nullptr);
-  g_sheet = CreateCompatibleBitmap(screen, 760, 900);
+  g_sheet = CreateCompatibleBitmap(screen, 1240, 760);
   HDC memory = CreateCompatibleDC(screen);
   HGDIOBJ old = SelectObject(memory, g_sheet);
-  DrawSheet(memory, RECT{0, 0, 760, 900});
+  DrawSheet(memory, RECT{0, 0, 1240, 760});
   SelectObject(memory, old);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
-  HWND window = CreateWindowExW(0, L"PlatformSkinsSheet", L"skin pictures", WS_POPUP | WS_VISIBLE, 20, 20, 760, 900,
+  HWND window = CreateWindowExW(0, L"PlatformSkinsSheet", L"skin pictures", WS_POPUP | WS_VISIBLE, 20, 20, 1240, 760,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
   platform_test::PumpMessages(300);
