@@ -115,6 +115,9 @@ struct ModuleSample {
 };
 
 bool EnumModules(ULONG pid, std::vector<ModuleSample>& out) {
+  // The pseudo processes load nothing; and to the toolhelp snapshot pid 0 means the calling
+  // process, which is not what a caller asking for the idle process means.
+  if (pid == EX_PID_IDLE || (LONG)pid < 0) return false;
   HANDLE snap = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 5; ++attempt) {
     snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, pid);

@@ -115,6 +115,12 @@ TEST_F(KelbrycoreLive, ChildProcessIsAddedThenRemovedIntoARecord) {
     EXPECT_EQ(modulesUpdated.raised, 2);
   }
   ObrtlDereferenceObject(modules);
+  // The idle process has no modules (the system's snapshot would take pid 0 for this process).
+  PEX_MODULE_PROVIDER idle = exCreateModuleProvider(EX_PID_IDLE);
+  ASSERT_NE(idle, nullptr);
+  exModuleProviderUpdate(idle);
+  EXPECT_EQ(rtlGetCountHashtable(idle->Items), 0u);
+  ObrtlDereferenceObject(idle);
 
   // Threads of the child: at least its main thread.
   PEX_THREAD_PROVIDER threads = exCreateThreadProvider(pi.dwProcessId);
