@@ -30,8 +30,11 @@ public:
     CHAIN_MSG_MAP(CExtendChildFrame<CTestChildFrame>)
   END_MSG_MAP()
 
+  bool refuse = false;
+
   LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled)
   {
+    if (refuse) return -1;
     child = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1, m_hWnd, nullptr, nullptr, nullptr);
     bHandled = FALSE;
     return 0;
@@ -98,6 +101,18 @@ TEST(GuiControlsWindowBases, ChildFrameLaysOutOnResizeButNotOnMinimise)
   EXPECT_EQ(ChildRect(frame->child, *frame), CRect(0, 0, 320, 180));
   ::DestroyWindow(host.hWnd);
   EXPECT_EQ(destroyed, 1);  // the frame went with its window
+}
+
+TEST(GuiControlsWindowBases, ChildFrameThatFailsToCreateStaysWithItsCaller)
+{
+  CHost host;
+  int destroyed = 0;
+  auto* frame = new CTestChildFrame(&destroyed);
+  frame->refuse = true;
+  EXPECT_EQ(frame->Create(host.hWnd, CRect(0, 0, 10, 10)), nullptr);
+  EXPECT_EQ(destroyed, 0);  // not deleted behind the caller's back
+  delete frame;
+  EXPECT_EQ(destroyed, 1);
 }
 
 TEST(GuiControlsWindowBases, ChildFrameNeverErasesAndPaintsThroughAMemoryBitmap)

@@ -507,7 +507,7 @@ TEST(PlatformAtlWtlWindow, FailedCreationLeavesTheObjectReusable)
   CRefusing w;
   EXPECT_EQ(w.Create(nullptr, nullptr, nullptr, WS_POPUP), nullptr);
   EXPECT_EQ(w.m_hWnd, nullptr);
-  EXPECT_EQ(w.finals, 1);
+  EXPECT_EQ(w.finals, 0);  // never created, so no final message: the caller still owns the object
   w.refuse = false;
   ASSERT_NE(w.Create(nullptr, nullptr, nullptr, WS_POPUP), nullptr);
   // A window created without our object afterwards must not pick up a stale creation record.
@@ -515,6 +515,7 @@ TEST(PlatformAtlWtlWindow, FailedCreationLeavesTheObjectReusable)
   EXPECT_NE(plain, nullptr);
   ::DestroyWindow(plain);
   w.DestroyWindow();
+  EXPECT_EQ(w.finals, 1);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ public:
     if ((pThis->m_dwState & WINSTATE_DESTROYED) && pOldMsg == nullptr) {
       pThis->m_dwState &= ~WINSTATE_DESTROYED;
       pThis->m_hWnd = nullptr;
-      pThis->OnFinalMessage(hWndReal);
+      if (!pThis->m_bCreating) pThis->OnFinalMessage(hWndReal);  // a failed Create leaves the object to its caller
     }
     return result;
   }
@@ -86,6 +86,7 @@ protected:
 
   CWndProcThunk m_thunk;
   bool m_bModal = false;
+  bool m_bCreating = false;
 };
 
 template <class T, class TBase = CWindow>
@@ -107,16 +108,19 @@ public:
 
   BOOL EndDialog(int nRetCode) { return ::EndDialog(this->m_hWnd, nRetCode); }
 
-  // Modeless: creates the dialog and returns its handle (NULL on failure). The caller's message
-  // loop must pass the dialog's messages through IsDialogMessage for keyboard navigation.
+  // Modeless: creates the dialog and returns its handle (NULL on failure, and then OnFinalMessage
+  // has not run: the object still belongs to the caller). The caller's message loop must pass
+  // the dialog's messages through IsDialogMessage for keyboard navigation.
   HWND Create(HWND hWndParent, LPARAM dwInitParam = 0)
   {
     if (this->m_hWnd != nullptr) return nullptr;
     CAtlCreateRecord record = {static_cast<CDialogImplBaseT<TBase>*>(this), &CDialogImplBaseT<TBase>::BindToDialog};
     CAtlCreateScope scope(&record);
     this->m_bModal = false;
+    this->m_bCreating = true;
     HWND hWnd = ::CreateDialogParamW(AtlGetResourceInstance(), MAKEINTRESOURCEW(static_cast<T*>(this)->IDD),
                                      hWndParent, AtlStartDialogProc, dwInitParam);
+    this->m_bCreating = false;
     return hWnd;
   }
 

@@ -252,8 +252,9 @@ private:
 
 // A window with its own procedure (reached through a thunk), its message map and the hooks
 // GetWindowProc and OnFinalMessage. OnFinalMessage runs after the window's last message
-// (WM_NCDESTROY), when the object no longer has a window, so it may delete the object; it also
-// runs when creation fails after the window got its first message.
+// (WM_NCDESTROY), when the object no longer has a window, so it may delete the object. A Create
+// that fails (NULL) never calls it: the object then still belongs to the caller, also when
+// OnFinalMessage would delete it.
 //
 // An object destroyed while its window still exists first detaches itself (no message reaches
 // it afterwards) and then destroys the window when it created it.
@@ -282,8 +283,10 @@ public:
     CAtlCreateScope scope(&record);
     int x, y, cx, cy;
     CWindow::CreationGeometry(rect.m_lpRect, x, y, cx, cy);
+    m_bCreating = true;
     HWND hWnd = ::CreateWindowExW(dwExStyle, MAKEINTATOM(atom), szWindowName, dwStyle, x, y, cx, cy, hWndParent,
                                   MenuOrID.m_hMenu, AtlGetModuleInstance(), lpCreateParam);
+    m_bCreating = false;
     if (hWnd != nullptr) m_bCreatedHere = true;
     return hWnd;
   }
@@ -354,6 +357,7 @@ public:
 protected:
   CWndProcThunk m_thunk;
   bool m_bCreatedHere = false;
+  bool m_bCreating = false;
 
 private:
   static void* BindToWindow(void* object, HWND hWnd)
@@ -381,7 +385,7 @@ private:
     m_pfnSuperWindowProc = ::DefWindowProcW;
     m_bCreatedHere = false;
     this->m_hWnd = nullptr;
-    this->OnFinalMessage(hWnd);
+    if (!m_bCreating) this->OnFinalMessage(hWnd);  // a failed Create leaves the object to its caller
   }
 
   void DetachFromLiveWindow()
