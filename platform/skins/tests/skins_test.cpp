@@ -433,6 +433,27 @@ TEST(PlatformSkinsDialog, ReportsThePressedButton)
   DestroyWindow(owner);
 }
 
+TEST(PlatformSkinsDialog, AChildOwnerDisablesItsTopLevelWindow)
+{
+  // Pages pass themselves as the owner; the window the user works in is their top-level one.
+  HWND top = CreateTestWindow(L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 500, 400);
+  HWND page = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+  DialogScript script{L"确定", nullptr};
+  HRESULT hr = E_UNEXPECTED;
+  g_script = &script;
+  script.owner = top;
+  SetTimer(nullptr, 0, 300, DriveDialog);
+  int pressed = -1;
+  hr = TaskCommonDialogDef(page, nullptr, L"", L"提示！", L"文件: a.exe 未经扫描", kOkCancel, 2, 8, 64, &pressed);
+  g_script = nullptr;
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(pressed, 1);
+  EXPECT_TRUE(script.owner_was_disabled);
+  EXPECT_TRUE(IsWindowEnabled(top));
+  DestroyWindow(top);
+}
+
 TEST(PlatformSkinsDialog, EnterPressesTheDefaultButton)
 {
   // No owner: the dialog stands alone. Enter goes to the default button (8).
