@@ -207,6 +207,7 @@ struct ModalDriver {
   Shot* shot = nullptr;
   std::vector<WPARAM> keys;       // for menus
   const wchar_t* button = nullptr;  // for dialogs: the text of the button to press
+  bool seen = false;
   bool found = false;
 };
 ModalDriver* g_driver = nullptr;
@@ -225,6 +226,10 @@ void CALLBACK DriveModal(HWND, UINT, UINT_PTR timer, DWORD)
   }
   HWND window = FindThreadWindow(g_driver->windowClass);
   if (window == nullptr) return;  // not up yet
+  if (!g_driver->seen) {
+    g_driver->seen = true;  // give it one more tick to paint itself
+    return;
+  }
   ::KillTimer(nullptr, timer);
   g_driver->found = true;
   SaveShot(window, g_driver->shot);
