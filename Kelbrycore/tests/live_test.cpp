@@ -63,12 +63,15 @@ TEST_F(KelbrycoreLive, ChildProcessIsAddedThenRemovedIntoARecord) {
   added.Clear();
 
   std::wstring path = ChildPath();
-  std::wstring commandLine = L"\"" + path + L"\" kelbrycore-marker";
+  std::wstring readyName = L"KelbrycoreChildReady" + std::to_wstring(GetCurrentProcessId());
+  HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+  ASSERT_NE(ready, nullptr);
+  std::wstring commandLine = L"\"" + path + L"\" kelbrycore-marker " + readyName;
   STARTUPINFOW si = {sizeof(si)};
   PROCESS_INFORMATION pi = {};
   ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  WaitForInputIdle(pi.hProcess, 2000);
-  Sleep(300);
+  ASSERT_EQ(WaitForSingleObject(ready, 20000), WAIT_OBJECT_0);
+  CloseHandle(ready);
   exProcessProviderUpdate(nullptr);
   PEX_PROCESS_ITEM child = FindProcess(added.items, pi.dwProcessId);
   ASSERT_NE(child, nullptr);
