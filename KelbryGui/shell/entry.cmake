@@ -17,3 +17,4 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/system_info_text.cpp
   shell/status_panel.cpp
   shell/tray_icon.cpp)
+list(APPEND TORVANE_GUI_SOURCES shell/ribbon.cpp)
