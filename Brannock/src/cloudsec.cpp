@@ -76,7 +76,15 @@ void NTAPI DeleteResultList(PVOID object, ULONG) {
     rtlFree(list->Items);
 }
 
-bool FoldedEquals(PCWSTR a, PCWSTR b) { return cloudsecFoldPath(a) == cloudsecFoldPath(b); }
+wchar_t FoldUnit(wchar_t c) { return c >= L'A' && c <= L'Z' ? (wchar_t)(c + (L'a' - L'A')) : c; }
+
+// Equal after lowering A-Z on both sides, the same folding as the table keys.
+bool FoldedEquals(PCWSTR a, PCWSTR b) {
+    if (!a || !b) return a == b;
+    for (; *a && *b; ++a, ++b)
+        if (FoldUnit(*a) != FoldUnit(*b)) return false;
+    return *a == *b;
+}
 
 
 bool ContainsText(const std::wstring& folded, const wchar_t* part) { return folded.find(part) != std::wstring::npos; }
@@ -155,6 +163,8 @@ void RecomputeRatiosLocked(CloudsecTrackItem* item) {
 PMX_LIST NewPointerList(ULONG capacity) { return rtlCreatePointerList(capacity ? capacity : 1); }
 
 } // namespace
+
+bool cloudsecFoldedEquals(PCWSTR a, PCWSTR b) { return FoldedEquals(a, b); }
 
 std::wstring cloudsecFoldPath(PCWSTR path) {
     std::wstring folded = path ? path : L"";

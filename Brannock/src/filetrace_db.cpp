@@ -7,6 +7,7 @@
 #include "sched_internal.h"
 #include "tagged_value.h"
 #include <new>
+#include <array>
 #include <vector>
 
 namespace brannock {
@@ -36,7 +37,7 @@ class CMappedFileStream : public CSafeMemFile {
 public:
     explicit CMappedFileStream(HANDLE file) : CSafeMemFile(kMapStep), m_file(file) {}
     ~CMappedFileStream() override { Unmap(); }
-    bool Start() { return Grow(kMapStep); }
+    bool Start(ULONGLONG estimate) { return Grow(estimate > kMapStep && estimate < 0xF0000000ull ? (UINT)estimate : kMapStep); }
     void Unmap() {
         if (m_buffer) UnmapViewOfFile(m_buffer);
         if (m_mapping) CloseHandle(m_mapping);
@@ -76,10 +77,11 @@ private:
 struct Writer {
     CFileDataIO& io;
     bool ok = true;
-    void Tag(const CTaggedValue& tag) { ok = ok && tag.WriteTo(io); }
-    void Text(BYTE id, PMX_STRING s) { Tag(CTaggedValue::Text(id, rtlGetStringOrEmpty(s))); }
-    void Int(BYTE id, ULONGLONG v) { Tag(CTaggedValue::Integer(id, v, false)); }
-    void Int64(BYTE id, ULONGLONG v) { Tag(CTaggedValue::Integer(id, v, true)); }
+    void Text(BYTE id, PMX_STRING s) { ok = ok && CTaggedValue::WriteText(io, id, s ? s->Buffer : L"", MX_STRING_CCH(s)); }
+    void Int(BYTE id, ULONGLONG v) { ok = ok && CTaggedValue::WriteInteger(io, id, v, false); }
+    void Int64(BYTE id, ULONGLONG v) { ok = ok && CTaggedValue::WriteInteger(io, id, v, true); }
+    void Hash(BYTE id, const BYTE* md5) { ok = ok && CTaggedValue::WriteHash(io, id, md5); }
+    void Blob(BYTE id, const BYTE* data, UINT n) { ok = ok && CTaggedValue::WriteBlob(io, id, data, n); }
     void U32(DWORD v) { ok = ok && io.WriteUInt32(v); }
 };
 
@@ -115,8 +117,8 @@ void WriteTrackItem(Writer& w, CloudsecTrackItem* t) {
     w.U32(0);
     w.U32(kTrackTags);
     w.Text(1, copy.Path);
-    w.Tag(CTaggedValue::Hash(2, copy.Md5));
-    w.Tag(CTaggedValue::Blob(3, copy.Digest2, 20));
+    w.Hash(2, copy.Md5);
+    w.Blob(3, copy.Digest2, 20);
     w.Int(4, copy.IsExe);
     w.Int(5, copy.InUse);
     w.Int(6, copy.Asked);
@@ -176,6 +178,17 @@ bool WriteDatabase(CMappedFileStream& io, PMX_LIST engines, PMX_LIST items, UINT
     return io.Seek(0, SeekBegin) == 0 && io.WriteUInt8(kFormatMark) && io.WriteHash16(digest);
 }
 
+// About what the records will take, so that the view rarely has to grow.
+ULONGLONG EstimateSize(PMX_LIST items) {
+    ULONGLONG bytes = kFirstRecordOffset + 64 * 1024;
+    for (ULONG i = 0; i < items->Count; ++i) {
+        auto t = static_cast<CloudsecTrackItem*>(items->Items[i]);
+        bytes += 400 + 2 * (ULONGLONG)MX_STRING_CCH(t->Path);
+        if (PMX_LIST r = t->Results) bytes += 96 * (ULONGLONG)r->Count;
+    }
+    return bytes;
+}
+
 std::wstring FolderOf(const std::wstring& path) {
     size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
@@ -183,9 +196,8 @@ std::wstring FolderOf(const std::wstring& path) {
 
 // ---------------------------------------------------------------- reading
 
-struct RecordTags {
-    std::vector<CTaggedValue> byId;
-    explicit RecordTags(UINT ids) : byId(ids + 1) {}
+template <UINT Ids> struct RecordTags {
+    std::array<CTaggedValue, Ids + 1> byId;
     const CTaggedValue* Get(UINT id, BYTE type) const {
         if (id >= byId.size() || byId[id].Id() != id || byId[id].Type() != type) return nullptr;
         return &byId[id];
@@ -210,7 +222,7 @@ ULONGLONG Remaining(CFileDataIO& io) {
 }
 
 // Reads count tags into the record; false when the stream ends or a tag cannot be read.
-bool ReadTags(CFileDataIO& io, DWORD count, RecordTags& tags) {
+template <UINT Ids> bool ReadTags(CFileDataIO& io, DWORD count, RecordTags<Ids>& tags) {
     if (count > Remaining(io) / 2) return false;
     for (DWORD i = 0; i < count; ++i) {
         CTaggedValue tag;
@@ -228,7 +240,7 @@ bool ReadCount(CFileDataIO& io, DWORD* count) {
 
 bool LoadEngine(CFileDataIO& io) {
     DWORD count;
-    RecordTags tags(kEngineTags);
+    RecordTags<kEngineTags> tags;
     if (!ReadCount(io, &count) || !ReadTags(io, count, tags)) return false;
     CloudsecAntiItem* e = cloudsecNewEngine();
     if (!e) return false;
@@ -247,9 +259,21 @@ bool LoadEngine(CFileDataIO& io) {
     return true;
 }
 
+// The engines by folded name while a load runs (the load runs on one thread).
+PMX_LIST g_loadEngines;
+
+CloudsecAntiItem* LoadedEngine(const std::wstring& name) {
+    if (!g_loadEngines) return cloudsecReferenceEngine(name.c_str());
+    for (ULONG i = 0; i < g_loadEngines->Count; ++i) {
+        auto e = static_cast<CloudsecAntiItem*>(g_loadEngines->Items[i]);
+        if (cloudsecFoldedEquals(rtlGetStringOrEmpty(e->EngineName), name.c_str())) return (CloudsecAntiItem*)ObrtlReferenceObject(e);
+    }
+    return nullptr;
+}
+
 bool LoadTrackItem(CFileDataIO& io) {
     DWORD skip1, skip2, count;
-    RecordTags tags(kTrackTags);
+    RecordTags<kTrackTags> tags;
     if (!ReadCount(io, &skip1) || !ReadCount(io, &skip2) || !ReadCount(io, &count) || !ReadTags(io, count, tags)) return false;
     DWORD resultCount = tags.U32(30);
     if (resultCount > Remaining(io) / kMinResultRecord) return false;
@@ -284,12 +308,12 @@ bool LoadTrackItem(CFileDataIO& io) {
     PMX_LIST results = resultCount || t->HasResults ? cloudsecNewResultList(resultCount < kMaxResultsPerFile ? resultCount : kMaxResultsPerFile) : nullptr;
     for (DWORD i = 0; i < resultCount; ++i) {
         DWORD n;
-        RecordTags r(kResultTags);
+        RecordTags<kResultTags> r;
         if (!ReadCount(io, &n) || !ReadTags(io, n, r)) { ok = false; break; }
         if (!results || results->Count >= kMaxResultsPerFile) continue;
         const CTaggedValue* name = r.Get(1, TagText);
         const CTaggedValue* text = r.Get(2, TagText);
-        CloudsecAntiItem* engine = name ? cloudsecReferenceEngine(name->TextValue().c_str()) : nullptr;
+        CloudsecAntiItem* engine = name ? LoadedEngine(name->TextValue()) : nullptr;
         if (!engine) continue;  // results of engines no longer known are dropped
         CloudsecResultItem* result = cloudsecNewResult(engine, text ? text->TextValue().c_str() : L"", r.U64(3));
         ObrtlDereferenceObject(engine);
@@ -297,7 +321,9 @@ bool LoadTrackItem(CFileDataIO& io) {
     }
     t->Results = results;
     if (ok && t->Path && t->Path->Length) {
-        rtlInitializeImageVersionInfo(&t->VersionInfo, t->Path->Buffer);
+        // Version texts come from the file itself, when it is still there.
+        if (GetFileAttributesW(t->Path->Buffer) != INVALID_FILE_ATTRIBUTES)
+            rtlInitializeImageVersionInfo(&t->VersionInfo, t->Path->Buffer);
         cloudsecInsertLoadedTrackItem(t);
     }
     ObrtlDereferenceObject(t);
@@ -340,6 +366,15 @@ bool LoadView(const BYTE* view, ULONGLONG size) {
     Descriptor engines = ReadDescriptor(io, kEngineDescriptorOffset);
     Descriptor items = ReadDescriptor(io, kTrackDescriptorOffset);
     LoadSet(io, engines, kMinEngineRecord, LoadEngine);
+    PMX_LIST known = cloudsecSnapshotEngines();
+    g_loadEngines = known;
+    struct Restore {
+        PMX_LIST known;
+        ~Restore() {
+            g_loadEngines = nullptr;
+            ReleaseAll(known);
+        }
+    } restore{known};
     LoadSet(io, items, kMinTrackRecord, LoadTrackItem);
     io.Detach();
     return true;
@@ -363,7 +398,7 @@ bool filetraceSave(PCWSTR path) {
             bool written;
             {
                 CMappedFileStream io(file.Handle());
-                written = io.Start() && WriteDatabase(io, engines, items, &end);
+                written = io.Start(EstimateSize(items)) && WriteDatabase(io, engines, items, &end);
             }
             written = written && file.SetLength(end) && file.Flush();
             file.Close();

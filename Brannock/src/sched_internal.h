@@ -162,6 +162,7 @@ void cloudsecResetForTest();
 
 // Lower-cases A-Z only.
 std::wstring cloudsecFoldPath(PCWSTR path);
+bool cloudsecFoldedEquals(PCWSTR a, PCWSTR b);
 
 // ------------------------------------------------------------------ login (login.cpp)
 

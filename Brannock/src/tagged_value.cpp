@@ -2,15 +2,14 @@
 
 namespace brannock {
 
+static BYTE IntegerType(ULONGLONG value);
+
 CTaggedValue CTaggedValue::Integer(BYTE id, ULONGLONG value, bool is64) {
     CTaggedValue tag;
     tag.m_id = id;
     if (!is64) value &= 0xFFFFFFFFull;
     tag.m_int = value;
-    if (value <= 0xFF) tag.m_type = TagUInt8;
-    else if (value <= 0xFFFF) tag.m_type = TagUInt16;
-    else if (value <= 0xFFFFFFFFull) tag.m_type = TagUInt32;
-    else tag.m_type = TagUInt64;
+    tag.m_type = IntegerType(value);
     return tag;
 }
 
@@ -36,6 +35,41 @@ CTaggedValue CTaggedValue::Blob(BYTE id, const BYTE* data, UINT length) {
     tag.m_type = TagBlob;
     tag.m_blob.assign(data, data + length);
     return tag;
+}
+
+static BYTE IntegerType(ULONGLONG value) {
+    return value <= 0xFF ? TagUInt8 : value <= 0xFFFF ? TagUInt16 : value <= 0xFFFFFFFFull ? TagUInt32 : TagUInt64;
+}
+
+bool CTaggedValue::WriteInteger(CFileDataIO& io, BYTE id, ULONGLONG value, bool is64) {
+    if (!is64) value &= 0xFFFFFFFFull;
+    BYTE bytes[10];
+    BYTE type = IntegerType(value);
+    bytes[0] = (BYTE)(type | 0x80);
+    bytes[1] = id;
+    UINT width = type == TagUInt8 ? 1 : type == TagUInt16 ? 2 : type == TagUInt32 ? 4 : 8;
+    memcpy(bytes + 2, &value, width);
+    return io.Write(bytes, 2 + width) == 2 + width;
+}
+
+bool CTaggedValue::WriteText(CFileDataIO& io, BYTE id, const wchar_t* text, size_t units) {
+    // The count is a byte count of 16 bits: texts are cut at a whole unit below 64 KiB.
+    if (units > 0x7FFF) units = 0x7FFF;
+    BYTE head[4] = {(BYTE)(TagText | 0x80), id, (BYTE)(units * 2), (BYTE)((units * 2) >> 8)};
+    if (io.Write(head, 4) != 4) return false;
+    return units == 0 || io.Write(text, (UINT)(units * 2)) == units * 2;
+}
+
+bool CTaggedValue::WriteHash(CFileDataIO& io, BYTE id, const BYTE digest[16]) {
+    BYTE bytes[18] = {(BYTE)(TagHash | 0x80), id};
+    memcpy(bytes + 2, digest, 16);
+    return io.Write(bytes, 18) == 18;
+}
+
+bool CTaggedValue::WriteBlob(CFileDataIO& io, BYTE id, const BYTE* data, UINT length) {
+    BYTE head[6] = {(BYTE)(TagBlob | 0x80), id};
+    memcpy(head + 2, &length, 4);
+    return io.Write(head, 6) == 6 && (length == 0 || io.Write(data, length) == length);
 }
 
 bool CTaggedValue::WriteTo(CFileDataIO& io) const {

@@ -28,6 +28,11 @@ public:
     static CTaggedValue Blob(BYTE id, const BYTE* data, UINT length);
 
     bool WriteTo(CFileDataIO& io) const;
+    // The same encodings written straight to a stream, without building a value first.
+    static bool WriteInteger(CFileDataIO& io, BYTE id, ULONGLONG value, bool is64);
+    static bool WriteText(CFileDataIO& io, BYTE id, const wchar_t* text, size_t units);
+    static bool WriteHash(CFileDataIO& io, BYTE id, const BYTE digest[16]);
+    static bool WriteBlob(CFileDataIO& io, BYTE id, const BYTE* data, UINT length);
     // Reads one tag; false when the stream ended early or the type is unknown.
     bool ReadFrom(CFileDataIO& io);
 

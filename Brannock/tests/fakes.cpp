@@ -92,6 +92,14 @@ static VOID FakeProviderUpdate(PEX_PROVIDER provider) {
             rtlAddEntryHashtable(provider->Items, &item);
             rtlInvokeCallback(&provider->AddedEvent, item);
         }
+        auto more = g_core.modulesByPid.find(provider->ProcessId);
+        if (more != g_core.modulesByPid.end()) {
+            for (auto& path : more->second) {
+                PEX_MODULE_ITEM item = MakeModule(path.c_str());
+                rtlAddEntryHashtable(provider->Items, &item);
+                rtlInvokeCallback(&provider->AddedEvent, item);
+            }
+        }
     }
     rtlInvokeCallback(&provider->UpdatedEvent, nullptr);
 }

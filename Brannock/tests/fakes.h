@@ -3,6 +3,7 @@
 #pragma once
 #include "sched_internal.h"
 #include <string>
+#include <map>
 #include <vector>
 
 namespace fakes {
@@ -25,6 +26,7 @@ PEX_PROCESS_RECORD MakeRecord(PCWSTR name);
 struct Core {
     std::vector<PEX_PROCESS_ITEM> added, removed;           // raised by the next process pass
     std::vector<std::pair<ULONG, std::wstring>> modules;    // (pid, path) for module providers
+    std::map<ULONG, std::vector<std::wstring>> modulesByPid; // the same for large snapshots
     std::vector<PEX_NETWORK_ITEM> connections;              // raised as added by every network pass
     std::vector<std::wstring> deadNames;                    // records of ended processes
     std::vector<std::wstring> unreadable;                   // paths whose hashing fails
