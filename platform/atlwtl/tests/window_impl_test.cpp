@@ -397,6 +397,25 @@ TEST(PlatformAtlWtlWindow, ContainedWindowRoutesToTheAlternateMapOfItsOwner)
   EXPECT_EQ(parent.contained.m_hWnd, nullptr);
 }
 
+TEST(PlatformAtlWtlWindow, ContainedWindowSubclassedByAnotherObjectGoesAwayCleanly)
+{
+  // A page's contained button that a bitmap button object subclasses as well.
+  for (int round = 0; round < 2; ++round) {
+    CReflectingParent parent;
+    ASSERT_NE(parent.Create(nullptr, CRect(0, 0, 200, 100), L"parent", WS_OVERLAPPEDWINDOW), nullptr);
+    ASSERT_NE(parent.contained.Create(parent, CRect(5, 5, 100, 30), L"browse", WS_CHILD | WS_VISIBLE, 0, 250U),
+              nullptr);
+    std::vector<std::string> order;
+    CCountingSubclass bitmapButton("bitmap", &order);
+    ASSERT_TRUE(bitmapButton.SubclassWindow(parent.contained));
+    EXPECT_EQ(parent.contained.SendMessage(WM_PROBE), 9);  // the subclass passes it on to the owner's map
+    EXPECT_EQ(order, (std::vector<std::string>{"bitmap"}));
+    parent.DestroyWindow();
+    EXPECT_EQ(parent.contained.m_hWnd, nullptr);
+    EXPECT_EQ(bitmapButton.m_hWnd, nullptr);
+  }
+}
+
 // The handled flag of BEGIN_MSG_MAP_EX survives a message sent while a handler runs.
 class CCrackedWindow : public CWindowImpl<CCrackedWindow> {
 public:

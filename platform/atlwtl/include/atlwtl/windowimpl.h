@@ -371,17 +371,15 @@ private:
     return reinterpret_cast<void*>(pThis->m_thunk.GetWNDPROC());
   }
 
-  // After the last message: hand the window back to its former procedure when ours is still on
-  // top (else the thunk becomes a forwarder owned by the window), forget it, then the hook.
+  // After the last message (WM_NCDESTROY: nothing reaches the window afterwards, so the thunk
+  // can be kept for the object's next window even when another procedure sits above ours):
+  // give the window back its former procedure when ours is on top, forget it, then the hook.
   void FinishWindow(HWND hWnd)
   {
     this->m_dwState &= ~WINSTATE_DESTROYED;
     WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC));
-    if (current == m_thunk.GetWNDPROC()) {
+    if (current == m_thunk.GetWNDPROC())
       ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
-    } else if (current != nullptr && ::IsWindow(hWnd)) {
-      m_thunk.Abandon(reinterpret_cast<void*>(m_pfnSuperWindowProc));
-    }
     m_pfnSuperWindowProc = ::DefWindowProcW;
     m_bCreatedHere = false;
     this->m_hWnd = nullptr;
@@ -537,10 +535,8 @@ public:
     if (pThis->m_bDestroyed && pOldMsg == nullptr) {
       pThis->m_bDestroyed = false;
       WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWndReal, GWLP_WNDPROC));
-      if (current == pThis->m_thunk.GetWNDPROC())
+      if (current == pThis->m_thunk.GetWNDPROC())  // after WM_NCDESTROY nothing calls the thunk again
         ::SetWindowLongPtrW(hWndReal, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pThis->m_pfnSuperWindowProc));
-      else if (current != nullptr && ::IsWindow(hWndReal))
-        pThis->m_thunk.Abandon(reinterpret_cast<void*>(pThis->m_pfnSuperWindowProc));
       pThis->m_pfnSuperWindowProc = ::DefWindowProcW;
       pThis->m_bCreatedHere = false;
       pThis->m_hWnd = nullptr;
