@@ -234,7 +234,7 @@ class Faults(Service):
                 return True
 
         self.assertEqual(self.svc.ctl("fault refuse 0 on=cloud"), "ok")
-        self.assertTrue(eventually(lambda: refused(self.port["cloud"])))
+        self.assertTrue(refused(self.port["cloud"]))  # at once, not at the listener's next turn
         self.assertFalse(refused(self.port["stat"]))  # other endpoints still listen
         self.assertEqual(self.svc.ctl("clear refuse"), "ok")
         self.assertTrue(eventually(lambda: not refused(self.port["cloud"])))

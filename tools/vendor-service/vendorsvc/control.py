@@ -87,6 +87,8 @@ class Commands:
         if not args:
             raise CommandError("fault MODE [COUNT] [ARG] [key=value ...]")
         self.service.faults.set(faultlib.parse_spec(args[0], args[1:]))
+        for listener in self.service.tcp.values():
+            listener.refuse_if_armed()
 
     def do_clear(self, args):
         if len(args) > 1:

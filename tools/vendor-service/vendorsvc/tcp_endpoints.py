@@ -296,8 +296,9 @@ class Listener:
         self.serve = serve
         self.faults = faults
         self.stopping = stopping
-        self.sock = self._bind(port)
-        self.port = self.sock.getsockname()[1]
+        self._lock = threading.Lock()
+        self._sock = self._bind(port)
+        self.port = self._sock.getsockname()[1]
         self._thread = threading.Thread(target=self._run, name="tcp-" + endpoint, daemon=True)
 
     def _bind(self, port):
@@ -316,9 +317,30 @@ class Listener:
         self._thread.start()
 
     def close(self):
-        sock, self.sock = self.sock, None
+        """Stops listening (until the loop opens the socket again, unless the service stops)."""
+        with self._lock:
+            sock, self._sock = self._sock, None
         if sock is not None:
+            # shutdown stops the listening at once, even while the loop waits in accept.
+            try:
+                sock.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
             sock.close()
+
+    def refuse_if_armed(self):
+        """Applies an armed refuse fault at once rather than at the loop's next turn."""
+        if self.faults.active("refuse", self.endpoint):
+            self.close()
+
+    def _listening(self):
+        with self._lock:
+            if self._sock is None:
+                try:
+                    self._sock = self._bind(self.port)
+                except OSError:
+                    return None
+            return self._sock
 
     def _run(self):
         while not self.stopping.is_set():
@@ -326,19 +348,13 @@ class Listener:
                 self.close()
                 time.sleep(0.02)
                 continue
-            if self.sock is None:
-                try:
-                    self.sock = self._bind(self.port)
-                except OSError:
-                    time.sleep(0.05)
-                    continue
-            try:
-                conn, peer = self.sock.accept()
-            except socket.timeout:
+            sock = self._listening()
+            if sock is None:
+                time.sleep(0.05)
                 continue
-            except OSError:
-                if self.stopping.is_set():
-                    return
+            try:
+                conn, peer = sock.accept()
+            except (socket.timeout, OSError):
                 continue
             threading.Thread(target=self._handle, args=(conn, peer), name="conn-" + self.endpoint,
                              daemon=True).start()
