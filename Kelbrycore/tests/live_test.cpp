@@ -321,11 +321,15 @@ TEST_F(KelbrycoreLive, ListeningSocketAppearsAsATcpConnection) {
   getsockname(client, (sockaddr*)&local, &length);
   Listener modified(&ExNetworkItemModifiedEvent);
   PEX_NETWORK_ITEM outgoing = nullptr;
+  bool namedWhenAdded = false;
   for (int attempt = 0; attempt < 50 && !(outgoing && outgoing->RemoteHostString); ++attempt) {
     exNetworkProviderUpdate(nullptr);
     for (PVOID p : added.items) {
       auto* n = (PEX_NETWORK_ITEM)p;
-      if ((n->ProtocolType & EX_PROTOCOL_TCP) && n->LocalEndpoint.Port == ntohs(local.sin_port)) outgoing = n;
+      if (!outgoing && (n->ProtocolType & EX_PROTOCOL_TCP) && n->LocalEndpoint.Port == ntohs(local.sin_port)) {
+        outgoing = n;
+        namedWhenAdded = n->RemoteHostString != nullptr;  // a name already known to the cache
+      }
     }
     Sleep(100);
   }
@@ -334,7 +338,8 @@ TEST_F(KelbrycoreLive, ListeningSocketAppearsAsATcpConnection) {
   EXPECT_STREQ(rtlGetString(outgoing->RemoteAddressString), L"127.0.0.1");
   ASSERT_NE(outgoing->RemoteHostString, nullptr);
   EXPECT_GT(outgoing->RemoteHostString->Length, 0u);
-  EXPECT_NE(std::find(modified.items.begin(), modified.items.end(), (PVOID)outgoing), modified.items.end());
+  if (!namedWhenAdded)
+    EXPECT_NE(std::find(modified.items.begin(), modified.items.end(), (PVOID)outgoing), modified.items.end());
   closesocket(client);
   closesocket(s);
   exNetworkProviderUpdate(nullptr);
