@@ -298,3 +298,44 @@ TEST_F(BrannockFiletraceDb, SavesGrowPastTheFirstView) {
 }
 
 } // namespace
+
+namespace {
+
+// Run as the child: save a large store over and over until killed.
+TEST(BrannockFiletraceChild, SavesUntilKilled) {
+    WCHAR target[MAX_PATH];
+    if (!GetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", target, MAX_PATH)) return;
+    fakes::ResetAll();
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring p = L"c:\\child\\" + std::to_wstring(i) + L".exe";
+        ObrtlDereferenceObject(AddItem(p.c_str(), i + 1, {{a, L"no found"}, {a, L"Virus"}}));
+    }
+    for (;;) filetraceSave(target);
+}
+
+TEST_F(BrannockFiletraceDb, KillingTheProcessDuringASaveLeavesALoadableFile) {
+    ObrtlDereferenceObject(AddItem(L"c:\\x\\before.exe", 100, {}));
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    WCHAR self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" --gtest_filter=BrannockFiletraceChild.SavesUntilKilled";
+    for (DWORD delay : {700u, 1100u, 1600u}) {
+        SetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", path.c_str());
+        STARTUPINFOW si = {sizeof(si)};
+        PROCESS_INFORMATION pi = {};
+        ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+        SetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", nullptr);
+        Sleep(delay);
+        TerminateProcess(pi.hProcess, 1);
+        WaitForSingleObject(pi.hProcess, 10000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        fakes::ResetAll();
+        EXPECT_TRUE(filetraceLoad(path.c_str())) << delay;
+        ULONG count = cloudsecTrackItemCount();
+        EXPECT_TRUE(count == 1 || count == 20000) << count;
+    }
+}
+
+} // namespace
