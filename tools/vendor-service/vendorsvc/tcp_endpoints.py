@@ -335,6 +335,9 @@ class Listener:
 
     def _listening(self):
         with self._lock:
+            # Checked under the lock: once the fault is armed, no turn of the loop reopens.
+            if self.faults.active("refuse", self.endpoint):
+                return None
             if self._sock is None:
                 try:
                     self._sock = self._bind(self.port)
@@ -350,7 +353,7 @@ class Listener:
                 continue
             sock = self._listening()
             if sock is None:
-                time.sleep(0.05)
+                time.sleep(0.02)
                 continue
             try:
                 conn, peer = sock.accept()
