@@ -36,7 +36,7 @@ ClockApi SystemClock();
 NetApi KelbrynetApi();
 
 inline int Utf8Decode(const BYTE* source, UINT count, WCHAR* destination, UINT capacity) {
-    return net_utf8_decode(source, (int)count, destination, (int)capacity);
+    return net_utf8_decode(source, count, destination, capacity);
 }
 
 } // namespace brannock
