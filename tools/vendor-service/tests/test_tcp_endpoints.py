@@ -195,7 +195,7 @@ class Faults(Service):
             self.assertEqual(read_all(conn)[0], b"")
             self.assertGreaterEqual(time.monotonic() - start, 0.25)
 
-        cases = [("split 1 100 delay-ms=10", split), ("close", closed), ("close 1 10", partial),
+        cases = [("split 1 100", split), ("close", closed), ("close 1 10", partial),
                  ("stall 1 300", stalled)]
         for spec, check in cases:
             with self.subTest(spec):
