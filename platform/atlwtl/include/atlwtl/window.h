@@ -206,7 +206,8 @@ public:
         if (!(centerStyle & WS_VISIBLE) || (centerStyle & WS_MINIMIZE)) hWndCenter = nullptr;
       }
       HMONITOR monitor = ::MonitorFromWindow(hWndCenter ? hWndCenter : m_hWnd, MONITOR_DEFAULTTONEAREST);
-      MONITORINFO mi = {sizeof(mi)};
+      MONITORINFO mi = {};
+      mi.cbSize = sizeof(mi);
       ::GetMonitorInfoW(monitor, &mi);
       rcArea = mi.rcWork;
       if (hWndCenter == nullptr) rcCenter = rcArea;

@@ -69,7 +69,8 @@ private:
     HINSTANCE instance = AtlGetModuleInstance();
     WNDCLASSEXW wc = m_wc;
     if (m_lpszOrigName != nullptr) {
-      WNDCLASSEXW orig = {sizeof(orig)};
+      WNDCLASSEXW orig = {};
+      orig.cbSize = sizeof(orig);
       if (!::GetClassInfoExW(nullptr, m_lpszOrigName, &orig) && !::GetClassInfoExW(instance, m_lpszOrigName, &orig))
         return 0;
       pWndProc = orig.lpfnWndProc;
@@ -105,7 +106,8 @@ private:
     if (atom == 0 && ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
       // Another window template of this module registered the same name first; its class
       // procedure is ours as well, so the class serves both.
-      WNDCLASSEXW probe = {sizeof(probe)};
+      WNDCLASSEXW probe = {};
+      probe.cbSize = sizeof(probe);
       atom = static_cast<ATOM>(::GetClassInfoExW(instance, wc.lpszClassName, &probe));
       if (m_lpszOrigName == nullptr) pWndProc = nullptr;
     }
@@ -562,7 +564,8 @@ public:
       return it->second.atom;
     }
     HINSTANCE instance = AtlGetModuleInstance();
-    WNDCLASSEXW wc = {sizeof(wc)};
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
     if (!::GetClassInfoExW(nullptr, lpszClassName, &wc) && !::GetClassInfoExW(instance, lpszClassName, &wc)) return 0;
     std::wstring name = L"ATL:" + std::wstring(lpszClassName);
     WNDPROC original = wc.lpfnWndProc;
@@ -572,7 +575,8 @@ public:
     wc.hInstance = instance;
     ATOM atom = ::RegisterClassExW(&wc);
     if (atom == 0 && ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS) {
-      WNDCLASSEXW probe = {sizeof(probe)};
+      WNDCLASSEXW probe = {};
+      probe.cbSize = sizeof(probe);
       atom = static_cast<ATOM>(::GetClassInfoExW(instance, name.c_str(), &probe));
     }
     if (atom == 0) return 0;
