@@ -87,8 +87,9 @@ public:
     return m_hAccel != nullptr && this->m_hWnd != nullptr && ::TranslateAcceleratorW(this->m_hWnd, m_hAccel, pMsg);
   }
 
-  // Tool bar at the top, status bar at the bottom (each when it exists and is visible), the
-  // client window in what is left.
+  // Tool bar at the top (full width at its own height; with bResizeBars it also gets WM_SIZE
+  // 0, 0 so that it can size itself), status bar at the bottom at its own height (each when it
+  // exists and is visible), the client window in what is left.
   void UpdateLayout(BOOL bResizeBars = TRUE)
   {
     RECT rect;
@@ -115,7 +116,6 @@ public:
       rect.top += height;
     }
     if (m_hWndStatusBar != nullptr && (::GetWindowLongW(m_hWndStatusBar, GWL_STYLE) & WS_VISIBLE)) {
-      if (bResizeBars) ::SendMessageW(m_hWndStatusBar, WM_SIZE, 0, 0);
       RECT rcBar;
       ::GetWindowRect(m_hWndStatusBar, &rcBar);
       int height = rcBar.bottom - rcBar.top;
