@@ -425,11 +425,21 @@ void cloudsecRemoveEngine(PCWSTR name) {
 
 void cloudsecAddEngine(CloudsecAntiItem* engine) {
     if (!engine || !g_engines) return;
-    cloudsecRemoveEngine(rtlGetStringOrEmpty(engine->EngineName));
+    PCWSTR name = rtlGetStringOrEmpty(engine->EngineName);
+    CloudsecAntiItem* replaced = nullptr;
     ObrtlReferenceObject(engine);
+    // Replacing one of the same name and adding happen under one hold of the lock.
     rtlAcquireQueuedLockExclusive(&g_engineLock);
+    for (auto it = g_engines->begin(); it != g_engines->end(); ++it) {
+        if (FoldedEquals(rtlGetStringOrEmpty((*it)->EngineName), name)) {
+            replaced = *it;
+            g_engines->erase(it);
+            break;
+        }
+    }
     g_engines->push_back(engine);
     rtlReleaseQueuedLockExclusive(&g_engineLock);
+    if (replaced) ObrtlDereferenceObject(replaced);
     cloudsecNoteChange();
 }
 
