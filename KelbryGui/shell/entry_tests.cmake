@@ -7,3 +7,4 @@ torvane_add_gtest(GuiProcessActions SOURCES shell/tests/process_actions_test.cpp
 add_dependencies(GuiProcessActions ProcessTreeProbe)
 torvane_add_gtest(GuiSystemInfo GUI SOURCES shell/tests/system_info_text_test.cpp LIBS TorvaneGui)
 torvane_add_gtest(GuiRibbon GUI SOURCES shell/tests/ribbon_test.cpp LIBS TorvaneGui)
+torvane_add_gtest(GuiFadeStateButton GUI SOURCES controls/tests/fade_state_button_test.cpp LIBS TorvaneGui)
