@@ -1,9 +1,6 @@
-#include <windows.h>
-#include <mobrelix/mobrelix.h>
+// Torvane.exe: the program's entry.
+#include "shell/run.h"
 
-extern "C" int schedStartupLibrary(HINSTANCE instance, int flags);
-
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
-    rtlInitializeBaseLibrary();
-    return schedStartupLibrary(instance, 1) ? 0 : 1;
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand) {
+    return RunProgram(instance, showCommand);
 }
