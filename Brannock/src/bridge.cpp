@@ -14,7 +14,7 @@ void NTAPI PostItem(UINT32 code, UINT32 pid, UINT32 value, PVOID item) {
 
 // ---------------------------------------------------------------- processes
 
-void NTAPI OnProcessAdded(PVOID parameter, PVOID) {
+void NTAPI schedOnProcessAdded(PVOID parameter, PVOID) {
     auto process = static_cast<PEX_PROCESS_ITEM>(parameter);
     if (!process) return;
     ObrtlReferenceObject(process);
@@ -43,20 +43,20 @@ void NTAPI OnProcessAdded(PVOID parameter, PVOID) {
     }
 }
 
-void NTAPI OnProcessModified(PVOID p, PVOID) {
+void NTAPI schedOnProcessModified(PVOID p, PVOID) {
     if (auto item = static_cast<PEX_PROCESS_ITEM>(p)) PostItem(CmdProcessModified, item->ProcessId, item->ProcessId, item);
 }
-void NTAPI OnProcessRemoved(PVOID p, PVOID) {
+void NTAPI schedOnProcessRemoved(PVOID p, PVOID) {
     if (auto item = static_cast<PEX_PROCESS_ITEM>(p)) PostItem(CmdProcessRemoved, item->ProcessId, item->ProcessId, item);
 }
-void NTAPI OnProcessesUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdProcessesUpdated, 0, nullptr); }
+void NTAPI schedOnProcessesUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdProcessesUpdated, 0, nullptr); }
 
 // ---------------------------------------------------------------- services
 
-void NTAPI OnServiceAdded(PVOID p, PVOID) { if (p) PostItem(CmdServiceAdded, (UINT32)-1, 0, p); }
-void NTAPI OnServiceModified(PVOID p, PVOID) { if (p) PostItem(CmdServiceModified, (UINT32)-1, 0, p); }
-void NTAPI OnServiceRemoved(PVOID p, PVOID) { if (p) PostItem(CmdServiceRemoved, (UINT32)-1, 0, p); }
-void NTAPI OnServicesUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdServicesUpdated, 0, nullptr); }
+void NTAPI schedOnServiceAdded(PVOID p, PVOID) { if (p) PostItem(CmdServiceAdded, (UINT32)-1, 0, p); }
+void NTAPI schedOnServiceModified(PVOID p, PVOID) { if (p) PostItem(CmdServiceModified, (UINT32)-1, 0, p); }
+void NTAPI schedOnServiceRemoved(PVOID p, PVOID) { if (p) PostItem(CmdServiceRemoved, (UINT32)-1, 0, p); }
+void NTAPI schedOnServicesUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdServicesUpdated, 0, nullptr); }
 
 // ---------------------------------------------------------------- connections
 
@@ -69,10 +69,10 @@ void PostConnection(UINT32 code, PVOID p) {
     UINT32 filter = g_networkFilterPid;
     if (filter != (UINT32)-1 && filter == item->ProcessId) PostItem(code, filter, filter, item);
 }
-void NTAPI OnNetworkItemAdded(PVOID p, PVOID) { PostConnection(CmdNetworkAdded, p); }
-void NTAPI OnNetworkItemModified(PVOID p, PVOID) { PostConnection(CmdNetworkModified, p); }
-void NTAPI OnNetworkItemRemoved(PVOID p, PVOID) { PostConnection(CmdNetworkRemoved, p); }
-void NTAPI OnNetworkItemsUpdated(PVOID, PVOID) {
+void NTAPI schedOnNetworkItemAdded(PVOID p, PVOID) { PostConnection(CmdNetworkAdded, p); }
+void NTAPI schedOnNetworkItemModified(PVOID p, PVOID) { PostConnection(CmdNetworkModified, p); }
+void NTAPI schedOnNetworkItemRemoved(PVOID p, PVOID) { PostConnection(CmdNetworkRemoved, p); }
+void NTAPI schedOnNetworkItemsUpdated(PVOID, PVOID) {
     schedPostCommand((UINT32)-1, CmdNetworkUpdated, 0, nullptr);
     UINT32 filter = g_networkFilterPid;
     if (filter != (UINT32)-1) schedPostCommand(filter, CmdNetworkUpdated, filter, nullptr);
@@ -81,10 +81,10 @@ void NTAPI OnNetworkItemsUpdated(PVOID, PVOID) {
 // ---------------------------------------------------------------- file monitor
 
 UINT32 FilemonPid(PVOID p) { return p ? static_cast<PEX_FILEMON_ITEM>(p)->ProcessId : 0; }
-void NTAPI OnFilemonAdded(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonAdded, FilemonPid(p), nullptr); }
-void NTAPI OnFilemonModified(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonModified, FilemonPid(p), nullptr); }
-void NTAPI OnFilemonRemoved(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonRemoved, FilemonPid(p), nullptr); }
-void NTAPI OnFilemonUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdFilemonUpdated, 0, nullptr); }
+void NTAPI schedOnFilemonAdded(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonAdded, FilemonPid(p), nullptr); }
+void NTAPI schedOnFilemonModified(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonModified, FilemonPid(p), nullptr); }
+void NTAPI schedOnFilemonRemoved(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonRemoved, FilemonPid(p), nullptr); }
+void NTAPI schedOnFilemonUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdFilemonUpdated, 0, nullptr); }
 
 struct Subscription {
     PMX_CALLBACK event;
@@ -97,7 +97,12 @@ MX_CALLBACK_REGISTRATION g_subscriptionBlocks[16];
 
 // One kind of per-process provider (modules, handles or threads). Each kind keeps its own pid,
 // so asking for another process's handles never reports them as the first process's.
+struct ProviderCallbacks {
+    MX_CALLBACK_FUNCTION added, modified, updated;
+};
+
 struct ProviderSlot {
+    ProviderCallbacks callbacks;
     PEX_PROVIDER (*const *create)(ULONG);
     VOID (*const *update)(PEX_PROVIDER);
     UINT32 addedCode, modifiedCode, updatedCode;
@@ -106,27 +111,35 @@ struct ProviderSlot {
     MX_CALLBACK_REGISTRATION blocks[4];
 };
 
-void NTAPI OnProviderItem(PVOID item, PVOID context);
-void NTAPI OnProviderModified(PVOID item, PVOID context);
-void NTAPI OnProviderUpdated(PVOID item, PVOID context);
-void NTAPI IgnoreEvent(PVOID, PVOID) {}
+void NTAPI schedIgnoreEvent(PVOID, PVOID) {}
 
-ProviderSlot g_modules = {&g_core.createModuleProvider, &g_core.moduleUpdate, CmdModuleAdded, CmdModuleModified, CmdModulesUpdated, nullptr, (UINT32)-1, {}};
-ProviderSlot g_handles = {&g_core.createHandleProvider, &g_core.handleUpdate, CmdHandleAdded, CmdHandleModified, CmdHandlesUpdated, nullptr, (UINT32)-1, {}};
-ProviderSlot g_threads = {&g_core.createThreadProvider, &g_core.threadUpdate, CmdThreadAdded, CmdThreadModified, CmdThreadsUpdated, nullptr, (UINT32)-1, {}};
+// The callbacks of one kind of per-process provider: each passes its slot on.
+#define SCHED_PROVIDER_CALLBACKS(kind, slot)                                                     \
+    void NTAPI schedOn##kind##Added(PVOID item, PVOID) { PostProviderItem(slot, slot.addedCode, item); } \
+    void NTAPI schedOn##kind##Modified(PVOID item, PVOID) { PostProviderItem(slot, slot.modifiedCode, item); } \
+    void NTAPI schedOn##kind##sUpdated(PVOID, PVOID) { schedPostCommand(slot.pid, slot.updatedCode, 0, nullptr); }
 
-void NTAPI OnProviderItem(PVOID item, PVOID context) {
-    auto slot = static_cast<ProviderSlot*>(context);
-    if (item) PostItem(slot->addedCode, slot->pid, slot->pid, item);
+void NTAPI schedOnModuleAdded(PVOID, PVOID);
+void NTAPI schedOnModuleModified(PVOID, PVOID);
+void NTAPI schedOnModulesUpdated(PVOID, PVOID);
+void NTAPI schedOnHandleAdded(PVOID, PVOID);
+void NTAPI schedOnHandleModified(PVOID, PVOID);
+void NTAPI schedOnHandlesUpdated(PVOID, PVOID);
+void NTAPI schedOnThreadAdded(PVOID, PVOID);
+void NTAPI schedOnThreadModified(PVOID, PVOID);
+void NTAPI schedOnThreadsUpdated(PVOID, PVOID);
+
+ProviderSlot g_modules = {{schedOnModuleAdded, schedOnModuleModified, schedOnModulesUpdated}, &g_core.createModuleProvider, &g_core.moduleUpdate, CmdModuleAdded, CmdModuleModified, CmdModulesUpdated, nullptr, (UINT32)-1, {}};
+ProviderSlot g_handles = {{schedOnHandleAdded, schedOnHandleModified, schedOnHandlesUpdated}, &g_core.createHandleProvider, &g_core.handleUpdate, CmdHandleAdded, CmdHandleModified, CmdHandlesUpdated, nullptr, (UINT32)-1, {}};
+ProviderSlot g_threads = {{schedOnThreadAdded, schedOnThreadModified, schedOnThreadsUpdated}, &g_core.createThreadProvider, &g_core.threadUpdate, CmdThreadAdded, CmdThreadModified, CmdThreadsUpdated, nullptr, (UINT32)-1, {}};
+
+void PostProviderItem(const ProviderSlot& slot, UINT32 code, PVOID item) {
+    if (item) PostItem(code, slot.pid, slot.pid, item);
 }
-void NTAPI OnProviderModified(PVOID item, PVOID context) {
-    auto slot = static_cast<ProviderSlot*>(context);
-    if (item) PostItem(slot->modifiedCode, slot->pid, slot->pid, item);
-}
-void NTAPI OnProviderUpdated(PVOID, PVOID context) {
-    auto slot = static_cast<ProviderSlot*>(context);
-    schedPostCommand(slot->pid, slot->updatedCode, 0, nullptr);
-}
+
+SCHED_PROVIDER_CALLBACKS(Module, g_modules)
+SCHED_PROVIDER_CALLBACKS(Handle, g_handles)
+SCHED_PROVIDER_CALLBACKS(Thread, g_threads)
 
 void ReleaseProvider(ProviderSlot& slot) {
     if (!slot.provider) return;
@@ -149,10 +162,11 @@ void SelectProvider(ProviderSlot& slot, UINT32 pid) {
     PEX_PROVIDER p = (*slot.create)(pid);
     if (!p) return;
     slot.provider = p;
-    rtlRegisterCallback(&p->AddedEvent, OnProviderItem, &slot, &slot.blocks[0]);
-    rtlRegisterCallback(&p->ModifiedEvent, OnProviderModified, &slot, &slot.blocks[1]);
-    rtlRegisterCallback(&p->RemovedEvent, IgnoreEvent, &slot, &slot.blocks[2]);
-    rtlRegisterCallback(&p->UpdatedEvent, OnProviderUpdated, &slot, &slot.blocks[3]);
+    const ProviderCallbacks& callbacks = slot.callbacks;
+    rtlRegisterCallback(&p->AddedEvent, callbacks.added, &slot, &slot.blocks[0]);
+    rtlRegisterCallback(&p->ModifiedEvent, callbacks.modified, &slot, &slot.blocks[1]);
+    rtlRegisterCallback(&p->RemovedEvent, schedIgnoreEvent, &slot, &slot.blocks[2]);
+    rtlRegisterCallback(&p->UpdatedEvent, callbacks.updated, &slot, &slot.blocks[3]);
     (*slot.update)(p);
 }
 
@@ -162,22 +176,22 @@ void schedSubscribeProviderEvents() {
     static MX_INITONCE once = MX_INITONCE_INIT;
     if (!rtlBeginInitOnce(&once)) return;
     const Subscription subscriptions[] = {
-        {&ExProcessAddedEvent, OnProcessAdded},
-        {&ExProcessModifiedEvent, OnProcessModified},
-        {&ExProcessRemovedEvent, OnProcessRemoved},
-        {&ExProcessesUpdatedEvent, OnProcessesUpdated},
-        {&ExServiceAddedEvent, OnServiceAdded},
-        {&ExServiceModifiedEvent, OnServiceModified},
-        {&ExServiceRemovedEvent, OnServiceRemoved},
-        {&ExServicesUpdatedEvent, OnServicesUpdated},
-        {&ExNetworkItemAddedEvent, OnNetworkItemAdded},
-        {&ExNetworkItemModifiedEvent, OnNetworkItemModified},
-        {&ExNetworkItemRemovedEvent, OnNetworkItemRemoved},
-        {&ExNetworkItemsUpdatedEvent, OnNetworkItemsUpdated},
-        {&ExFilemonAddedEvent, OnFilemonAdded},
-        {&ExFilemonModifiedEvent, OnFilemonModified},
-        {&ExFilemonRemovedEvent, OnFilemonRemoved},
-        {&ExFilemonUpdatedEvent, OnFilemonUpdated},
+        {&ExProcessAddedEvent, schedOnProcessAdded},
+        {&ExProcessModifiedEvent, schedOnProcessModified},
+        {&ExProcessRemovedEvent, schedOnProcessRemoved},
+        {&ExProcessesUpdatedEvent, schedOnProcessesUpdated},
+        {&ExServiceAddedEvent, schedOnServiceAdded},
+        {&ExServiceModifiedEvent, schedOnServiceModified},
+        {&ExServiceRemovedEvent, schedOnServiceRemoved},
+        {&ExServicesUpdatedEvent, schedOnServicesUpdated},
+        {&ExNetworkItemAddedEvent, schedOnNetworkItemAdded},
+        {&ExNetworkItemModifiedEvent, schedOnNetworkItemModified},
+        {&ExNetworkItemRemovedEvent, schedOnNetworkItemRemoved},
+        {&ExNetworkItemsUpdatedEvent, schedOnNetworkItemsUpdated},
+        {&ExFilemonAddedEvent, schedOnFilemonAdded},
+        {&ExFilemonModifiedEvent, schedOnFilemonModified},
+        {&ExFilemonRemovedEvent, schedOnFilemonRemoved},
+        {&ExFilemonUpdatedEvent, schedOnFilemonUpdated},
     };
     for (size_t i = 0; i < 16; ++i)
         rtlRegisterCallback(subscriptions[i].event, subscriptions[i].function, nullptr, &g_subscriptionBlocks[i]);

@@ -394,7 +394,7 @@ CloudsecAntiItem* cloudsecNewEngine() {
     return static_cast<CloudsecAntiItem*>(object);
 }
 
-CloudsecAntiItem* cloudsecReferenceEngine(PCWSTR name) {
+CloudsecAntiItem* cloudsecFindEngine(PCWSTR name) {
     if (!name || !g_engines) return nullptr;
     CloudsecAntiItem* found = nullptr;
     rtlAcquireQueuedLockShared(&g_engineLock);

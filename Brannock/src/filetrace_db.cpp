@@ -263,7 +263,7 @@ bool LoadEngine(CFileDataIO& io) {
 PMX_LIST g_loadEngines;
 
 CloudsecAntiItem* LoadedEngine(const std::wstring& name) {
-    if (!g_loadEngines) return cloudsecReferenceEngine(name.c_str());
+    if (!g_loadEngines) return cloudsecFindEngine(name.c_str());
     for (ULONG i = 0; i < g_loadEngines->Count; ++i) {
         auto e = static_cast<CloudsecAntiItem*>(g_loadEngines->Items[i]);
         if (cloudsecFoldedEquals(rtlGetStringOrEmpty(e->EngineName), name.c_str())) return (CloudsecAntiItem*)ObrtlReferenceObject(e);

@@ -61,7 +61,7 @@ Step ChooseStepLocked(ULONGLONG now) {
     return StepNone;
 }
 
-void OnLoginAnswer(const NetLoginAnswer* answer) {
+void cloudsecOnLoginAnswer(const NetLoginAnswer* answer) {
     ULONGLONG now = g_clock.nowSeconds();
     rtlAcquireQueuedLockExclusive(&g_loginLock);
     g_login.loginAnswerTime = now;
@@ -71,7 +71,7 @@ void OnLoginAnswer(const NetLoginAnswer* answer) {
     rtlReleaseQueuedLockExclusive(&g_loginLock);
 }
 
-void OnTimingAnswer(const NetTimingAnswer* answer) {
+void cloudsecOnTimingAnswer(const NetTimingAnswer* answer) {
     rtlAcquireQueuedLockExclusive(&g_loginLock);
     g_login.answer.value2 = answer->value3;
     g_login.answer.value3 = answer->value4;
@@ -81,7 +81,7 @@ void OnTimingAnswer(const NetTimingAnswer* answer) {
 }
 
 // A server rating applies to every traced file with that content.
-void ApplyTrackFileAnswer(const NetTrackFileAnswer* answer) {
+void cloudsecApplyTrackFileAnswer(const NetTrackFileAnswer* answer) {
     PMX_LIST items = cloudsecSnapshotTrackItemsByMd5(answer->md5);
     if (!items) return;
     for (ULONG i = 0; i < items->Count; ++i) {
@@ -107,7 +107,7 @@ PMX_STRING TextOf(const WCHAR* field) {
 
 bool FieldEmpty(const WCHAR* field) { return field[0] == 0; }
 
-void StoreEngines(const CloudEngineRecord* records, ULONG n) {
+void cloudsecStoreEngines(const CloudEngineRecord* records, ULONG n) {
     for (ULONG i = 0; i < n; ++i) {
         const CloudEngineRecord& r = records[i];
         if (FieldEmpty(r.engineName)) return;  // what was stored before stays; nothing is posted
@@ -129,7 +129,7 @@ void StoreEngines(const CloudEngineRecord* records, ULONG n) {
     cloudsecPostEngineList();
 }
 
-void StoreFileResults(const CloudFileResultRecord* records, ULONG n) {
+void cloudsecStoreFileResults(const CloudFileResultRecord* records, ULONG n) {
     if (n == 0 || FieldEmpty(records[0].fullPath) || FieldEmpty(records[0].engineName)) return;
     PMX_STRING path = TextOf(records[0].fullPath);
     if (!path) return;
@@ -146,7 +146,7 @@ void StoreFileResults(const CloudFileResultRecord* records, ULONG n) {
         const CloudFileResultRecord& r = records[i];
         if (FieldEmpty(r.fullPath) || FieldEmpty(r.engineName)) { complete = false; break; }
         PMX_STRING engineName = TextOf(r.engineName);
-        CloudsecAntiItem* engine = cloudsecReferenceEngine(rtlGetString(engineName));
+        CloudsecAntiItem* engine = cloudsecFindEngine(rtlGetString(engineName));
         ObrtlDereferenceObject(engineName);
         if (!engine) continue;  // results of unknown engines are skipped
         PMX_STRING text = TextOf(r.resultText);
@@ -161,7 +161,7 @@ void StoreFileResults(const CloudFileResultRecord* records, ULONG n) {
     ObrtlDereferenceObject(path);
 }
 
-void StoreUploadProgress(const CloudUploadProgress* record) {
+void cloudsecStoreUploadProgress(const CloudUploadProgress* record) {
     PMX_STRING path = TextOf(record->fullPath);
     CloudsecTrackItem* item = cloudsecReferenceTrackItem(rtlGetString(path));
     if (!item) {
@@ -271,54 +271,87 @@ void cloudsecResetLoginForTest() {
     rtlReleaseQueuedLockExclusive(&g_loginLock);
 }
 
+namespace {
+
+// The answers Brannock stores, one handler each; the result is the callback's result.
+int cloudsecOnTrackFileAnswer(void* data) {
+    cloudsecApplyTrackFileAnswer(static_cast<NetTrackFileAnswer*>(data));
+    return 1;
+}
+int cloudsecOnSysverAnswer(void* data) {
+    cloudsecApplySysverAnswer(static_cast<NetSysverAnswer*>(data));
+    return 1;
+}
+int OnLogin(void* data) {
+    cloudsecOnLoginAnswer(static_cast<NetLoginAnswer*>(data));
+    return 1;
+}
+int OnTiming(void* data) {
+    cloudsecOnTimingAnswer(static_cast<NetTimingAnswer*>(data));
+    return 1;
+}
+int OnDiagnosticsAnswer(void*) { return 1; }
+
+int cloudsecOnEngineList(void* data, UINT32 size) {
+    ObrtlReferenceObject(data);
+    cloudsecStoreEngines(static_cast<const CloudEngineRecord*>(BufferRecords(data)),
+                         BufferCount(data, size, sizeof(CloudEngineRecord)));
+    ObrtlDereferenceObject(data);
+    return 1;
+}
+int cloudsecOnFileResults(void* data, UINT32 size) {
+    cloudsecClearPendingPath();
+    ObrtlReferenceObject(data);
+    cloudsecStoreFileResults(static_cast<const CloudFileResultRecord*>(BufferRecords(data)),
+                             BufferCount(data, size, sizeof(CloudFileResultRecord)));
+    ObrtlDereferenceObject(data);
+    return 1;
+}
+int cloudsecOnUploadProgress(void* data, UINT32 size) {
+    if (size != sizeof(CloudUploadProgress)) return 0;
+    auto progress = static_cast<const CloudUploadProgress*>(data);
+    if (progress->bytesUploaded >= progress->fileSize) cloudsecClearPendingPath();
+    cloudsecStoreUploadProgress(progress);
+    return 0;
+}
+
+// Server answers are plain records of a fixed size.
+struct ServerAnswer {
+    UINT32 type;
+    UINT32 size;  // 0: any size
+    int (*handle)(void* data);
+};
+const ServerAnswer kServerAnswers[] = {
+    {NET_MSG_LOGIN, sizeof(NetLoginAnswer), OnLogin},
+    {NET_MSG_KEEPALIVE, sizeof(NetTimingAnswer), OnTiming},
+    {NET_MSG_TRACKFILE, sizeof(NetTrackFileAnswer), cloudsecOnTrackFileAnswer},
+    {NET_MSG_SYSVERSTAT, sizeof(NetSysverAnswer), cloudsecOnSysverAnswer},
+    {0x2000, 0, OnDiagnosticsAnswer},
+};
+
+// Cloud answers arrive as record arrays in a buffer object, or as one progress record.
+struct CloudAnswer {
+    UINT32 type;
+    int (*handle)(void* data, UINT32 size);
+};
+const CloudAnswer kCloudAnswers[] = {
+    {NET_MSG_ENGINE_LIST, cloudsecOnEngineList},
+    {NET_MSG_FILE_QUERY, cloudsecOnFileResults},
+    {NET_MSG_UPLOAD, cloudsecOnUploadProgress},
+};
+
+}  // namespace
+
 int cloudsecOnNetMessage(UINT32 channel, UINT32 type, void* data, UINT32 size) {
     if (!data) return 0;  // the end of an exchange: neither an answer nor a failure
     if (channel == NET_CHANNEL_SERVER) {
-        switch (type) {
-        case NET_MSG_LOGIN:
-            if (size != sizeof(NetLoginAnswer)) return 0;
-            OnLoginAnswer(static_cast<NetLoginAnswer*>(data));
-            return 1;
-        case NET_MSG_KEEPALIVE:
-            if (size != sizeof(NetTimingAnswer)) return 0;
-            OnTimingAnswer(static_cast<NetTimingAnswer*>(data));
-            return 1;
-        case NET_MSG_TRACKFILE:
-            if (size != sizeof(NetTrackFileAnswer)) return 0;
-            ApplyTrackFileAnswer(static_cast<NetTrackFileAnswer*>(data));
-            return 1;
-        case NET_MSG_SYSVERSTAT:
-            if (size != sizeof(NetSysverAnswer)) return 0;
-            cloudsecApplySysverAnswer(static_cast<NetSysverAnswer*>(data));
-            return 1;
-        case 0x2000: return 1;
-        default: return 0;
-        }
+        for (const ServerAnswer& answer : kServerAnswers)
+            if (answer.type == type) return (answer.size == 0 || answer.size == size) ? answer.handle(data) : 0;
+        return 0;
     }
     if (channel == NET_CHANNEL_CLOUD) {
-        switch (type) {
-        case NET_MSG_ENGINE_LIST: {
-            ObrtlReferenceObject(data);
-            StoreEngines(static_cast<const CloudEngineRecord*>(BufferRecords(data)), BufferCount(data, size, sizeof(CloudEngineRecord)));
-            ObrtlDereferenceObject(data);
-            return 1;
-        }
-        case NET_MSG_FILE_QUERY: {
-            cloudsecClearPendingPath();
-            ObrtlReferenceObject(data);
-            StoreFileResults(static_cast<const CloudFileResultRecord*>(BufferRecords(data)), BufferCount(data, size, sizeof(CloudFileResultRecord)));
-            ObrtlDereferenceObject(data);
-            return 1;
-        }
-        case NET_MSG_UPLOAD: {
-            if (size != sizeof(CloudUploadProgress)) return 0;
-            auto progress = static_cast<const CloudUploadProgress*>(data);
-            if (progress->bytesUploaded >= progress->fileSize) cloudsecClearPendingPath();
-            StoreUploadProgress(progress);
-            return 0;
-        }
-        default: return 0;
-        }
+        for (const CloudAnswer& answer : kCloudAnswers)
+            if (answer.type == type) return answer.handle(data, size);
     }
     return 0;
 }

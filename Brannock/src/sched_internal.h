@@ -127,7 +127,7 @@ ULONGLONG cloudsecChangeCount();
 void cloudsecNoteChange();
 
 CloudsecAntiItem* cloudsecNewEngine();                                    // zeroed, referenced
-CloudsecAntiItem* cloudsecReferenceEngine(PCWSTR name);                   // referenced or NULL
+CloudsecAntiItem* cloudsecFindEngine(PCWSTR name);                   // referenced or NULL
 void cloudsecAddEngine(CloudsecAntiItem* engine);                         // replaces one of that name
 void cloudsecRemoveEngine(PCWSTR name);
 PMX_LIST cloudsecSnapshotEngines();                                       // referenced items

@@ -138,7 +138,7 @@ TEST_F(BrannockFiletraceDb, StoreWithEnginesAndResultsLoadsBackEqual) {
     CloudsecTrackItem* two = cloudsecReferenceTrackItem(L"c:\\x\\two.exe");
     ASSERT_TRUE(two);
     EXPECT_EQ(5000000000ull, two->Size);
-    CloudsecAntiItem* beta = cloudsecReferenceEngine(L"beta");
+    CloudsecAntiItem* beta = cloudsecFindEngine(L"beta");
     ASSERT_TRUE(beta);
     EXPECT_EQ(5000000000ull, beta->DatabaseTime);
     EXPECT_EQ(7u, beta->Value);
