@@ -89,6 +89,13 @@ bool RunPowerAction(HWND owner, UINT command) {
     return false;
 }
 
+bool LockComputer(HWND owner) { return RunPowerAction(owner, ID_TRAY_LOCK); }
+bool LogOffComputer(HWND owner) { return RunPowerAction(owner, ID_TRAY_LOGOFF); }
+bool StandbyComputer(HWND owner) { return RunPowerAction(owner, ID_TRAY_STANDBY); }
+bool HibernateComputer(HWND owner) { return RunPowerAction(owner, ID_TRAY_HIBERNATE); }
+bool RestartComputer(HWND owner) { return RunPowerAction(owner, ID_TRAY_RESTART); }
+bool ShutDownComputer(HWND owner) { return RunPowerAction(owner, ID_TRAY_SHUTDOWN); }
+
 PowerCall ReplacePowerCall(UINT command, PowerCall call) {
     PowerAction* action = FindPowerAction(command);
     if (!action) return nullptr;
