@@ -1,0 +1,331 @@
+// The main window in this process: its size rule, hiding to the tray, closing, the hand-over
+// receiver, the statistics observer and the navigation commands while no content frame exists.
+#include <gtest/gtest.h>
+
+#include "shell/cloud_handover.h"
+#include "shell/main_frame.h"
+#include "shell/path_handover.h"
+#include "shell/settings.h"
+
+#include <mobrelix/mobrelix.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace {
+
+WTL::CAppModule g_testModule;
+
+void PumpFor(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    MSG msg;
+    do {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+template <class Done>
+bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        PumpFor(5);
+    }
+    return true;
+}
+
+SIZE ClientSize(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    return {client.right, client.bottom};
+}
+
+class RecordingScanTarget : public CloudScanTarget {
+public:
+    void StartFileScan(LPCWSTR path) override {
+        ++calls;
+        lastPath = path;
+    }
+    int calls = 0;
+    std::wstring lastPath;
+};
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        rtlInitializeBaseLibrary();
+        g_testModule.Init(nullptr, GetModuleHandleW(nullptr));
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        cfgInitialize();
+    }
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+class GuiMainFrame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame_ = new CMainFrame;
+        ASSERT_NE(frame_->CreateEx(), nullptr);
+        window_ = frame_->m_hWnd;
+        SetMainWindow(window_);
+    }
+
+    void TearDown() override {
+        SetCloudScanTarget(nullptr);
+        if (IsWindow(window_)) DestroyWindow(window_);
+        DrainQuit();
+        delete frame_;
+    }
+
+    // The frame ends the thread's loop when it is destroyed; the test's loop goes on.
+    static int DrainQuit() {
+        MSG msg;
+        int code = -1;
+        while (PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) code = static_cast<int>(msg.wParam);
+        return code;
+    }
+
+    void ShowFrame() {
+        ShowWindow(window_, SW_SHOWNORMAL);
+        PumpFor(20);
+    }
+
+    CMainFrame* frame_ = nullptr;
+    HWND window_ = nullptr;
+};
+
+TEST(GuiMainFrameSize, ClientSizeFollowsTheWorkAreaWidth) {
+    struct Case {
+        int width;
+        LONG cx, cy;
+    } cases[] = {{800, 790, 480}, {1024, 790, 480}, {1025, 980, 570}, {1280, 980, 570}, {1920, 980, 570}};
+    for (const Case& c : cases) {
+        SIZE size = MainWindowClientSize(c.width);
+        EXPECT_EQ(size.cx, c.cx) << c.width;
+        EXPECT_EQ(size.cy, c.cy) << c.width;
+    }
+}
+
+TEST_F(GuiMainFrame, StartsAtTheWorkAreaSizeAndCannotBeMadeSmaller) {
+    RECT workArea;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &workArea, 0);
+    ASSERT_EQ(workArea.right - workArea.left, 1280) << "the test desktop is 1280 pixels wide";
+    SIZE client = ClientSize(window_);
+    EXPECT_EQ(client.cx, 980);
+    EXPECT_EQ(client.cy, 570);
+    wchar_t title[64] = {};
+    GetWindowTextW(window_, title, 64);
+    EXPECT_STREQ(title, L"Torvane进程管家");
+
+    MINMAXINFO info = {};
+    SendMessageW(window_, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    RECT window;
+    GetWindowRect(window_, &window);
+    EXPECT_EQ(info.ptMinTrackSize.x, window.right - window.left);
+    EXPECT_EQ(info.ptMinTrackSize.y, window.bottom - window.top);
+
+    ShowFrame();
+    SetWindowPos(window_, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
+    client = ClientSize(window_);
+    EXPECT_EQ(client.cx, 980);
+    EXPECT_EQ(client.cy, 570);
+    SetWindowPos(window_, nullptr, 0, 0, 1100, 700, SWP_NOMOVE | SWP_NOZORDER);
+    EXPECT_GT(ClientSize(window_).cx, 980) << "growing stays possible";
+}
+
+TEST_F(GuiMainFrame, LayoutPutsRibbonOnTopStatusAtTheBottomAndTheTabHostBetween) {
+    ShowFrame();
+    RECT ribbon, status, host, client;
+    GetClientRect(window_, &client);
+    GetWindowRect(frame_->Ribbon(), &ribbon);
+    GetWindowRect(frame_->m_hWndStatusBar, &status);
+    GetWindowRect(frame_->TabHost(), &host);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&ribbon), 2);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&status), 2);
+    MapWindowPoints(nullptr, window_, reinterpret_cast<POINT*>(&host), 2);
+    EXPECT_EQ(ribbon.top, 0);
+    EXPECT_EQ(ribbon.right - ribbon.left, client.right);
+    EXPECT_GT(ribbon.bottom, 0);
+    EXPECT_EQ(status.bottom, client.bottom);
+    EXPECT_GT(status.bottom - status.top, 0);
+    EXPECT_EQ(host.top, ribbon.bottom);
+    EXPECT_EQ(host.bottom, status.top);
+    EXPECT_TRUE(IsWindowVisible(frame_->TabHost()));
+}
+
+TEST_F(GuiMainFrame, MinimiseAndCloseButtonsHideTheWindowAndKeepTheTrayIcon) {
+    for (WPARAM command : {SC_MINIMIZE, SC_CLOSE, SC_MINIMIZE | 2}) {
+        ShowFrame();
+        ASSERT_TRUE(IsWindowVisible(window_));
+        SendMessageW(window_, WM_SYSCOMMAND, command, 0);
+        EXPECT_TRUE(IsWindow(window_)) << command;
+        EXPECT_FALSE(IsWindowVisible(window_)) << command;
+        EXPECT_FALSE(IsIconic(window_)) << command;
+        EXPECT_TRUE(frame_->TrayIcon().HasIcon()) << command;
+    }
+}
+
+TEST_F(GuiMainFrame, LeftClickOnTheTrayIconTogglesTheWindowInItsFormerState) {
+    const UINT tray = frame_->TrayIcon().CallbackMessage();
+    ShowFrame();
+    SendMessageW(window_, tray, CMainFrame::kTrayIconId, WM_LBUTTONDOWN);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    SendMessageW(window_, tray, CMainFrame::kTrayIconId, WM_LBUTTONDOWN);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_FALSE(IsZoomed(window_));
+
+    ShowWindow(window_, SW_MAXIMIZE);
+    SendMessageW(window_, tray, CMainFrame::kTrayIconId, WM_LBUTTONDOWN);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    SendMessageW(window_, tray, CMainFrame::kTrayIconId, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_TRUE(IsZoomed(window_));
+
+    SendMessageW(window_, tray, 7, WM_LBUTTONDOWN);  // another icon's id
+    EXPECT_TRUE(IsWindowVisible(window_));
+}
+
+TEST_F(GuiMainFrame, CloseRemovesTheTrayIconAndEndsTheMessageLoop) {
+    ShowFrame();
+    DrainQuit();
+    SendMessageW(window_, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window_));
+    EXPECT_FALSE(frame_->TrayIcon().HasIcon());
+    EXPECT_EQ(DrainQuit(), 1);
+    EXPECT_EQ(GetMainWindow(), nullptr);
+}
+
+TEST_F(GuiMainFrame, TrayExitCommandClosesTheWindow) {
+    PostMessageW(window_, WM_COMMAND, ID_TRAY_EXIT, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window_); }));
+}
+
+TEST_F(GuiMainFrame, HandedOverPathReachesTheCloudScanInItsLongForm) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring longPath = std::wstring(temp) + L"main frame hand-over file.txt";
+    HANDLE file = CreateFileW(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    wchar_t shortPath[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameW(longPath.c_str(), shortPath, MAX_PATH), 0u);
+    ASSERT_NE(std::wstring(shortPath), longPath) << "no short form to test with";
+
+    RecordingScanTarget target;
+    SetCloudScanTarget(&target);
+    ASSERT_TRUE(SendPathToRunningInstance(shortPath));  // finds this window by its class
+    EXPECT_EQ(target.calls, 1);
+    wchar_t expected[MAX_PATH] = {};
+    GetLongPathNameW(longPath.c_str(), expected, MAX_PATH);
+    EXPECT_EQ(target.lastPath, expected);
+
+    const CRibbonTabbedCtrlView& ribbon = frame_->Ribbon();
+    ASSERT_GE(ribbon.SelectedItem(), 0);
+    EXPECT_EQ(ribbon.VisibleItems()[ribbon.SelectedItem()].command, (UINT)ID_VIEW_CLOUD_SCAN);
+    DeleteFileW(longPath.c_str());
+}
+
+TEST_F(GuiMainFrame, StatisticsReachTheWindowOnlyWhileItsSlotIsSet) {
+    SystemInfoBlock block = {};
+    block.Core.NumberOfProcesses = 42;
+    block.Core.CpuUsage = 0.25f;
+    ObserverEvent event = {SCHED_CATEGORY_GLOBALSTAT, 0, reinterpret_cast<UINT_PTR>(&block), 0, 0};
+
+    // Calls the observer on another thread, as the scheduling worker does, while this thread
+    // answers the window's messages.
+    auto observeFromWorker = [&](ObserverEvent* e) {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            SysInfoObserverProc(e);
+            done = true;
+        });
+        bool finished = PumpUntil([&] { return done.load(); });
+        worker.join();
+        return finished;
+    };
+
+    // Before the start timer the slot is clear: nothing arrives.
+    ASSERT_TRUE(observeFromWorker(&event));
+    EXPECT_EQ(frame_->SystemInfo().Core.NumberOfProcesses, 0u);
+
+    PumpFor(100);  // the start timer sets the slot
+    ASSERT_TRUE(observeFromWorker(&event));
+    EXPECT_EQ(frame_->SystemInfo().Core.NumberOfProcesses, 42u);
+    EXPECT_FLOAT_EQ(frame_->SystemInfo().Core.CpuUsage, 0.25f);
+
+    block.Core.NumberOfProcesses = 7;
+    SendMessageW(window_, UM_SYSINFO_UPDATE, 0, 0);  // no event: nothing changes
+    ASSERT_TRUE(observeFromWorker(nullptr));
+    EXPECT_EQ(frame_->SystemInfo().Core.NumberOfProcesses, 42u);
+
+    DestroyWindow(window_);
+    ASSERT_TRUE(observeFromWorker(&event)) << "an observer call after destruction must not block";
+}
+
+TEST_F(GuiMainFrame, NavigationWithoutContentFramesDisplaysNothing) {
+    ShowFrame();
+    for (UINT command : {ID_NAV_SYSTEM, ID_NAV_SETTINGS, ID_NAV_CLOUD, ID_NAV_INTERACT}) {
+        SendMessageW(window_, WM_COMMAND, command, 0);
+        EXPECT_TRUE(IsWindow(window_));
+    }
+    for (int slot = 0; slot < kContentFrameCount; ++slot)
+        EXPECT_EQ(frame_->ContentFrame(static_cast<ContentFrameSlot>(slot)), nullptr);
+    EXPECT_EQ(GetWindow(frame_->TabHost(), GW_CHILD) != nullptr &&
+                  IsWindowVisible(GetWindow(frame_->TabHost(), GW_CHILD)),
+              false);
+    // Page commands go to the displayed frame; with none they are dropped.
+    SendMessageW(window_, WM_COMMAND, ID_VIEW_PROCESS_LIST, 0);
+    EXPECT_TRUE(IsWindow(window_));
+}
+
+TEST_F(GuiMainFrame, InteractionMarkerShowsUntilTheHelpCommand) {
+    EXPECT_EQ(frame_->Ribbon().Groups().at(3).param, 1u);
+    SendMessageW(window_, WM_COMMAND, ID_NAV_SYSTEM, 0);
+    EXPECT_EQ(frame_->Ribbon().Groups().at(3).param, 1u);
+    SendMessageW(window_, WM_COMMAND, ID_NAV_INTERACT, 0);
+    EXPECT_EQ(frame_->Ribbon().Groups().at(3).param, 0u);
+}
+
+TEST_F(GuiMainFrame, SelectMessagesChooseTheRibbonItemGroupFirst) {
+    SendMessageW(window_, UM_SELECT_NAV_ITEM, ID_VIEW_CLOUD_GLOBAL_SCAN, 0);
+    SendMessageW(window_, UM_SELECT_PROCESS, ID_VIEW_PROCESS_LIST, 1234);
+    const CRibbonTabbedCtrlView& ribbon = frame_->Ribbon();
+    EXPECT_EQ(ribbon.Groups().at(ribbon.SelectedGroup()).command, (UINT)ID_NAV_SYSTEM);
+    EXPECT_EQ(ribbon.VisibleItems().at(ribbon.SelectedItem()).command, (UINT)ID_VIEW_PROCESS_LIST);
+}
+
+class GuiMainFrameTopMost : public GuiMainFrame {
+protected:
+    void SetUp() override {}
+    void Create(INT32 setting) {
+        cfgSetInteger(L"TopMostWindow", setting);
+        GuiMainFrame::SetUp();
+    }
+    void TearDown() override {
+        GuiMainFrame::TearDown();
+        cfgSetInteger(L"TopMostWindow", 0);
+    }
+    bool TopMost() const { return (GetWindowLongW(window_, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+};
+
+TEST_F(GuiMainFrameTopMost, SavedSettingTakesEffectWhenTheWindowIsFirstShown) {
+    Create(1);
+    EXPECT_FALSE(TopMost()) << "nothing while the window is hidden";
+    ShowFrame();
+    EXPECT_TRUE(TopMost());
+}
+
+TEST_F(GuiMainFrameTopMost, WindowStaysNormalWithoutTheSetting) {
+    Create(0);
+    ShowFrame();
+    EXPECT_FALSE(TopMost());
+}
+
+}  // namespace
