@@ -17,3 +17,7 @@ torvane_add_gtest(GuiMainFrameProgram GUI TIMEOUT 240 SOURCES shell/tests/main_f
 target_compile_definitions(GuiMainFrameProgram PRIVATE MAINFRAME_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiMainFrameProgram Torvane TorvaneHandOverHost TorvaneCrashProbe)
 set_tests_properties(GuiMainFrameProgram PROPERTIES RESOURCE_LOCK torvane_appdata)
+
+torvane_add_gtest(GuiMainFrameStatistics VENDOR TIMEOUT 60 SOURCES shell/tests/main_frame_statistics_test.cpp LIBS ws2_32)
+add_dependencies(GuiMainFrameStatistics Torvane)
+set_tests_properties(GuiMainFrameStatistics PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
