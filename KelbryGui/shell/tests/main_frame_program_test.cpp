@@ -248,6 +248,20 @@ TEST(GuiMainFrameProgram, SecondStartHandsItsPathToTheRunningInstanceAndEnds) {
     for (const std::wstring& path : {pendingFile, handedFile, record}) DeleteFileW(path.c_str());
 }
 
+TEST(GuiMainFrameProgram, MinOptionStartsHiddenInTheTray) {
+    Program torvane(L"Torvane.exe", L"-min");
+    ASSERT_TRUE(torvane.Started());
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (window = torvane.Window()) != nullptr; }, 30000));
+    Sleep(500);
+    EXPECT_FALSE(IsWindowVisible(window));
+    PostMessageW(window, TrayCallbackMessage(), kTrayIconId, WM_LBUTTONDOWN);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(window) != FALSE; }, 5000));
+    SIZE client = ClientSize(window);
+    EXPECT_EQ(client.cx, 980);
+    EXPECT_EQ(client.cy, 570);
+}
+
 TEST(GuiMainFrameProgram, DebugOptionEndsWithoutAWindow) {
     Program torvane(L"Torvane.exe", L"-debug");
     ASSERT_TRUE(torvane.Started());
