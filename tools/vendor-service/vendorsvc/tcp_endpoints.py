@@ -235,6 +235,7 @@ class Endpoints:
         upload_id = self.store.start_upload(header.identity, upload, "waiting")
         if not link.answer(packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity)):
             self.store.finish_upload(upload_id, 0, None, "no go-ahead (fault)")
+            self.store.set_tcp_status(message_id, "no go-ahead (fault)")
             return
         digest, head, received = hashlib.md5(), b"", 0
         while received < size:
@@ -244,6 +245,7 @@ class Endpoints:
                 chunk = b""
             if not chunk:
                 self.store.finish_upload(upload_id, received, None, "incomplete")
+                self.store.set_tcp_status(message_id, "incomplete upload")
                 return
             digest.update(chunk)
             if len(head) < engines.EICAR_MAX_SIZE:
