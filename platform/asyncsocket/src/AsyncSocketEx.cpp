@@ -8,9 +8,13 @@
 
 namespace {
 
-constexpr UINT kSelectMessage = WM_USER + 0x101;    // wParam: SOCKET, lParam: select reply
 constexpr UINT kTriggerMessage = WM_USER + 0x102;   // wParam: socket id, lParam: select reply
 constexpr UINT kResolvedMessage = WM_USER + 0x103;  // wParam: socket id, lParam: Resolution*
+// Network notifications: each socket gets a message number of its own from this range, in
+// turn, so that a notification still queued for a closed socket never reaches a new socket
+// that happens to get the same handle.
+constexpr UINT kFirstSelectMessage = WM_USER + 0x200;
+constexpr UINT kSelectMessages = 0x4000;
 constexpr wchar_t kWindowClass[] = L"TorvaneAsyncSocketWindow";
 
 // A finished background lookup, posted to the notification window.
@@ -68,14 +72,22 @@ class AsyncSocketHelper {
     byId_.erase(socket->id_);
     if (byId_.empty()) Destroy();
   }
-  void Bind(SOCKET s, CAsyncSocketEx* socket) { bySocket_[s] = socket; }
-  void Unbind(SOCKET s) { bySocket_.erase(s); }
+  // A message number for the network notifications of socket.
+  UINT Bind(CAsyncSocketEx* socket) {
+    for (UINT k = 0; k < kSelectMessages; ++k) {
+      UINT message = kFirstSelectMessage + (nextMessage_++ % kSelectMessages);
+      if (byMessage_.emplace(message, socket).second) return message;
+    }
+    return 0;
+  }
+  void Unbind(UINT message) { byMessage_.erase(message); }
 
  private:
   HWND window_ = nullptr;
   uint32_t lastId_ = 0;
   std::unordered_map<uint32_t, CAsyncSocketEx*> byId_;
-  std::unordered_map<SOCKET, CAsyncSocketEx*> bySocket_;
+  std::unordered_map<UINT, CAsyncSocketEx*> byMessage_;
+  UINT nextMessage_ = 0;
 
   static thread_local AsyncSocketHelper* current_;
 
@@ -131,7 +143,9 @@ LRESULT CALLBACK AsyncSocketHelper::WindowProc(HWND hwnd, UINT message, WPARAM w
     delete reinterpret_cast<Resolution*>(lParam);
     return 0;
   }
-  if (helper && message >= kSelectMessage && message <= kResolvedMessage) {
+  bool ours = message == kTriggerMessage || message == kResolvedMessage ||
+              (message >= kFirstSelectMessage && message < kFirstSelectMessage + kSelectMessages);
+  if (helper && ours) {
     return helper->Handle(message, wParam, lParam);
   }
   return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -148,9 +162,9 @@ LRESULT AsyncSocketHelper::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   CAsyncSocketEx* socket = nullptr;
-  if (message == kSelectMessage) {
-    auto it = bySocket_.find(static_cast<SOCKET>(wParam));
-    if (it != bySocket_.end()) socket = it->second;
+  if (message != kTriggerMessage) {
+    auto it = byMessage_.find(message);
+    if (it != byMessage_.end() && it->second->socket_ == static_cast<SOCKET>(wParam)) socket = it->second;
   } else {
     auto it = byId_.find(static_cast<uint32_t>(wParam));
     if (it != byId_.end()) socket = it->second;
@@ -178,10 +192,17 @@ bool CAsyncSocketEx::Register() {
   return true;
 }
 
+void CAsyncSocketEx::ReleaseSelectMessage() {
+  if (!selectMessage_) return;
+  if (AsyncSocketHelper* helper = AsyncSocketHelper::ForThisThread(false)) helper->Unbind(selectMessage_);
+  selectMessage_ = 0;
+}
+
 void CAsyncSocketEx::Unregister() {
   if (!registered_) return;
   if (AsyncSocketHelper* helper = AsyncSocketHelper::ForThisThread(false)) {
-    if (socket_ != INVALID_SOCKET) helper->Unbind(socket_);
+    if (selectMessage_) helper->Unbind(selectMessage_);
+    selectMessage_ = 0;
     helper->Remove(this);
   }
   registered_ = false;
@@ -231,9 +252,9 @@ BOOL CAsyncSocketEx::Attach(SOCKET s, long events) {
     return FALSE;
   }
   socket_ = s;
-  AsyncSocketHelper::ForThisThread(false)->Bind(s, this);
-  if (!AsyncSelect(events)) {
-    AsyncSocketHelper::ForThisThread(false)->Unbind(s);
+  selectMessage_ = AsyncSocketHelper::ForThisThread(false)->Bind(this);
+  if (!selectMessage_ || !AsyncSelect(events)) {
+    ReleaseSelectMessage();
     socket_ = INVALID_SOCKET;
     return FALSE;
   }
@@ -244,7 +265,7 @@ SOCKET CAsyncSocketEx::Detach() {
   SOCKET s = socket_;
   if (s != INVALID_SOCKET) {
     WSAAsyncSelect(s, GetHelperWindowHandle(), 0, 0);
-    if (AsyncSocketHelper* helper = AsyncSocketHelper::ForThisThread(false)) helper->Unbind(s);
+    ReleaseSelectMessage();
     socket_ = INVALID_SOCKET;
   }
   return s;
@@ -256,7 +277,7 @@ BOOL CAsyncSocketEx::AsyncSelect(long events) {
     return FALSE;
   }
   events_ = events;
-  return WSAAsyncSelect(socket_, GetHelperWindowHandle(), kSelectMessage, events) == 0;
+  return WSAAsyncSelect(socket_, GetHelperWindowHandle(), selectMessage_, events) == 0;
 }
 
 BOOL CAsyncSocketEx::Connect(LPCSTR host, UINT port) {
@@ -342,7 +363,7 @@ BOOL CAsyncSocketEx::GetSockName(SOCKADDR* address, int* length) {
 void CAsyncSocketEx::Close() {
   if (socket_ == INVALID_SOCKET) return;
   SOCKET s = socket_;
-  if (AsyncSocketHelper* helper = AsyncSocketHelper::ForThisThread(false)) helper->Unbind(s);
+  ReleaseSelectMessage();
   socket_ = INVALID_SOCKET;
   resolving_ = false;
   closesocket(s);

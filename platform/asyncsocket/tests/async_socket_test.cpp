@@ -159,3 +159,26 @@ TEST(PlatformAsyncSocket, EachThreadHasItsOwnWindow) {
   EXPECT_NE(theirs, nullptr);
   EXPECT_NE(theirs, mine);
 }
+
+TEST(PlatformAsyncSocket, StaleNotificationsNeverReachASocketThatReusesTheHandle) {
+  Winsock ws;
+  Listener listener;
+  Probe keeper;
+  ASSERT_TRUE(keeper.Create());
+  for (int round = 0; round < 5; ++round) {
+    Probe first;
+    ASSERT_TRUE(first.Create());
+    first.Connect("127.0.0.1", listener.port);
+    SOCKET peer = accept(listener.s, nullptr, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return first.connectError != -1; }));
+    SOCKET handle = first.GetSocketHandle();
+    closesocket(peer);  // the close notification is on its way to the first socket
+    Sleep(100);
+    first.Close();  // ... which is gone before it is dispatched
+    Probe second;
+    ASSERT_TRUE(second.Create());
+    bool reused = second.GetSocketHandle() == handle;
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(second.events.empty()) << "round " << round << (reused ? " (same handle)" : "");
+  }
+}

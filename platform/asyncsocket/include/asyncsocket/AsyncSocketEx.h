@@ -71,11 +71,13 @@ class CAsyncSocketEx {
   SOCKET socket_ = INVALID_SOCKET;
   long events_ = 0;
   uint32_t id_ = 0;        // key of this socket in the helper's table
+  UINT selectMessage_ = 0;  // message number of this socket's network notifications
   bool registered_ = false;
   bool resolving_ = false;
 
   bool Register();
   void Unregister();
+  void ReleaseSelectMessage();
   void Dispatch(long event, int errorCode);
   void OnResolved(int errorCode, const SOCKADDR_IN* address);
 };
