@@ -452,9 +452,9 @@ bool CFileTransferSocket::StreamFileChunks() {
       ReportProgress();
       return bytesRead_ == fileSize_;
     }
-    if (file_ != INVALID_HANDLE_VALUE && pending_ < sizeof(chunk_)) {
+    if (file_ != INVALID_HANDLE_VALUE && pending_ < kChunkSize) {
       DWORD got = 0;
-      if (!ReadFile(file_, chunk_ + pending_, static_cast<DWORD>(sizeof(chunk_) - pending_), &got, nullptr)) {
+      if (!ReadFile(file_, chunk_.data() + pending_, kChunkSize - pending_, &got, nullptr)) {
         FailUpload();
         return false;
       }
@@ -469,7 +469,7 @@ bool CFileTransferSocket::StreamFileChunks() {
         pending_ += got;
       }
     }
-    int n = Send(chunk_, static_cast<int>(pending_));
+    int n = Send(chunk_.data(), static_cast<int>(pending_));
     if (n < 0) {
       if (GetLastError() == WSAEWOULDBLOCK) return false;  // FD_WRITE resumes
       FailUpload();
@@ -477,7 +477,7 @@ bool CFileTransferSocket::StreamFileChunks() {
     }
     Stamp();
     pending_ -= static_cast<DWORD>(n);
-    if (pending_) memmove(chunk_, chunk_ + n, pending_);
+    if (pending_) memmove(chunk_.data(), chunk_.data() + n, pending_);
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
       TriggerEvent(FD_WRITE);  // give the other sockets their turn
@@ -548,6 +548,18 @@ bool CFileTransferSocket::TryDeliverFinalAnswer() {
   return true;
 }
 
+bool CFileTransferSocket::FinishIfAllHandedOver() {
+  // The service may answer and close as soon as the last byte is in, before this socket has
+  // noticed that the file is done: the answer is then taken as the final one.
+  bool streaming = (phase_ == 2 && step_ == 3) || (phase_ == 3 && step_ == 4);
+  if (!streaming || pending_ != 0 || bytesRead_ != fileSize_) return false;
+  CloseFile();
+  ReportProgress();
+  SetUploadState(6, 5);
+  if (!TryDeliverFinalAnswer()) FinishTransfer(false);
+  return true;
+}
+
 void CFileTransferSocket::OnReceive(int errorCode) {
   Stamp();
   if (errorCode) {
@@ -568,6 +580,8 @@ void CFileTransferSocket::OnReceive(int errorCode) {
   if (TryDeliverFinalAnswer()) return;
   if (error) {
     FailUpload();
+  } else if (!open && FinishIfAllHandedOver()) {
+    return;
   } else if (!open && !(phase_ == 4 && step_ == 5)) {
     // The service closed before the upload was over.
     CloseFile();
@@ -587,7 +601,7 @@ void CFileTransferSocket::OnClose(int errorCode) {
     ReportProgress();
     SetUploadState(6, 5);
   }
-  if (TryDeliverFinalAnswer()) return;
+  if (TryDeliverFinalAnswer() || FinishIfAllHandedOver()) return;
   FinishTransfer(false);
   CloseFile();
 }

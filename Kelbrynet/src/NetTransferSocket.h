@@ -90,7 +90,10 @@ class CFileTransferSocket : public CCommonTransferSocket {
   HANDLE file_ = INVALID_HANDLE_VALUE;
   UINT64 fileSize_ = 0;
   UINT64 bytesRead_ = 0;
-  BYTE chunk_[4096];
+  // File bytes on their way to the socket. Larger than one page so that a big upload costs
+  // few socket calls.
+  static constexpr DWORD kChunkSize = 64 * 1024;
+  std::vector<BYTE> chunk_ = std::vector<BYTE>(kChunkSize);
   DWORD pending_ = 0;
   int phase_ = 0;
   int step_ = 1;
@@ -104,5 +107,6 @@ class CFileTransferSocket : public CCommonTransferSocket {
   void FailUpload();
   bool CollectingAnswer() const;
   bool TryDeliverFinalAnswer();
+  bool FinishIfAllHandedOver();
   bool peerClosed_ = false;
 };
