@@ -15,6 +15,7 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     InstallCrashReporter();
+    Sleep(1200);  // the reporter restarts only a program that ran a moment: no restart loops
     volatile int* nowhere = nullptr;
     *nowhere = 1;
     return 0;
