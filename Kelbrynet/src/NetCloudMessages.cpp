@@ -75,7 +75,9 @@ void DeliverBuffer(UINT32 type, PMX_BUFFER buffer, UINT32 size) {
   ObrtlDereferenceObject(buffer);
 }
 
-void OnEngineListReply(const BYTE* body, UINT32 length) {
+}  // namespace
+
+void net_on_queryantivirtus_reply(const BYTE* body, UINT32 length) {
   tpl::Reader reader;
   UINT32 count = 0;
   if (reader.load(body, length, "uA(ssssssvUUU)") == tpl::Status::Ok && !ReadRecordCount(reader, &count)) return;
@@ -98,7 +100,7 @@ void OnEngineListReply(const BYTE* body, UINT32 length) {
   DeliverBuffer(NET_MSG_ENGINE_LIST, buffer, count * sizeof(CloudEngineRecord));
 }
 
-void OnFileQueryReply(const BYTE* body, UINT32 length, NetRequest* request) {
+void net_on_query_upload_file_reply(const BYTE* body, UINT32 length, NetRequest* request) {
   tpl::Reader reader;
   UINT32 count = 0;
   bool usable = reader.load(body, length, "c#c#ssUuA(ss)", kDigestCounts, tpl::Mode::Exact) == tpl::Status::Ok;
@@ -131,7 +133,7 @@ void OnFileQueryReply(const BYTE* body, UINT32 length, NetRequest* request) {
   NetRaise(NET_CHANNEL_CLOUD, NET_MSG_FILE_QUERY, nullptr, 0);  // the end of this answer
 }
 
-void OnUploadRequestReply(const BYTE* body, UINT32 length, NetRequest* request) {
+void net_on_upload_request_reply(const BYTE* body, UINT32 length, NetRequest* request) {
   const CloudQueryRequest* query = QueryOf(request);
   CloudUploadProgress record = {};
   memcpy(record.fullPath, query->fullPath, sizeof(record.fullPath));
@@ -160,8 +162,6 @@ void OnUploadRequestReply(const BYTE* body, UINT32 length, NetRequest* request) 
   record.bytesUploaded = record.fileSize;  // nothing to upload: the service has the file
   NetRaise(NET_CHANNEL_CLOUD, NET_MSG_UPLOAD, &record, sizeof(record));
 }
-
-}  // namespace
 
 bool net_build_tcp_message(UINT32 code, const BYTE* payload, std::vector<BYTE>* out) {
   switch (code) {
@@ -229,9 +229,9 @@ int net_on_cloud_reply(const BYTE* data, UINT32 length, NetRequest* request) {
   UINT32 bodyLength;
   if (!net_check_answer(data, length, NET_MAGIC_CLOUD, &type, &body, &bodyLength)) return 0;
   switch (type) {
-    case NET_MSG_ENGINE_LIST: OnEngineListReply(body, bodyLength); return 1;
-    case NET_MSG_FILE_QUERY: OnFileQueryReply(body, bodyLength, request); return 1;
-    case NET_MSG_UPLOAD: OnUploadRequestReply(body, bodyLength, request); return 1;
+    case NET_MSG_ENGINE_LIST: net_on_queryantivirtus_reply(body, bodyLength); return 1;
+    case NET_MSG_FILE_QUERY: net_on_query_upload_file_reply(body, bodyLength, request); return 1;
+    case NET_MSG_UPLOAD: net_on_upload_request_reply(body, bodyLength, request); return 1;
     default: return 0;
   }
 }

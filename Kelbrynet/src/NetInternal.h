@@ -121,8 +121,20 @@ bool net_frame_message(UINT16 magic, UINT16 type, const std::vector<BYTE>* body,
 // The whole datagram of a server request code 0..6 from its payload (the payload of login and
 // system-version requests is updated with the OS block as it is sent).
 bool net_build_server_message(UINT32 code, BYTE* payload, std::vector<BYTE>* out);
-void net_do_server_message(UINT32 code, BYTE* payload, NetRequest* request);
+// Message handlers of the dispatch table: (payload, the queued request).
+typedef void (*NetMessageHandler)(BYTE* payload, NetRequest* request);
+void net_do_login(BYTE* payload, NetRequest* request);
+void net_do_logout(BYTE* payload, NetRequest* request);
+void net_do_keeplive(BYTE* payload, NetRequest* request);
+void net_do_trackfileinfo(BYTE* payload, NetRequest* request);
+void net_do_tracethirdinfo(BYTE* payload, NetRequest* request);
+void net_do_sysverstat(BYTE* payload, NetRequest* request);
+void net_do_diagnostics(BYTE* payload, NetRequest* request);
 int net_on_server_reply(const BYTE* data, UINT32 length, NetRequest* request);
+// Parsers of the server's answers (header already checked); each calls the host once.
+void net_on_login_reply(const BYTE* body, UINT32 length);
+void net_on_keeplive_reply(UINT16 type, const BYTE* body, UINT32 length);  // types 2 and 6
+void net_on_trackfileinfo_reply(const BYTE* body, UINT32 length);
 
 // ---- Statistics and cloud messages (TCP) ---------------------------------------------------
 void net_do_installbehavior(BYTE* payload, NetRequest* request);
@@ -133,6 +145,9 @@ void net_do_upload_file(const CloudUploadProgress* record, NetRequest* request);
 bool net_build_upload_message(const CloudUploadProgress* record, std::vector<BYTE>* out);
 int net_on_install_reply(const BYTE* data, UINT32 length, NetRequest* request);
 int net_on_cloud_reply(const BYTE* data, UINT32 length, NetRequest* request);
+void net_on_queryantivirtus_reply(const BYTE* body, UINT32 length);
+void net_on_query_upload_file_reply(const BYTE* body, UINT32 length, NetRequest* request);
+void net_on_upload_request_reply(const BYTE* body, UINT32 length, NetRequest* request);
 int net_on_upload_progress(NetRequest* request, const WCHAR* path, UINT64 fileSize, UINT64 bytesRead);
 
 // ---- Sockets and registry (worker thread only) ---------------------------------------------

@@ -69,23 +69,14 @@ int QueueCopy(UINT32 code, const void* block) {
 
 void WriteVersionText(WCHAR* field) { wcsncpy_s(field, 260, g_net.versionText, 259); }
 
+// The message handler of each request code.
+constexpr NetMessageHandler kHandlers[] = {
+    net_do_login,        net_do_logout,    net_do_keeplive,         net_do_trackfileinfo,   net_do_tracethirdinfo,
+    net_do_sysverstat,   net_do_diagnostics, net_do_installbehavior, net_do_queryantivirtus, net_do_query_upload_file};
+static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == 10, "one handler per request code");
+
 void Dispatch(NetRequest* request) {
-  BYTE* payload = request->payload;
-  switch (request->code) {
-    case NET_REQ_LOGIN:
-    case NET_REQ_LOGOUT:
-    case NET_REQ_KEEPALIVE:
-    case NET_REQ_TRACKFILE:
-    case NET_REQ_TRACETHIRD:
-    case NET_REQ_SYSVERSTAT:
-    case NET_REQ_DIAGNOSTICS:
-      net_do_server_message(request->code, payload, request);
-      break;
-    case NET_REQ_INSTALLBEHAVIOR: net_do_installbehavior(payload, request); break;
-    case NET_REQ_ENGINE_LIST: net_do_queryantivirtus(payload, request); break;
-    case NET_REQ_FILE_QUERY: net_do_query_upload_file(payload, request); break;
-    default: break;  // unknown codes are dropped
-  }
+  if (request->code < 10) kHandlers[request->code](request->payload, request);  // other codes do nothing
 }
 
 // Hands every waiting message of this thread's socket window to the kit.

@@ -83,7 +83,9 @@ void CopyAnswerText(tpl::Reader& reader, char (&field)[33]) {
   field[n] = 0;
 }
 
-void OnLoginReply(const BYTE* body, UINT32 length) {
+}  // namespace
+
+void net_on_login_reply(const BYTE* body, UINT32 length) {
   NetLoginAnswer answer = {};
   tpl::Reader reader;
   if (reader.load(body, length, "UssUU") == tpl::Status::Ok) {
@@ -96,7 +98,7 @@ void OnLoginReply(const BYTE* body, UINT32 length) {
   NetRaise(NET_CHANNEL_SERVER, NET_MSG_LOGIN, &answer, sizeof(answer));
 }
 
-void OnTimingReply(UINT16 type, const BYTE* body, UINT32 length) {
+void net_on_keeplive_reply(UINT16 type, const BYTE* body, UINT32 length) {
   UINT64 values[4] = {};
   tpl::Reader reader;
   if (reader.load(body, length, "UUUU") == tpl::Status::Ok) {
@@ -106,7 +108,7 @@ void OnTimingReply(UINT16 type, const BYTE* body, UINT32 length) {
   NetRaise(NET_CHANNEL_SERVER, type, values, sizeof(values));
 }
 
-void OnTrackFileReply(const BYTE* body, UINT32 length) {
+void net_on_trackfileinfo_reply(const BYTE* body, UINT32 length) {
   NetTrackFileAnswer answer = {};
   tpl::Reader reader;
   if (reader.load(body, length, "c#c#uuuuuu", kDigestCounts) == tpl::Status::Ok) {
@@ -117,8 +119,6 @@ void OnTrackFileReply(const BYTE* body, UINT32 length) {
   NetRaise(NET_CHANNEL_SERVER, NET_MSG_TRACKFILE, &answer, sizeof(answer));
 }
 
-}  // namespace
-
 bool net_build_server_message(UINT32 code, BYTE* payload, std::vector<BYTE>* out) {
   ServerBody body;
   if (!BuildServerBody(code, payload, &body)) return false;
@@ -126,7 +126,7 @@ bool net_build_server_message(UINT32 code, BYTE* payload, std::vector<BYTE>* out
   return net_frame_message(NET_MAGIC_SERVER, body.type, &image, out);
 }
 
-void net_do_server_message(UINT32 code, BYTE* payload, NetRequest* request) {
+static void SendServerMessage(UINT32 code, BYTE* payload, NetRequest* request) {
   ServerBody body;
   if (!BuildServerBody(code, payload, &body)) return;
   size_t size = body.writer->size();
@@ -147,10 +147,20 @@ int net_on_server_reply(const BYTE* data, UINT32 length, NetRequest* request) {
   UINT32 bodyLength;
   if (!net_check_answer(data, length, NET_MAGIC_SERVER, &type, &body, &bodyLength)) return 0;
   switch (type) {
-    case NET_MSG_LOGIN: OnLoginReply(body, bodyLength); return 1;
+    case NET_MSG_LOGIN: net_on_login_reply(body, bodyLength); return 1;
     case NET_MSG_KEEPALIVE:
-    case NET_MSG_SYSVERSTAT: OnTimingReply(type, body, bodyLength); return 1;
-    case NET_MSG_TRACKFILE: OnTrackFileReply(body, bodyLength); return 1;
+    case NET_MSG_SYSVERSTAT: net_on_keeplive_reply(type, body, bodyLength); return 1;
+    case NET_MSG_TRACKFILE: net_on_trackfileinfo_reply(body, bodyLength); return 1;
     default: return 0;  // the server sends no other answers
   }
 }
+
+void net_do_login(BYTE* payload, NetRequest* request) { SendServerMessage(NET_REQ_LOGIN, payload, request); }
+void net_do_logout(BYTE* payload, NetRequest* request) { SendServerMessage(NET_REQ_LOGOUT, payload, request); }
+void net_do_keeplive(BYTE* payload, NetRequest* request) { SendServerMessage(NET_REQ_KEEPALIVE, payload, request); }
+void net_do_trackfileinfo(BYTE* payload, NetRequest* request) { SendServerMessage(NET_REQ_TRACKFILE, payload, request); }
+void net_do_tracethirdinfo(BYTE* payload, NetRequest* request) {
+  SendServerMessage(NET_REQ_TRACETHIRD, payload, request);
+}
+void net_do_sysverstat(BYTE* payload, NetRequest* request) { SendServerMessage(NET_REQ_SYSVERSTAT, payload, request); }
+void net_do_diagnostics(BYTE* payload, NetRequest* request) { SendServerMessage(NET_REQ_DIAGNOSTICS, payload, request); }

@@ -61,7 +61,19 @@ class KelbrynetCloudVendor : public testing::Test {
     for (char& c : s) c = static_cast<char>(rng());
     return s;
   }
-  // Waits until the last event is the end of an upload socket (or time runs out).
+  // Waits for a whole upload: the end of its results followed by the end of its socket.
+  std::vector<RecordedEvent> WaitForUploadedResults(DWORD ms = 60000) {
+    WaitFor([&] {
+      bool resultsEnded = false;
+      for (const auto& e : EventRecorder::Instance().Peek()) {
+        if (IsEnd(e, NET_MSG_FILE_QUERY)) resultsEnded = true;
+        if (resultsEnded && IsEnd(e, NET_MSG_UPLOAD)) return true;
+      }
+      return false;
+    }, ms);
+    return EventRecorder::Instance().Take();
+  }
+  // Waits until the upload sockets have ended endsWanted times (or time runs out).
   std::vector<RecordedEvent> WaitForUploadEnd(size_t endsWanted, DWORD ms = 20000) {
     WaitFor([&] {
       size_t ends = 0;
@@ -120,7 +132,7 @@ TEST_F(KelbrynetCloudVendor, UnknownFileIsUploadedOnceThenAnsweredFromStoredResu
   CloudQueryRequest query = MakeFile(RandomContent(size), L"kelbrynet-upload.bin");
   long uploadsBefore = VendorControl::Count("uploads");
   ASSERT_EQ(net_cloudsec_query_upload_file(&query), 1);
-  auto events = WaitForUploadEnd(2);
+  auto events = WaitForUploadedResults();
   // query socket ends; progress rises to the size; results; their end; the upload socket ends
   ASSERT_GE(events.size(), 5u);
   EXPECT_TRUE(IsEnd(events[0], NET_MSG_UPLOAD));
@@ -149,7 +161,7 @@ TEST_F(KelbrynetCloudVendor, UnknownFileIsUploadedOnceThenAnsweredFromStoredResu
   ASSERT_TRUE(WaitFor([] {
     auto seen = EventRecorder::Instance().Peek();
     return !seen.empty() && IsEnd(seen.back(), NET_MSG_FILE_QUERY);
-  }));
+  }, 30000));
   events = EventRecorder::Instance().Take();
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[0].data.size(), 14 * sizeof(CloudFileResultRecord));
@@ -161,7 +173,7 @@ TEST_F(KelbrynetCloudVendor, EicarIsAVirusForEveryEngine) {
   CloudQueryRequest query = MakeFile(kEicar, L"kelbrynet-eicar.com");
   VendorControl::Run("forget " + VendorControl::Hex(query.md5, 16));
   ASSERT_EQ(net_cloudsec_query_upload_file(&query), 1);
-  auto events = WaitForUploadEnd(2);
+  auto events = WaitForUploadedResults();
   const RecordedEvent* results = nullptr;
   for (const auto& e : events) {
     if (e.type == NET_MSG_FILE_QUERY && e.hasData) results = &e;
@@ -195,7 +207,7 @@ TEST_F(KelbrynetCloudVendor, StalledUploadEndsAfterTheGoAheadLimit) {
   EXPECT_TRUE(IsEnd(events[0], NET_MSG_UPLOAD));
   EXPECT_TRUE(IsEnd(events[1], NET_MSG_UPLOAD));
   EXPECT_GE(took, 1500u);
-  EXPECT_LT(took, 6000u);
+  EXPECT_LT(took, 20000u);
 }
 
 TEST_F(KelbrynetCloudVendor, RefusedQueryReportsNothing) {

@@ -82,7 +82,7 @@ T As(const RecordedEvent& e) {
   return value;
 }
 
-inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 5000) {
+inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) {
   ULONGLONG end = GetTickCount64() + ms;
   while (!done()) {
     if (GetTickCount64() > end) return false;

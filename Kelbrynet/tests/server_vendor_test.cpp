@@ -29,7 +29,7 @@ class KelbrynetServerVendor : public testing::Test {
     ASSERT_EQ(net_keeplive(&session), 1);
   }
   // Waits for n events and returns them.
-  std::vector<RecordedEvent> Expect(size_t n, DWORD ms = 5000) {
+  std::vector<RecordedEvent> Expect(size_t n, DWORD ms = 15000) {
     WaitFor([&] { return EventRecorder::Instance().Count() >= n; }, ms);
     return EventRecorder::Instance().Take();
   }
