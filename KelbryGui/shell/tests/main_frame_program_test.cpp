@@ -70,6 +70,7 @@ public:
         GetExitCodeProcess(info_.hProcess, &code);
         return code;
     }
+    DWORD Pid() const { return info_.dwProcessId; }
     DWORD MillisecondsSinceStart() const { return GetTickCount() - started_at_; }
 
     // This program's main window, nullptr while it has none.
@@ -137,11 +138,14 @@ std::wstring ScreenshotPath(const wchar_t* name) {
 
 UINT TrayCallbackMessage() { return RegisterWindowMessageW(L"TrayTaskbarNotifyMsg"); }
 
-// The menu window of a popup menu that some thread tracks, or nullptr.
-HWND VisibleMenuWindow() {
+// The menu window of a popup menu that the process tracks, or nullptr.
+HWND VisibleMenuWindow(DWORD pid) {
     for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
-         menu = FindWindowExW(nullptr, menu, L"#32768", nullptr))
-        if (IsWindowVisible(menu)) return menu;
+         menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(menu, &owner);
+        if (owner == pid && IsWindowVisible(menu)) return menu;
+    }
     return nullptr;
 }
 
@@ -194,7 +198,7 @@ TEST(GuiMainFrameProgram, ShowsTheMainWindowHidesToTheTrayAndEndsThroughTheTrayM
     // The tray menu: its last item, "退出", ends the program.
     PostMessageW(window, TrayCallbackMessage(), kTrayIconId, WM_RBUTTONDOWN);
     HWND menu = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (menu = VisibleMenuWindow()) != nullptr; }, 5000)) << "no tray menu";
+    ASSERT_TRUE(WaitFor([&] { return (menu = VisibleMenuWindow(torvane.Pid())) != nullptr; }, 5000)) << "no tray menu";
     Sleep(200);
     PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
     PostMessageW(menu, WM_KEYUP, VK_UP, 0xC0000000);

@@ -49,6 +49,16 @@ int CountUsage() {
     return digits == std::string::npos ? -1 : std::stoi(answer.substr(digits));
 }
 
+bool HasMainWindow(DWORD pid) {
+    for (HWND window = FindWindowExW(nullptr, nullptr, L"TorvaneMainWnd", nullptr); window;
+         window = FindWindowExW(nullptr, window, L"TorvaneMainWnd", nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == pid) return true;
+    }
+    return false;
+}
+
 PROCESS_INFORMATION StartTorvane(const wchar_t* option) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
@@ -76,7 +86,7 @@ TEST(GuiMainFrameStatistics, InstallerCallsSendOneReportEachAndEndAfterFiveSecon
     bool windowSeen = false;
     DWORD wait;
     while ((wait = WaitForMultipleObjects(2, both, TRUE, 50)) == WAIT_TIMEOUT && GetTickCount() - start < 30000)
-        windowSeen = windowSeen || FindWindowW(L"TorvaneMainWnd", nullptr) != nullptr;
+        windowSeen = windowSeen || HasMainWindow(install.dwProcessId) || HasMainWindow(uninstall.dwProcessId);
     const DWORD elapsed = GetTickCount() - start;
     ASSERT_EQ(wait, WAIT_OBJECT_0) << "still running after " << elapsed << " ms";
     EXPECT_GE(elapsed, 4900u);
