@@ -10,6 +10,7 @@ NetModuleState g_net;
 namespace {
 
 MX_SERIALIZED_LIST g_queue;
+bool g_queueReady = false;
 HANDLE g_stopEvent;
 HANDLE g_wakeEvent;
 HANDLE g_worker;
@@ -158,6 +159,10 @@ void NetRaise(UINT32 channel, UINT32 type, void* data, UINT32 size) {
 }
 
 int net_queue_request(NetRequest* request) {
+  if (!g_queueReady) {  // the library is not running
+    rtlFree(request);
+    return 0;
+  }
   request->links.Flink = &request->links;
   request->links.Blink = &request->links;
   LockSerializedList(&g_queue);
@@ -179,6 +184,7 @@ void net_dispatch_requests() {
 }
 
 KELBRYNET_API int net_init_networklibrary(NetEventCallback callback) {
+  if (g_worker) return 0;  // already running: a second start would orphan the first worker
   rtlInitializeBaseLibrary();
   WSADATA wsa;
   WSAStartup(MAKEWORD(2, 2), &wsa);
@@ -188,7 +194,7 @@ KELBRYNET_API int net_init_networklibrary(NetEventCallback callback) {
   ReadOsVersion();
   ReadVersionText();
   g_net.callback = callback;
-  InitializeSerializedList(&g_queue);
+  if (!g_queueReady) g_queueReady = InitializeSerializedList(&g_queue) != FALSE;
   g_stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   g_wakeEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (!g_stopEvent || !g_wakeEvent) return 0;
@@ -208,9 +214,12 @@ KELBRYNET_API int net_term_networklibrary(void) {
   if (g_stopEvent) CloseHandle(g_stopEvent);
   if (g_wakeEvent) CloseHandle(g_wakeEvent);
   g_stopEvent = g_wakeEvent = nullptr;
-  // Requests queued after the worker ended are freed unsent.
-  while (PLIST_ENTRY entry = SlDequeueHead(&g_queue)) rtlFree(CONTAINING_RECORD(entry, NetRequest, links));
-  TerminateSerializedList(&g_queue);
+  if (g_queueReady) {
+    // Requests queued after the worker ended are freed unsent.
+    while (PLIST_ENTRY entry = SlDequeueHead(&g_queue)) rtlFree(CONTAINING_RECORD(entry, NetRequest, links));
+    TerminateSerializedList(&g_queue);
+    g_queueReady = false;
+  }
   ZeroMemory(g_net.machineInfo, sizeof(g_net.machineInfo));
   ZeroMemory(&g_net.osVersion, sizeof(g_net.osVersion));
   g_net.callback = nullptr;

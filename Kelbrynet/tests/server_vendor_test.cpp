@@ -169,6 +169,7 @@ TEST_F(KelbrynetServerVendor, ExportsRefuseNullBlocks) {
   EXPECT_EQ(net_send_sysverstat(nullptr), 0);
   EXPECT_EQ(net_statistics_installbehavior(nullptr), 0);
   EXPECT_EQ(net_cloudsec_query_upload_file(nullptr), 0);
+  EXPECT_EQ(net_init_networklibrary(EventRecorder::Callback), 0);  // already running
   BYTE zeros[24] = {};
   ASSERT_EQ(net_send_sysverstat(zeros), 1);
   auto events = Expect(1);

@@ -75,3 +75,10 @@ TEST(KelbrynetText, IncomingTextsFallBackToTheAnsiCodePageAndFitTheirField) {
   EXPECT_EQ(cut.size(), 258u);
   EXPECT_TRUE(cut.back() >= 0xDC00 && cut.back() <= 0xDFFF);
 }
+
+TEST(KelbrynetLifecycle, ExportsBeforeTheStartQueueNothing) {
+  EXPECT_EQ(net_send_diagnostics(), 0);
+  NetSessionRecord session = {};
+  EXPECT_EQ(net_keeplive(&session), 0);
+  net_term_networklibrary();  // a stop without a start is harmless
+}
