@@ -42,6 +42,9 @@ struct ContentFrameEntry {
     ContentFrameFactory factory;
 };
 
+// The system frame also receives UM_SELECT_PROCESS (wParam ID_VIEW_PROCESS_LIST, lParam the
+// process id) once the ribbon has shown it and its process list.
+
 // Channel-16 observer (scheduling worker): hands the global statistics to the main window.
 void SysInfoObserverProc(ObserverEvent* event);
 

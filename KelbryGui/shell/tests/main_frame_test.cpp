@@ -192,6 +192,15 @@ TEST_F(GuiMainFrame, LeftClickOnTheTrayIconTogglesTheWindowInItsFormerState) {
     EXPECT_TRUE(IsWindowVisible(window_));
 }
 
+TEST_F(GuiMainFrame, TrayMenuShowAndHideCommands) {
+    ShowFrame();
+    SendMessageW(window_, WM_COMMAND, ID_TRAY_HIDE, 0);
+    EXPECT_FALSE(IsWindowVisible(window_));
+    SendMessageW(window_, WM_COMMAND, ID_TRAY_SHOW, 0);
+    EXPECT_TRUE(IsWindowVisible(window_));
+    EXPECT_TRUE(frame_->TrayIcon().HasIcon());
+}
+
 TEST_F(GuiMainFrame, CloseRemovesTheTrayIconAndEndsTheMessageLoop) {
     ShowFrame();
     DrainQuit();
