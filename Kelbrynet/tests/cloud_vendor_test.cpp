@@ -234,3 +234,36 @@ TEST_F(KelbrynetCloudVendor, ExitReportLeavesAtStopWhileQueriesAreAbandoned) {
   EXPECT_EQ(EventRecorder::Instance().Count(), seen);
   EXPECT_EQ(seen, 0u);
 }
+
+TEST_F(KelbrynetCloudVendor, EmptyFileIsUploadedAsZeroOfZeroBytes) {
+  Start();
+  CloudQueryRequest query = MakeFile("", L"kelbrynet-empty.bin");
+  VendorControl::Run("forget " + VendorControl::Hex(query.md5, 16));
+  ASSERT_EQ(net_cloudsec_query_upload_file(&query), 1);
+  auto events = WaitForUploadedResults();
+  ASSERT_GE(events.size(), 4u);
+  bool sawProgress = false;
+  for (const auto& e : events) {
+    if (e.type == NET_MSG_UPLOAD && e.hasData) {
+      sawProgress = true;
+      EXPECT_EQ(As<CloudUploadProgress>(e).bytesUploaded, 0u);
+    }
+  }
+  EXPECT_TRUE(sawProgress);
+  EXPECT_EQ(VendorControl::Fields("last upload")["size"], "0");
+}
+
+TEST_F(KelbrynetCloudVendor, UploadOfAFileThatCannotBeOpenedEndsWithTheQuerySocket) {
+  Start();
+  CloudQueryRequest query = {};
+  for (int k = 0; k < 16; ++k) query.md5[k] = static_cast<BYTE>(GetTickCount() >> k);
+  wcscpy(query.fullPath, L"C:\\no\\such\\folder\\gone.exe");
+  wcscpy(query.fileName, L"gone.exe");
+  query.fileSize = 10;
+  ASSERT_EQ(net_cloudsec_query_upload_file(&query), 1);
+  ASSERT_TRUE(WaitFor([] { return EventRecorder::Instance().Count() >= 1; }));
+  Sleep(500);
+  auto events = EventRecorder::Instance().Take();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_TRUE(IsEnd(events[0], NET_MSG_UPLOAD));
+}
