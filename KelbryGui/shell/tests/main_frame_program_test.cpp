@@ -199,7 +199,8 @@ TEST(GuiMainFrameProgram, ShowsTheMainWindowHidesToTheTrayAndEndsThroughTheTrayM
     PostMessageW(window, TrayCallbackMessage(), kTrayIconId, WM_RBUTTONDOWN);
     HWND menu = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (menu = VisibleMenuWindow(torvane.Pid())) != nullptr; }, 5000)) << "no tray menu";
-    Sleep(200);
+    Sleep(300);
+    EXPECT_TRUE(SaveScreen(ScreenshotPath(L"main_frame_tray_menu.bmp")));
     PostMessageW(menu, WM_KEYDOWN, VK_UP, 0);
     PostMessageW(menu, WM_KEYUP, VK_UP, 0xC0000000);
     Sleep(200);
