@@ -25,8 +25,12 @@ function(torvane_add_gtest name)
     list(APPEND labels gui)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  # Every test waits for the vendor stand-in to hold its ports: a library started by any test
+  # binds the client's UDP port on all addresses, which would keep the stand-in from binding
+  # the same port on loopback. VENDOR tests also take turns with the stand-in's state.
+  set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vendor_service)
   if(T_VENDOR)
-    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED vendor_service RESOURCE_LOCK vendor_service)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK vendor_service)
   endif()
 endfunction()
 

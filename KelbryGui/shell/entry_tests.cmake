@@ -1,5 +1,7 @@
 torvane_add_gtest(GuiStartupOptions SOURCES shell/tests/startup_options_test.cpp LIBS TorvaneGui)
 torvane_add_gtest(GuiPathHandOver GUI SOURCES shell/tests/path_handover_test.cpp LIBS TorvaneGui)
+# It registers the main window class, which the program tests look for.
+set_tests_properties(GuiPathHandOver PROPERTIES RESOURCE_LOCK torvane_appdata)
 
 add_executable(ProcessTreeProbe shell/tests/process_tree_probe.cpp)
 target_link_options(ProcessTreeProbe PRIVATE -municode)
