@@ -26,6 +26,34 @@ BOOL GetMessageBoxLogFont(LOGFONTW* font) {
     return TRUE;
 }
 
+HFONT CreateSystemFont(SystemFont which, HWND window, TEXTMETRICW* metrics) {
+    NONCLIENTMETRICSW nonClient = {};
+    nonClient.cbSize = sizeof(nonClient);
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(nonClient), &nonClient, 0);
+    const LOGFONTW& logFont = which == SystemFont::Menu     ? nonClient.lfMenuFont
+                              : which == SystemFont::Status ? nonClient.lfStatusFont
+                                                            : nonClient.lfMessageFont;
+    HFONT font = CreateFontIndirectW(&logFont);
+    if (metrics) {
+        HDC dc = GetDC(window);
+        HGDIOBJ old = SelectObject(dc, font);
+        GetTextMetricsW(dc, metrics);
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    return font;
+}
+
+void SetClientHeight(HWND window, int height) {
+    RECT client;
+    GetClientRect(window, &client);
+    RECT outer = {0, 0, client.right, height};
+    AdjustWindowRectEx(&outer, (DWORD)GetWindowLongW(window, GWL_STYLE), FALSE,
+                       (DWORD)GetWindowLongW(window, GWL_EXSTYLE));
+    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 HBRUSH CreateParentBackgroundBrush(HWND child, HWND parent) {
     RECT parentRect, childRect;
     if (!GetWindowRect(parent, &parentRect) || !GetWindowRect(child, &childRect)) return nullptr;

@@ -6,6 +6,16 @@
 // zeroed font, when the system does not answer.
 BOOL GetMessageBoxLogFont(LOGFONTW* font);
 
+// Which of the system's non-client fonts.
+enum class SystemFont { Menu, Status, Message };
+
+// A new font (owned by the caller) made from one of the system's non-client fonts; its text
+// metrics on `window`'s device context go to *metrics when given.
+HFONT CreateSystemFont(SystemFont which, HWND window, TEXTMETRICW* metrics);
+
+// Resizes the window so that its client area is `height` high, keeping its width.
+void SetClientHeight(HWND window, int height);
+
 // A new pattern brush (owned by the caller) of the part of the parent's background that lies
 // under the child, so that a child can paint "transparently" over its parent. NULL on failure.
 HBRUSH CreateParentBackgroundBrush(HWND child, HWND parent);

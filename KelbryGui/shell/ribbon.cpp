@@ -114,24 +114,10 @@ LRESULT CRibbonTabbedCtrlView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     CreateButton(taskManagerButton_, kTaskManagerButtonId, SKIN_OBJ_RIBBON_BUTTON_TASKMGR, L"调用系统缺省的任务管理器",
                  true);
 
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMenuFont);
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = SelectObject(dc, font_);
-    GetTextMetricsW(dc, &metrics_);
-    SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-
+    font_ = CreateSystemFont(SystemFont::Menu, m_hWnd, &metrics_);
     const int h = metrics_.tmHeight;
     itemRowTop_ = h + 26;
-    RECT client;
-    GetClientRect(&client);
-    RECT window = {0, 0, client.right, 2 * h + 55};
-    AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
-    SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetClientHeight(m_hWnd, 2 * h + 55);
     handled = FALSE;
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "shell/status_panel.h"
 
+#include "controls/drawing_helpers.h"
 #include "shell/system_info_text.h"
 
 #include <skins/skins.h>
@@ -13,22 +14,8 @@ CStatusNavPanelView::~CStatusNavPanelView() {
 }
 
 LRESULT CStatusNavPanelView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
-    NONCLIENTMETRICSW metrics = {};
-    metrics.cbSize = sizeof(metrics);
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfStatusFont);
-    HDC dc = ::GetDC(m_hWnd);
-    HGDIOBJ old = SelectObject(dc, font_);
-    GetTextMetricsW(dc, &metrics_);
-    SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-
-    RECT client;
-    GetClientRect(&client);
-    RECT window = {0, 0, client.right, metrics_.tmHeight + 10};
-    AdjustWindowRectEx(&window, GetStyle(), FALSE, GetExStyle());
-    SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    font_ = CreateSystemFont(SystemFont::Status, m_hWnd, &metrics_);
+    SetClientHeight(m_hWnd, metrics_.tmHeight + 10);
     handled = FALSE;
     return 0;
 }

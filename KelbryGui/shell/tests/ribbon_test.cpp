@@ -1,6 +1,8 @@
 // The ribbon selects frames and pages: group command first, then the item's.
 #include <gtest/gtest.h>
 
+#include "controls/drawing_helpers.h"
+
 #include "shell/commands.h"
 #include "shell/ribbon.h"
 
@@ -96,16 +98,8 @@ TEST_F(GuiRibbon, ClickingAGroupChoosesItsFirstItem) {
 }
 
 TEST_F(GuiRibbon, HeightAndItemRowFollowTheMenuFont) {
-    NONCLIENTMETRICSW metrics = {sizeof(metrics)};
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
-    HDC dc = GetDC(parent_);
-    HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW tm;
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(parent_, dc);
-    DeleteObject(font);
+    DeleteObject(CreateSystemFont(SystemFont::Menu, parent_, &tm));
     RECT client;
     ribbon_.GetClientRect(&client);
     EXPECT_EQ(client.bottom, 2 * tm.tmHeight + 55);

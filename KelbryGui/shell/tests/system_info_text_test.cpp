@@ -1,6 +1,8 @@
 // The status line and the tray tip built from the global statistics.
 #include <gtest/gtest.h>
 
+#include "controls/drawing_helpers.h"
+
 #include "shell/status_panel.h"
 #include "shell/system_info_text.h"
 #include "shell/tray_icon.h"
@@ -79,16 +81,8 @@ TEST(GuiStatusPanel, HeightFollowsTheStatusFontAndPaints) {
     ASSERT_NE(parent, nullptr);
     ASSERT_NE(panel.Create(parent, RECT{0, 0, 600, 5}, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
               nullptr);
-    NONCLIENTMETRICSW metrics = {sizeof(metrics)};
-    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-    HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
-    HDC dc = GetDC(parent);
-    HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW tm;
-    GetTextMetricsW(dc, &tm);
-    SelectObject(dc, old);
-    ReleaseDC(parent, dc);
-    DeleteObject(font);
+    DeleteObject(CreateSystemFont(SystemFont::Status, parent, &tm));
     RECT client;
     panel.GetClientRect(&client);
     EXPECT_EQ(client.bottom, tm.tmHeight + 10);
