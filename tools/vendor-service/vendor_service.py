@@ -6,11 +6,13 @@ control port. See README.md for the options and the control commands.
 """
 
 import argparse
+import errno
 import logging
 import os
 import signal
 import sqlite3
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -45,9 +47,24 @@ def parse_args(argv):
                             help="default %d" % default)
     parser.add_argument("--fault", type=_fault, action="append", default=[],
                         help="switch a fault on at start, as on the control port: 'NAME key=value ...'")
+    parser.add_argument("--bind-wait", type=float, default=0.0, metavar="SECONDS",
+                        help="keep trying ports that are in use for this long (default 0)")
     parser.add_argument("--ports-file", help="write the bound ports here once every endpoint is up")
     parser.add_argument("--verbose", action="store_true", help="log every message")
     return parser.parse_args(argv)
+
+
+def open_service(db, ports, values, bind_wait):
+    """The service with every endpoint bound; a port in use is tried again for up to
+    bind_wait seconds (a client on this machine may hold UDP 10081 for a moment)."""
+    deadline = time.monotonic() + bind_wait
+    while True:
+        try:
+            return service.Service(db, ports, **values)
+        except OSError as exc:
+            if exc.errno != errno.EADDRINUSE or time.monotonic() >= deadline:
+                raise
+        time.sleep(0.25)
 
 
 def main(argv=None):
@@ -57,7 +74,7 @@ def main(argv=None):
     ports = {name: getattr(args, "%s_port" % name) for name in service.DEFAULT_PORTS}
     values = {attribute: getattr(args, attribute) for attribute, _ in settings.NAMES.values()}
     try:
-        svc = service.Service(args.db, ports, **values)
+        svc = open_service(args.db, ports, values, args.bind_wait)
     except (OSError, sqlite3.Error) as exc:
         print("vendor-service: cannot start: %s" % exc, file=sys.stderr)
         return 1

@@ -68,8 +68,10 @@ def start(state_dir, extra, timeout):
             pass
     with open(paths["service.log"], "wb") as log:
         # Own session and no inherited pipes: ctest must not wait for the service's output.
+        # A test that started the network library may hold UDP 10081 for a while; the
+        # service keeps trying for most of our time limit.
         child = subprocess.Popen([sys.executable, SERVICE, "--db", paths["vendor.db"], "--ports-file",
-                                  paths["ports"]] + extra,
+                                  paths["ports"], "--bind-wait", "%g" % max(0.0, timeout - 5.0)] + extra,
                                  stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
                                  close_fds=True)
     with open(paths["service.pid"], "w") as out:
@@ -130,7 +132,7 @@ def main(argv=None):
     sub = parser.add_subparsers(dest="action", required=True)
     p_start = sub.add_parser("start")
     p_start.add_argument("--state-dir", required=True)
-    p_start.add_argument("--timeout", type=float, default=20.0)
+    p_start.add_argument("--timeout", type=float, default=90.0)
     p_stop = sub.add_parser("stop")
     p_stop.add_argument("--state-dir", required=True)
     p_ctl = sub.add_parser("ctl")

@@ -1,7 +1,10 @@
 import os
+import socket
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
 
 import vendorctl
@@ -88,6 +91,20 @@ class BackgroundService(unittest.TestCase):
             self.assertFalse(vendorctl._is_our_service(pid))
             with open(os.path.join(state, "service.log")) as source:
                 self.assertEqual(source.read(), "")
+
+    def test_start_waits_for_a_port_that_a_client_holds(self):
+        holder = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        holder.bind(("0.0.0.0", 0))  # as the network library binds its own UDP socket
+        udp_port = holder.getsockname()[1]
+        threading.Timer(1.0, holder.close).start()
+        ports = ["--%s-port=0" % name for name in service.DEFAULT_PORTS if name != "udp"]
+        with tempfile.TemporaryDirectory() as state:
+            started = time.monotonic()
+            self.assertEqual(vendorctl.main(["start", "--state-dir", state, "--timeout", "20",
+                                             "--udp-port=%d" % udp_port] + ports), 0)
+            self.assertGreaterEqual(time.monotonic() - started, 0.9)
+            self.assertEqual(vendorctl.read_ports(state)["udp"], udp_port)
+            self.assertEqual(vendorctl.main(["stop", "--state-dir", state]), 0)
 
     def test_bad_option_fails_fast(self):
         result = subprocess.run([sys.executable, vendorctl.SERVICE, "--db", ":memory:", "--fault", "nothing"],

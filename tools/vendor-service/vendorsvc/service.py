@@ -40,6 +40,7 @@ class Service:
             self.control = self._keep(control.ControlServer(LOOPBACK, chosen["control"], control.Commands(self)))
         except OSError:
             self._close_open()
+            self.store.close()
             raise
 
     def _keep(self, endpoint):
