@@ -1,0 +1,19 @@
+// Dialog resources of the layout engine's tests.
+#pragma once
+
+#define IDD_LAYOUT_EX 3100
+#define IDD_LAYOUT_STANDARD 3101
+
+#define IDC_FIXED 3110
+#define IDC_STRETCH_WIDTH 3111
+#define IDC_FOLLOW_RIGHT 3112
+#define IDC_STRETCH_ALL 3113
+#define IDC_FOLLOW_BOTTOM 3114
+#define IDC_FOLLOW_CORNER 3115
+#define IDC_TOP_LEFT 3116
+#define IDC_COLUMN_LEFT 3120
+#define IDC_COLUMN_RIGHT 3121
+#define IDC_BELOW 3122
+#define IDC_GROUP 3130
+#define IDC_PLAIN_BUTTON 3131
+#define IDC_NOT_IN_TREE 3132
