@@ -1,0 +1,352 @@
+// The list control's row store, group map, row sorting and default hooks.
+#include "controls/list_ctrl_data.h"
+
+#include <algorithm>
+
+#include <skins/skins.h>
+
+#include "controls/list_compare.h"
+
+template <class DATA>
+HWND CVistaListCtrlData<DATA>::CreateListWindow(HWND parent, RECT rect, LPCWSTR name, DWORD style, DWORD exStyle,
+                                                UINT id, LPVOID param) {
+    return this->Create(parent, rect, name, style, exStyle, id, param);
+}
+
+// ---- default hooks ------------------------------------------------------------------------
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::Sort(int column, BOOL) {
+    SortItemsByText(column);
+}
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::DrawBackground(HDC, const RECT&) {
+    return FALSE;
+}
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::DrawHeader(HDC, const RECT&) {
+    return FALSE;
+}
+template <class DATA>
+void CVistaListCtrlData<DATA>::DrawCustomCell(HDC, int, int, const RECT&) {}
+template <class DATA>
+void CVistaListCtrlData<DATA>::DrawSelection(HDC, int, const RECT&) {}
+template <class DATA>
+void CVistaListCtrlData<DATA>::DrawCustomGroupRow(HDC, int, const RECT&, const ListGroupInfo&) {}
+template <class DATA>
+void CVistaListCtrlData<DATA>::InitColumns() {}
+template <class DATA>
+void CVistaListCtrlData<DATA>::Refresh() {}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::LoadSkinResources() {
+    // The image lists belong to the skin, which keeps them for the life of the process.
+    this->m_headerImages = static_cast<HIMAGELIST>(skins_Queryobject(SKIN_OBJ_LIST_IMAGES));
+    this->m_cellImages = this->m_headerImages;
+    this->m_cursorSize = ::LoadCursorW(nullptr, IDC_SIZEWE);
+    this->m_cursorHand = ::LoadCursorW(nullptr, IDC_HAND);
+    return TRUE;
+}
+
+// ---- rows ---------------------------------------------------------------------------------
+
+template <class DATA>
+ListRow CVistaListCtrlData<DATA>::MakeRow(LPCWSTR text, int image, int type, unsigned long flags) const {
+    ListRow row;
+    ListCell cell;
+    cell.type = type;
+    cell.flags = Base::ValidateFlags(flags);
+    cell.background = ::GetSysColor(COLOR_WINDOW);
+    cell.textColour = ::GetSysColor(COLOR_WINDOWTEXT);
+    row.cells.assign(this->m_columns.size(), cell);
+    row.cells[0].text = text != nullptr ? text : L"";
+    row.cells[0].image = image;
+    return row;
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::InsertItem(LPCWSTR text, int image, int type, unsigned long flags) {
+    if (this->m_columns.empty()) return -1;
+    try {
+        m_rows.push_back(MakeRow(text, image, type, flags));
+    } catch (...) {
+        return -1;
+    }
+    this->UpdateVScroll(-1);
+    if (this->m_hWnd) this->Invalidate();
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::InsertGroupedItem(LPCWSTR key, LPCWSTR text, int image, int type, unsigned long flags) {
+    if (!this->m_groupMode || key == nullptr || *key == 0 || this->m_columns.empty()) return -1;
+    try {
+        ListRow row = MakeRow(text, image, type, flags);
+        row.cells[0].key = key;
+        row.groupKey = key;
+        m_rows.push_back(std::move(row));
+    } catch (...) {
+        return -1;
+    }
+    this->UpdateVScroll(-1);
+    if (this->m_hWnd) this->Invalidate();
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::AddGroup(LPCWSTR key) {
+    if (!this->m_groupMode || key == nullptr || *key == 0) return 0;
+    if (m_groups.count(key)) return 1;
+    ListGroupInfo info;
+    info.values[0] = 7;
+    info.values[4] = 1;
+    info.caption = key;
+    int row = InsertGroupedItem(key, key, -1, kListCellGroup, kListGroupRowFlags);
+    if (row < 0) return -1;
+    try {
+        m_groups.emplace(key, info);
+    } catch (...) {
+        m_rows.pop_back();
+        return -1;
+    }
+    return row;
+}
+
+template <class DATA>
+const ListCell* CVistaListCtrlData<DATA>::CellAt(int row, int column) const {
+    const ListRow* r = RowAt(row);
+    if (r == nullptr || column < 0 || column >= static_cast<int>(r->cells.size())) return nullptr;
+    return &r->cells[column];
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::SetItemText(int row, int column, LPCWSTR text) {
+    if (CellAt(row, column) == nullptr) return FALSE;
+    m_rows[row].cells[column].text = text != nullptr ? text : L"";
+    int position = this->GetColumnPosition(column);
+    if (position >= 0) this->InvalidateItem(row, position);
+    return TRUE;
+}
+
+template <class DATA>
+std::wstring CVistaListCtrlData<DATA>::GetItemText(int row, int column) const {
+    const ListCell* cell = CellAt(row, column);
+    return cell != nullptr ? cell->text : std::wstring();
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::GetItemImage(int row, int column) const {
+    const ListCell* cell = CellAt(row, column);
+    return cell != nullptr ? cell->image : -1;
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::GetItemType(int row, int column) const {
+    const ListCell* cell = CellAt(row, column);
+    if (cell == nullptr) return 0;
+    if (cell->type != 0) return cell->type;
+    int position = this->GetColumnPosition(column);
+    return position >= 0 ? this->m_columns[position].type : 0;
+}
+
+template <class DATA>
+unsigned long CVistaListCtrlData<DATA>::GetItemFlags(int row, int column) const {
+    const ListCell* cell = CellAt(row, column);
+    if (cell == nullptr) return 0;
+    if (cell->flags != 0) return cell->flags;
+    int position = this->GetColumnPosition(column);
+    return position >= 0 ? this->m_columns[position].flags : 0;
+}
+
+template <class DATA>
+HFONT CVistaListCtrlData<DATA>::GetItemFont(int row, int column) const {
+    const ListCell* cell = CellAt(row, column);
+    if (cell == nullptr) return nullptr;
+    return cell->font != nullptr ? cell->font : this->m_font;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::GetItemColours(int row, int column, COLORREF& background, COLORREF& text) const {
+    const ListCell* cell = CellAt(row, column);
+    if (cell == nullptr) return FALSE;
+    background = cell->background;
+    text = cell->textColour;
+    return TRUE;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::SetRowTipText(int row, LPCWSTR text) {
+    if (RowAt(row) == nullptr) return FALSE;
+    m_rows[row].tipText = text != nullptr ? text : L"";
+    return TRUE;
+}
+
+template <class DATA>
+std::wstring CVistaListCtrlData<DATA>::GetRowTipText(int row) const {
+    const ListRow* r = RowAt(row);
+    return r != nullptr ? r->tipText : std::wstring();
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::SetItemData(int row, DATA data) {
+    if (RowAt(row) == nullptr) return FALSE;
+    m_rows[row].data = static_cast<unsigned long>(data);
+    return TRUE;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::GetItemData(int row, DATA& data) const {
+    const ListRow* r = RowAt(row);
+    if (r == nullptr) return FALSE;
+    data = static_cast<DATA>(r->data);
+    return TRUE;
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::FindItemByData(DATA data) const {
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].data == static_cast<unsigned long>(data)) return static_cast<int>(i);
+    return -1;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::GetRow(int row, ListRow& out) const {
+    const ListRow* r = RowAt(row);
+    if (r == nullptr) return FALSE;
+    out = *r;
+    return TRUE;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::GetCell(int row, int column, ListCell& out) const {
+    const ListCell* cell = CellAt(row, column);
+    if (cell == nullptr) return FALSE;
+    out = *cell;
+    return TRUE;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::IsGroupRow(int row) const {
+    const ListCell* cell = CellAt(row, 0);
+    return cell != nullptr && cell->type == kListCellGroup;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::GetGroupInfo(int row, ListGroupInfo& out) const {
+    if (!IsGroupRow(row) || m_rows[row].groupKey.empty()) return FALSE;
+    auto found = m_groups.find(m_rows[row].groupKey);
+    if (found == m_groups.end()) return FALSE;
+    out = found->second;
+    return TRUE;
+}
+
+// Removing a row shifts the rows below it up by one, so the selection, anchor and focus that
+// point below it move with them; a selection index must always name the row it selected.
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::DeleteItem(int row) {
+    if (RowAt(row) == nullptr) return FALSE;
+    m_rows.erase(m_rows.begin() + row);
+    std::set<int> shifted;
+    for (int selected : this->m_selection)
+        if (selected != row) shifted.insert(selected > row ? selected - 1 : selected);
+    this->m_selection.swap(shifted);
+    auto shift = [row](int& index) {
+        if (index == row) index = -1;
+        else if (index > row) --index;
+    };
+    shift(this->m_anchor);
+    shift(this->m_focusRow);
+    shift(this->m_hotRow);
+    this->m_tipRow = -1;
+    this->UpdateVScroll(-1);
+    if (this->m_hWnd) this->Invalidate();
+    return TRUE;
+}
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::DeleteAllItems() {
+    m_rows.clear();
+    m_groups.clear();
+    this->m_selection.clear();
+    this->m_anchor = this->m_focusRow = this->m_focusColumn = -1;
+    this->m_hotRow = this->m_hotColumn = -1;
+    this->m_tipRow = this->m_tipColumn = -1;
+    this->HideTitleTip();
+    this->UpdateVScroll(-1);
+    if (this->m_hWnd) this->Invalidate();
+}
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::ResetItems() {
+    DeleteAllItems();
+    this->m_sortColumn = -1;
+    this->m_ascending = TRUE;
+    this->m_arrowState = 0;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::AutoSizeColumn(int position) {
+    if (position < 0 || position >= this->GetColumnCount()) return FALSE;
+    const ListColumn& column = this->m_columns[position];
+    if (column.fixed) return TRUE;
+    HDC dc = ::GetDC(this->m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, this->m_font);
+    auto measure = [dc](const std::wstring& text) {
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        return static_cast<int>(size.cx);
+    };
+    int width = measure(column.title) + 20;
+    int iconWidth = 0;
+    if (this->m_cellImages != nullptr) {
+        int cy = 0;
+        ::ImageList_GetIconSize(this->m_cellImages, &iconWidth, &cy);
+    }
+    for (size_t row = 0; row < m_rows.size(); ++row) {
+        const ListCell* cell = CellAt(static_cast<int>(row), column.creationIndex);
+        if (cell == nullptr) continue;
+        int cellWidth = measure(cell->text) + (cell->image >= 0 ? iconWidth : 0) + 20;
+        width = std::max(width, cellWidth);
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(this->m_hWnd, dc);
+    return this->SetColumnWidth(position, width);
+}
+
+// ---- sorting ------------------------------------------------------------------------------
+
+template <class DATA>
+template <class Less>
+void CVistaListCtrlData<DATA>::SortByCells(int column, Less less) {
+    if (column < 0) return;
+    auto text = [column](const ListRow& row) -> const std::wstring& {
+        static const std::wstring empty;
+        return column < static_cast<int>(row.cells.size()) ? row.cells[column].text : empty;
+    };
+    std::sort(m_rows.begin(), m_rows.end(),
+              [&](const ListRow& a, const ListRow& b) { return less(text(a), text(b)); });
+    if (this->m_hWnd) this->Invalidate();
+}
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::SortItemsByText(int column) {
+    SortByCells(column, CompareItemText);
+}
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::SortItemsBySize(int column) {
+    SortByCells(column, CompareSizeText);
+}
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::SortItemsByPercent(int column) {
+    SortByCells(column, ComparePercentText);
+}
+
+template <class DATA>
+void CVistaListCtrlData<DATA>::ReverseItems() {
+    std::reverse(m_rows.begin(), m_rows.end());
+    if (this->m_hWnd) this->Invalidate();
+}
+
+template class CVistaListCtrlData<unsigned long>;

@@ -1,0 +1,83 @@
+// The list control with its row store: rows of cells plus one data word per row, and the group
+// map of the group rows. Every list of the program derives from CVistaListCtrlData<unsigned
+// long> and overrides some of its virtual operations (drawing hooks, column set-up, sorting).
+#pragma once
+#include "controls/list_vista_style.h"
+
+#include <unordered_map>
+
+template <class DATA>
+class CVistaListCtrlData : public CVistaStyleListImpl<CVistaListCtrlData<DATA>> {
+    typedef CVistaStyleListImpl<CVistaListCtrlData<DATA>> Base;
+
+public:
+    CVistaListCtrlData() = default;
+    ~CVistaListCtrlData() override = default;
+
+    HWND CreateListWindow(HWND parent, RECT rect, LPCWSTR name = nullptr,
+                          DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, DWORD exStyle = 0,
+                          UINT id = 0, LPVOID param = nullptr);
+
+    // ---- hooks --------------------------------------------------------------------------
+    virtual void Sort(int column, BOOL ascending);
+    virtual BOOL DrawBackground(HDC dc, const RECT& clip);
+    virtual BOOL DrawHeader(HDC dc, const RECT& header);
+    virtual void DrawCustomCell(HDC dc, int row, int position, const RECT& cell);
+    virtual void DrawSelection(HDC dc, int row, const RECT& rowRect);
+    virtual void DrawCustomGroupRow(HDC dc, int row, const RECT& rowRect, const ListGroupInfo& group);
+    virtual void InitColumns();
+    virtual BOOL LoadSkinResources();
+    virtual void Refresh();
+
+    // ---- rows and cells (cells by creation index of the column) -------------------------
+    int InsertItem(LPCWSTR text, int image = -1, int type = 0, unsigned long flags = 0);
+    int InsertGroupedItem(LPCWSTR key, LPCWSTR text, int image = -1, int type = 0, unsigned long flags = 0);
+    int AddGroup(LPCWSTR key);
+    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+    BOOL SetItemText(int row, int column, LPCWSTR text);
+    std::wstring GetItemText(int row, int column) const;
+    int GetItemImage(int row, int column) const;
+    int GetItemType(int row, int column) const;
+    unsigned long GetItemFlags(int row, int column) const;
+    HFONT GetItemFont(int row, int column) const;
+    BOOL GetItemColours(int row, int column, COLORREF& background, COLORREF& text) const;
+    BOOL SetRowTipText(int row, LPCWSTR text);
+    std::wstring GetRowTipText(int row) const;
+    BOOL SetItemData(int row, DATA data);
+    BOOL GetItemData(int row, DATA& data) const;
+    int FindItemByData(DATA data) const;
+    BOOL GetRow(int row, ListRow& out) const;
+    BOOL GetCell(int row, int column, ListCell& out) const;
+    BOOL IsGroupRow(int row) const;
+    BOOL GetGroupInfo(int row, ListGroupInfo& out) const;
+    BOOL DeleteItem(int row);
+    void DeleteAllItems();
+    void ResetItems();
+    BOOL AutoSizeColumn(int position);
+
+    // ---- sorting ------------------------------------------------------------------------
+    void SortItemsByText(int column);
+    void SortItemsBySize(int column);
+    void SortItemsByPercent(int column);
+    void ReverseItems();
+
+    // For the painting and input code of the base: the row itself, nullptr out of range.
+    const ListRow* RowAt(int row) const
+    {
+        return row >= 0 && row < static_cast<int>(m_rows.size()) ? &m_rows[row] : nullptr;
+    }
+    const ListCell* CellAt(int row, int column) const;
+
+protected:
+    ListRow MakeRow(LPCWSTR text, int image, int type, unsigned long flags) const;
+    template <class Less>
+    void SortByCells(int column, Less less);
+
+    std::vector<ListRow> m_rows;
+    std::unordered_map<std::wstring, ListGroupInfo> m_groups;
+};
+
+extern template class CVistaStyleListImpl<CVistaListCtrlData<unsigned long>>;
+extern template class CVistaListCtrlData<unsigned long>;
+
+typedef CVistaListCtrlData<unsigned long> CVistaListCtrl;

@@ -1,0 +1,986 @@
+// The list control driven as the views drive it: through its operations and through the mouse
+// and keyboard messages a user's input produces. The parent records every notification.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <skins/skins.h>
+
+#include "controls/list_ctrl_data.h"
+
+namespace {
+
+struct Notice {
+    int code;
+    int item;
+    int column;
+};
+std::vector<Notice> g_notices;
+
+LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const ListNotify* notify = reinterpret_cast<const ListNotify*>(lParam);
+        g_notices.push_back({static_cast<int>(notify->hdr.code), notify->item, notify->column});
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeParent(int x, int y, int width, int height) {
+    static ATOM atom = [] {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ParentProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"GuiListTestParent";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        return RegisterClassW(&wc);
+    }();
+    (void)atom;
+    return CreateWindowExW(0, L"GuiListTestParent", L"list", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+                           nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+void Pump(DWORD milliseconds = 0) {
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (milliseconds) Sleep(5);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+void SetModifiers(bool ctrl, bool shift) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+}
+
+// A list as the views make one, with the sort orders a view chooses per column and the drag
+// state open to the tests.
+class TestList : public CVistaListCtrl {
+public:
+    using CVistaListCtrl::m_dragColumn;
+    int sizeColumn = -1, percentColumn = -1;
+    void Sort(int column, BOOL ascending) override {
+        if (column == sizeColumn) SortItemsBySize(column);
+        else if (column == percentColumn) SortItemsByPercent(column);
+        else CVistaListCtrl::Sort(column, ascending);
+    }
+    std::vector<int> Order() const {
+        std::vector<int> order;
+        for (int i = 0; i < GetColumnCount(); ++i) order.push_back(GetColumnIndex(i));
+        return order;
+    }
+    std::vector<std::wstring> Column(int creation) const {
+        std::vector<std::wstring> texts;
+        for (int i = 0; i < GetItemCount(); ++i) texts.push_back(GetItemText(i, creation));
+        return texts;
+    }
+};
+
+class GuiList : public testing::Test {
+protected:
+    static void SetUpTestSuite() { OleInitialize(nullptr); }
+    static void TearDownTestSuite() { OleUninitialize(); }
+
+    void SetUp() override {
+        SetModifiers(false, false);
+        parent_ = MakeParent(40, 40, 420, 300);
+        ASSERT_NE(parent_, nullptr);
+        ASSERT_NE(list_.CreateListWindow(parent_, RECT{0, 0, 400, 280}, nullptr, 0x56000000, 0, 77), nullptr);
+        g_notices.clear();
+    }
+    void TearDown() override {
+        SetModifiers(false, false);
+        if (list_.m_hWnd) list_.DestroyWindow();
+        DestroyWindow(parent_);
+        Pump();
+    }
+
+    // Three columns "名称" 100, "大小" 80, "占用" 80 and n rows "row <i>".
+    void Fill(int rows) {
+        list_.AddColumn(L"名称", 100);
+        list_.AddColumn(L"大小", 80, -1, FALSE, 0, kListAlignRight);
+        list_.AddColumn(L"占用", 80);
+        for (int i = 0; i < rows; ++i) {
+            wchar_t text[32];
+            swprintf(text, 32, L"row %02d", i);
+            int row = list_.InsertItem(text);
+            list_.SetItemData(row, static_cast<unsigned long>(i));
+        }
+        g_notices.clear();
+    }
+    int RowY(int row) const { return list_.GetHeaderHeight() + row * list_.GetRowHeight() + list_.GetRowHeight() / 2; }
+    static LPARAM At(int x, int y) { return MAKELPARAM(x, y); }
+    void Click(int x, int y, WPARAM keys = 0) {
+        list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON | keys, At(x, y));
+        list_.SendMessage(WM_LBUTTONUP, keys, At(x, y));
+    }
+    void Key(WPARAM key, bool ctrl = false, bool shift = false) {
+        SetModifiers(ctrl, shift);
+        list_.SendMessage(WM_KEYDOWN, key, 0);
+        SetModifiers(false, false);
+    }
+    std::vector<int> Selected() const {
+        std::vector<int> rows;
+        for (int i = 0; i < list_.GetItemCount(); ++i)
+            if (list_.IsItemSelected(i)) rows.push_back(i);
+        return rows;
+    }
+    std::vector<int> Codes() const {
+        std::vector<int> codes;
+        for (const Notice& n : g_notices) codes.push_back(n.code);
+        return codes;
+    }
+    POINT Screen(int x, int y) const {
+        POINT point = {x, y};
+        ClientToScreen(list_.m_hWnd, &point);
+        return point;
+    }
+
+    HWND parent_ = nullptr;
+    TestList list_;
+};
+
+// ---- data model ---------------------------------------------------------------------------
+
+TEST_F(GuiList, ColumnsKeepTheirCreationIndexAndNormalisedFlags) {
+    EXPECT_EQ(list_.InsertItem(L"no columns"), -1) << "a row needs a column";
+    EXPECT_EQ(list_.AddColumn(L"a", 50, -1, FALSE, 0, kListAlignLeft | kListAlignRight), 0);
+    EXPECT_EQ(list_.AddColumn(L"b", 60, -1, FALSE, 0, kListAlignLeft | kListAlignRight | kListAlignCentre), 1);
+    EXPECT_EQ(list_.AddColumn(L"", 99, 3), 2);
+    EXPECT_EQ(list_.GetColumnFlags(0), (unsigned long)kListAlignRight);
+    EXPECT_EQ(list_.GetColumnFlags(1), (unsigned long)kListAlignCentre);
+
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(static_cast<HIMAGELIST>(skins_Queryobject(SKIN_OBJ_LIST_IMAGES)), &cx, &cy);
+    EXPECT_EQ(list_.GetColumnWidth(2), cx + 5) << "an image-only column is as wide as its icon plus 5";
+    EXPECT_EQ(list_.GetColumnFlags(2) & kListAlignCentre, (unsigned long)kListAlignCentre);
+    EXPECT_EQ(list_.GetTotalWidth(), 50 + 60 + cx + 5 - 1);
+
+    EXPECT_EQ(list_.GetColumnIndex(7), 0);
+    EXPECT_EQ(list_.GetColumnPosition(7), -1);
+    EXPECT_FALSE(list_.SetColumnWidth(7, 10));
+    ListColumn column;
+    EXPECT_FALSE(list_.GetColumn(-1, column));
+    ASSERT_TRUE(list_.GetColumn(1, column));
+    EXPECT_EQ(column.title, L"b");
+}
+
+TEST_F(GuiList, FixedColumnsKeepTheirWidth) {
+    list_.AddColumn(L"fixed", 40, -1, TRUE);
+    list_.AddColumn(L"free", 40);
+    list_.InsertItem(L"a rather long text for the fixed column");
+    EXPECT_TRUE(list_.SetColumnWidth(0, 90)) << "a fixed column answers 1";
+    EXPECT_EQ(list_.GetColumnWidth(0), 40);
+    EXPECT_TRUE(list_.SetColumnOption(0, 1));
+    EXPECT_TRUE(list_.AutoSizeColumn(0));
+    EXPECT_EQ(list_.GetColumnWidth(0), 40);
+    EXPECT_TRUE(list_.SetColumnWidth(1, 90));
+    EXPECT_EQ(list_.GetColumnWidth(1), 90);
+    EXPECT_FALSE(list_.SetColumnFixed(5, 1));
+    EXPECT_FALSE(list_.SetColumnOption(5, 1));
+}
+
+TEST_F(GuiList, CellsFallBackToTheirColumnAndAnswerOutOfRange) {
+    list_.AddColumn(L"a", 50, -1, FALSE, kListCellLink, kListAlignRight);
+    list_.AddColumn(L"b", 50);
+    int row = list_.InsertItem(L"first", 4, 0, 0);
+    ASSERT_EQ(row, 0);
+    EXPECT_EQ(list_.GetItemType(0, 0), (int)kListCellLink);
+    EXPECT_EQ(list_.GetItemFlags(0, 0), (unsigned long)kListAlignRight);
+    EXPECT_EQ(list_.GetItemType(0, 1), 0) << "type 0 in a type-0 column is text";
+    EXPECT_EQ(list_.GetItemImage(0, 0), 4);
+    EXPECT_EQ(list_.GetItemImage(0, 1), -1) << "the image goes into the first cell only";
+    EXPECT_EQ(list_.GetItemFont(0, 1), list_.GetListFont());
+    COLORREF background = 0, text = 0;
+    ASSERT_TRUE(list_.GetItemColours(0, 1, background, text));
+    EXPECT_EQ(background, GetSysColor(COLOR_WINDOW));
+    EXPECT_EQ(text, GetSysColor(COLOR_WINDOWTEXT));
+
+    EXPECT_TRUE(list_.SetItemText(0, 1, L"second"));
+    EXPECT_EQ(list_.GetItemText(0, 1), L"second");
+    EXPECT_FALSE(list_.SetItemText(0, 2, L"x"));
+    EXPECT_FALSE(list_.SetItemText(1, 0, L"x"));
+    EXPECT_EQ(list_.GetItemText(3, 0), L"");
+    EXPECT_EQ(list_.GetItemImage(3, 0), -1);
+    EXPECT_EQ(list_.GetItemFont(3, 0), nullptr);
+    EXPECT_FALSE(list_.GetItemColours(3, 0, background, text));
+    unsigned long data = 0;
+    EXPECT_FALSE(list_.GetItemData(3, data));
+    EXPECT_FALSE(list_.SetItemData(3, 1));
+    ListCell cell;
+    EXPECT_FALSE(list_.GetCell(0, 9, cell));
+}
+
+TEST_F(GuiList, DataWordsFindTheFirstEqualRow) {
+    Fill(0);
+    for (unsigned long value : {5ul, 0xFFFFFFFFul, 5ul}) list_.SetItemData(list_.InsertItem(L"x"), value);
+    EXPECT_EQ(list_.FindItemByData(5), 0);
+    EXPECT_EQ(list_.FindItemByData(0xFFFFFFFF), 1);
+    EXPECT_EQ(list_.FindItemByData(6), -1);
+}
+
+TEST_F(GuiList, GroupsNeedGroupModeAndAreAddedOnce) {
+    list_.AddColumn(L"path", 200);
+    EXPECT_EQ(list_.AddGroup(L"C:\\a.exe"), 0) << "group mode off";
+    EXPECT_EQ(list_.InsertGroupedItem(L"C:\\a.exe", L"1"), -1);
+    list_.SetGroupMode(TRUE, FALSE);
+    EXPECT_EQ(list_.InsertGroupedItem(L"", L"1"), -1) << "an empty key";
+    list_.InsertItem(L"plain");
+    EXPECT_EQ(list_.AddGroup(L"C:\\a.exe"), 1) << "the new group row's index";
+    EXPECT_EQ(list_.AddGroup(L"C:\\a.exe"), 1) << "an existing group adds no row";
+    EXPECT_EQ(list_.GetItemCount(), 2);
+    EXPECT_EQ(list_.InsertGroupedItem(L"C:\\a.exe", L"1234"), 2);
+
+    EXPECT_TRUE(list_.IsGroupRow(1));
+    EXPECT_FALSE(list_.IsGroupRow(2));
+    ListGroupInfo group;
+    ASSERT_TRUE(list_.GetGroupInfo(1, group));
+    EXPECT_EQ(group.caption, L"C:\\a.exe");
+    EXPECT_EQ(group.values[0], 7);
+    EXPECT_EQ(group.values[4], 1);
+    EXPECT_FALSE(list_.GetGroupInfo(2, group)) << "a grouped row is no group row";
+    ListRow row;
+    ASSERT_TRUE(list_.GetRow(2, row));
+    EXPECT_EQ(row.groupKey, L"C:\\a.exe");
+    EXPECT_EQ(row.cells[0].key, L"C:\\a.exe");
+    EXPECT_EQ(list_.GetItemFlags(1, 0), (unsigned long)kListGroupRowFlags);
+
+    list_.DeleteAllItems();
+    EXPECT_EQ(list_.AddGroup(L"C:\\a.exe"), 0) << "the group map is emptied with the rows";
+}
+
+TEST_F(GuiList, DeletingARowKeepsTheSelectionOnTheSameRows) {
+    Fill(6);
+    list_.SelectItem(1, 0, 0);
+    list_.SelectItem(4, 0, MK_CONTROL);
+    list_.SelectItem(5, 0, MK_CONTROL);
+    ASSERT_TRUE(list_.DeleteItem(4));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 4})) << "row 05 moved up to index 4 and stays selected";
+    EXPECT_EQ(list_.GetItemText(4, 0), L"row 05");
+    EXPECT_FALSE(list_.DeleteItem(9));
+    EXPECT_EQ(list_.GetItemCount(), 5);
+}
+
+TEST_F(GuiList, RefillKeepsColumnsScrollAndSortUntilReset) {
+    Fill(40);
+    list_.OnHeaderClick(0);
+    list_.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    list_.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    int position = list_.GetScrollPosV();
+    ASSERT_GT(position, 0);
+
+    list_.SaveScrollPos();
+    list_.DeleteAllItems();
+    for (int i = 0; i < 40; ++i) list_.InsertItem(L"again");
+    list_.RestoreScrollPos();
+    EXPECT_EQ(list_.GetScrollPosV(), position) << "the user's scroll position survives a refill";
+    EXPECT_EQ(list_.GetColumnCount(), 3);
+    EXPECT_EQ(list_.GetSortColumn(), 0);
+
+    list_.ResetItems();
+    EXPECT_EQ(list_.GetSortColumn(), -1);
+    EXPECT_TRUE(list_.IsSortAscending());
+    EXPECT_EQ(list_.GetItemCount(), 0);
+    EXPECT_EQ(list_.GetColumnCount(), 3);
+}
+
+// ---- selection by mouse -------------------------------------------------------------------
+
+TEST_F(GuiList, ClicksSelectAndNotify) {
+    Fill(8);
+    Click(150, RowY(2));
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+    ASSERT_EQ(g_notices.size(), 2u);
+    EXPECT_EQ(g_notices[0].code, kListNotifySelChanged);
+    EXPECT_EQ(g_notices[0].item, 2);
+    EXPECT_EQ(g_notices[0].column, 1);
+    EXPECT_EQ(g_notices[1].code, kListNotifyClick);
+    EXPECT_EQ(g_notices[1].item, 2);
+
+    g_notices.clear();
+    Click(150, RowY(2));
+    EXPECT_EQ(Codes(), (std::vector<int>{kListNotifyClick})) << "clicking the selected row changes nothing";
+
+    Click(50, RowY(5), MK_CONTROL);
+    Click(50, RowY(7), MK_CONTROL);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 5, 7}));
+    g_notices.clear();
+    Click(50, RowY(5), MK_CONTROL);
+    EXPECT_EQ(Selected(), (std::vector<int>{2, 7}));
+    EXPECT_EQ(Codes(), (std::vector<int>{kListNotifyClick})) << "deselecting sends no selection notice";
+
+    Click(50, RowY(4), MK_SHIFT);
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5})) << "Shift extends from the anchor (row 5)";
+
+    g_notices.clear();
+    Click(50, 275);
+    EXPECT_EQ(Selected(), (std::vector<int>{4, 5})) << "a click below the rows selects nothing";
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0].code, kListNotifyClick);
+    EXPECT_EQ(g_notices[0].item, -1);
+    EXPECT_EQ(g_notices[0].column, 0);
+}
+
+TEST_F(GuiList, PlainClickInAMultipleSelectionReducesItOnRelease) {
+    Fill(10);
+    list_.SelectItem(2, 0, 0);
+    list_.SelectItem(6, 0, MK_SHIFT);
+    ASSERT_EQ(list_.GetSelectedCount(), 5);
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(50, RowY(4)));
+    EXPECT_EQ(list_.GetSelectedCount(), 5) << "kept while the button is down";
+    list_.SendMessage(WM_LBUTTONUP, 0, At(50, RowY(4)));
+    EXPECT_EQ(Selected(), (std::vector<int>{4}));
+}
+
+TEST_F(GuiList, SingleSelectionTreatsCtrlAndShiftAsPlain) {
+    Fill(10);
+    list_.SetSingleSelect(TRUE);
+    Click(50, RowY(1));
+    Click(50, RowY(3), MK_CONTROL);
+    EXPECT_EQ(Selected(), (std::vector<int>{3}));
+    Click(50, RowY(6), MK_SHIFT);
+    EXPECT_EQ(Selected(), (std::vector<int>{6}));
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(50, RowY(1)));
+    list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(50, RowY(5)));
+    list_.SendMessage(WM_LBUTTONUP, 0, At(50, RowY(5)));
+    EXPECT_EQ(Selected(), (std::vector<int>{1})) << "no rubber band in a single-selection list";
+}
+
+TEST_F(GuiList, RubberBandSelectsSilently) {
+    Fill(10);
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(50, RowY(1)));
+    g_notices.clear();
+    list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(60, RowY(4)));
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+    list_.SendMessage(WM_LBUTTONUP, 0, At(60, RowY(4)));
+    EXPECT_TRUE(g_notices.empty()) << "neither the band nor its release notifies";
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+TEST_F(GuiList, RightClickSelectsOrClearsAndDoubleClickNotifies) {
+    Fill(5);
+    list_.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, At(50, RowY(3)));
+    list_.SendMessage(WM_RBUTTONUP, 0, At(50, RowY(3)));
+    EXPECT_EQ(Selected(), (std::vector<int>{3}));
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.back().code, kListNotifyRightClick);
+    EXPECT_EQ(g_notices.back().item, 3);
+
+    g_notices.clear();
+    list_.SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, At(50, 270));
+    list_.SendMessage(WM_RBUTTONUP, 0, At(50, 270));
+    EXPECT_TRUE(Selected().empty()) << "a right click on empty space clears the selection";
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0].code, kListNotifyRightClick);
+    EXPECT_EQ(g_notices[0].item, -1);
+
+    g_notices.clear();
+    list_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(190, RowY(1)));
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices.back().code, kListNotifyDoubleClick);
+    EXPECT_EQ(g_notices.back().item, 1);
+    EXPECT_EQ(g_notices.back().column, 2);
+}
+
+TEST_F(GuiList, DoubleClickOnADividerSizesTheColumnToItsText) {
+    Fill(3);
+    list_.SetItemText(1, 0, L"a much longer name than the others, longer than the column");
+    list_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(100, 5));
+    list_.SendMessage(WM_LBUTTONUP, 0, At(100, 5));
+    HDC dc = GetDC(list_.m_hWnd);
+    HGDIOBJ old = SelectObject(dc, list_.GetListFont());
+    std::wstring text = list_.GetItemText(1, 0);
+    SIZE size;
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(list_.m_hWnd, dc);
+    EXPECT_EQ(list_.GetColumnWidth(0), size.cx + 20);
+    bool doubleClick = false;
+    for (const Notice& n : g_notices)
+        if (n.code == kListNotifyDoubleClick) doubleClick = n.item == -1;
+    EXPECT_TRUE(doubleClick) << "the double click is still notified, with row -1";
+    EXPECT_EQ(list_.GetSortColumn(), -1) << "a divider double click does not sort";
+}
+
+TEST_F(GuiList, GroupRowsAndLinkCellsUnderTheMouse) {
+    list_.AddColumn(L"engine", 120, -1, FALSE, kListCellLink);
+    list_.AddColumn(L"result", 120);
+    list_.SetGroupMode(TRUE, FALSE);
+    list_.AddGroup(L"group");
+    list_.InsertGroupedItem(L"group", L"EngineA");
+    g_notices.clear();
+    Click(50, RowY(0));
+    EXPECT_TRUE(Selected().empty()) << "a group row cannot be selected";
+    EXPECT_EQ(Codes(), (std::vector<int>{kListNotifyClick})) << "only the release is notified";
+    g_notices.clear();
+    list_.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, At(50, RowY(0)));
+    EXPECT_TRUE(g_notices.empty()) << "no double click on a group row";
+
+    Click(50, RowY(1));
+    EXPECT_EQ(Codes(), (std::vector<int>{kListNotifySelChanged, kListNotifyLinkClick, kListNotifyClick}));
+    EXPECT_EQ(g_notices[1].item, 1);
+    EXPECT_EQ(g_notices[1].column, 0);
+    g_notices.clear();
+    Click(150, RowY(1));
+    EXPECT_EQ(Codes(), (std::vector<int>{kListNotifyClick})) << "only the link cell notifies a link click";
+}
+
+TEST_F(GuiList, NotificationsNameTheColumnByCreationIndex) {
+    Fill(3);
+    list_.m_dragColumn = 2;  // move "占用" to the front as a header drag does
+    CDropTarget* target = list_.DragDrop().m_target;
+    POINT point = Screen(10, 5);
+    DWORD effect = DROPEFFECT_MOVE;
+    ASSERT_EQ(target->DragEnter(list_.DragDrop().m_data, MK_LBUTTON, POINTL{point.x, point.y}, &effect), S_OK);
+    target->Drop(list_.DragDrop().m_data, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
+    ASSERT_EQ(list_.Order(), (std::vector<int>{2, 0, 1}));
+    g_notices.clear();
+    Click(40, RowY(0));
+    ASSERT_FALSE(g_notices.empty());
+    EXPECT_EQ(g_notices[0].column, 2);
+}
+
+// ---- keyboard -----------------------------------------------------------------------------
+
+TEST_F(GuiList, NavigationKeysMoveTheFocusAndSelect) {
+    Fill(30);
+    int page = list_.GetVisibleRowCount(FALSE);
+    struct Step { WPARAM key; bool shift; int row; } steps[] = {
+        {VK_DOWN, false, 0},  // nothing selected: the first row
+        {VK_DOWN, false, 1},         {VK_UP, false, 0},          {VK_UP, false, 0},
+        {VK_END, false, 29},         {VK_DOWN, false, 29},       {VK_HOME, false, 0},
+        {VK_NEXT, false, page - 1},  {VK_NEXT, false, 2 * page - 2},
+        {VK_PRIOR, false, page - 1},
+    };
+    for (const Step& step : steps) {
+        g_notices.clear();
+        Key(step.key, false, step.shift);
+        EXPECT_EQ(Selected(), (std::vector<int>{step.row})) << "key " << step.key;
+        ASSERT_FALSE(g_notices.empty());
+        EXPECT_EQ(g_notices.back().code, kListNotifySelChanged);
+        EXPECT_EQ(g_notices.back().item, step.row);
+        EXPECT_TRUE(list_.IsItemVisible(step.row, -1, FALSE)) << "scrolled into view";
+    }
+    Key(VK_DOWN, false, true);
+    Key(VK_DOWN, false, true);
+    EXPECT_EQ(Selected(), (std::vector<int>{page - 1, page, page + 1})) << "Shift extends";
+    Key('A', true);
+    EXPECT_EQ(list_.GetSelectedCount(), 30) << "Ctrl+A selects all";
+}
+
+TEST_F(GuiList, EmptyListKeysOnlyNotify) {
+    Fill(0);
+    Key(VK_DOWN);
+    ASSERT_EQ(g_notices.size(), 1u);
+    EXPECT_EQ(g_notices[0].code, kListNotifySelChanged);
+    EXPECT_EQ(g_notices[0].item, -1);
+}
+
+TEST_F(GuiList, CellFocusMovesAcrossColumnsWithinTheRow) {
+    Fill(3);
+    list_.SetFocusSubItem(TRUE);
+    Click(50, RowY(1));
+    int row, column;
+    struct Step { WPARAM key; bool shift; int column; } steps[] = {
+        {VK_RIGHT, false, 1}, {VK_TAB, false, 2}, {VK_TAB, false, 2}, {VK_LEFT, false, 1},
+        {VK_TAB, true, 0},    {VK_LEFT, false, 0},
+    };
+    for (const Step& step : steps) {
+        Key(step.key, false, step.shift);
+        ASSERT_TRUE(list_.GetFocusCell(row, column));
+        EXPECT_EQ(row, 1);
+        EXPECT_EQ(column, step.column) << "key " << step.key << (step.shift ? " with Shift" : "");
+    }
+}
+
+TEST_F(GuiList, TypingSearchesByPrefixInTheSortColumn) {
+    list_.AddColumn(L"name", 100);
+    list_.AddColumn(L"other", 100);
+    const wchar_t* names[] = {L"zeta", L"Alpha", L"abacus", L"Able", L"beta", L"ABX"};
+    for (const wchar_t* name : names) {
+        int row = list_.InsertItem(L"-");
+        list_.SetItemText(row, 1, name);
+    }
+    list_.SetItemText(0, 0, L"abc-in-the-first-column");
+    list_.OnHeaderClick(1);  // sorted by "other": Able, abacus?, ... order by text
+    std::vector<std::wstring> sorted = list_.Column(1);
+    auto rowOf = [&](const wchar_t* name) {
+        for (size_t i = 0; i < sorted.size(); ++i)
+            if (sorted[i] == name) return static_cast<int>(i);
+        return -1;
+    };
+    Key('A');
+    Key('B');
+    int selected = list_.GetSelectedIndex();
+    ASSERT_GE(selected, 0);
+    std::wstring first = list_.GetItemText(selected, 1);
+    EXPECT_TRUE(first == L"abacus" || first == L"Able" || first == L"ABX") << "a row starting with ab";
+    Key('L');
+    EXPECT_EQ(list_.GetSelectedIndex(), rowOf(L"Able")) << "A, B, L typed quickly find able";
+
+    Sleep(850);
+    Key('B');
+    EXPECT_EQ(list_.GetSelectedIndex(), rowOf(L"beta"));
+    Sleep(850);
+    Key('A');
+    int firstA = list_.GetSelectedIndex();
+    EXPECT_EQ(towupper(list_.GetItemText(firstA, 1)[0]), L'A');
+    Sleep(850);
+    Key('A');
+    EXPECT_EQ(list_.GetSelectedIndex(), firstA + 1) << "the same letter again moves to the next match";
+}
+
+// ---- scrolling and hit tests ----------------------------------------------------------------
+
+TEST_F(GuiList, HiddenHeaderStartsRowsAtTheTopWithOneSpareRowOfScroll) {
+    Fill(40);
+    list_.ShowHeader(FALSE);
+    EXPECT_EQ(list_.GetHeaderHeight(), -1);
+    int rowHeight = list_.GetRowHeight();
+    int row, column;
+    ASSERT_TRUE(list_.HitTest(10, 0, row, column));
+    EXPECT_EQ(row, 0);
+    ASSERT_TRUE(list_.HitTest(10, rowHeight - 1, row, column)) << "the last pixel line of a row hits it";
+    EXPECT_EQ(row, 0);
+    BOOL divider;
+    EXPECT_FALSE(list_.HitTestHeader(100, 2, column, divider));
+
+    SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE};
+    GetScrollInfo(list_.m_hWnd, SB_VERT, &info);
+    EXPECT_EQ(info.nMax, -1 + 41 * rowHeight) << "one row more than the rows";
+    list_.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    int top = list_.GetTopIndex();
+    EXPECT_TRUE(list_.IsItemVisible(39, -1, FALSE)) << "the last row can be scrolled fully into view";
+    EXPECT_GT(top, 0);
+}
+
+TEST_F(GuiList, ScrollMessagesMoveByRowsAndStayInRange) {
+    Fill(40);
+    int rowHeight = list_.GetRowHeight();
+    list_.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(list_.GetScrollPosV(), rowHeight);
+    EXPECT_EQ(list_.GetTopIndex(), 1);
+    int row, column;
+    ASSERT_TRUE(list_.HitTest(10, RowY(0), row, column));
+    EXPECT_EQ(row, 1) << "hit tests follow the scroll position";
+    list_.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    list_.SendMessage(WM_VSCROLL, SB_LINEUP, 0);
+    EXPECT_EQ(list_.GetScrollPosV(), 0);
+    list_.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    EXPECT_EQ(list_.GetScrollPosV(), 3 * rowHeight) << "three lines per wheel notch";
+    list_.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 2 * WHEEL_DELTA), 0);
+    EXPECT_EQ(list_.GetScrollPosV(), 0);
+    list_.SendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    int bottom = list_.GetScrollPosV();
+    list_.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_EQ(list_.GetScrollPosV(), bottom) << "never beyond the end";
+
+    list_.SetColumnWidth(2, 600);
+    list_.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+    EXPECT_EQ(list_.GetScrollPosH(), 5);
+    ASSERT_TRUE(list_.HitTest(97, RowY(0), row, column));
+    EXPECT_EQ(column, 1) << "columns shift with the horizontal position";
+    Key(VK_LEFT);
+    EXPECT_EQ(list_.GetScrollPosH(), 0) << "Left scrolls when the list has no cell focus";
+}
+
+TEST_F(GuiList, HeaderDividersAndHiddenColumns) {
+    list_.AddColumn(L"a", 100);
+    list_.AddColumn(L"hidden", 0, -1, FALSE);
+    list_.AddColumn(L"c", 100);
+    int position;
+    BOOL divider;
+    ASSERT_TRUE(list_.HitTestHeader(50, 5, position, divider));
+    EXPECT_EQ(position, 0);
+    EXPECT_FALSE(divider);
+    ASSERT_TRUE(list_.HitTestHeader(97, 5, position, divider));
+    EXPECT_TRUE(divider);
+    EXPECT_EQ(position, 0) << "left of the edge: the column's own divider";
+    ASSERT_TRUE(list_.HitTestHeader(103, 5, position, divider));
+    EXPECT_TRUE(divider);
+    EXPECT_EQ(position, 1) << "right of the edge: the hidden column, so that it can be dragged open";
+    EXPECT_FALSE(list_.HitTestHeader(50, list_.GetHeaderHeight() + 2, position, divider));
+}
+
+TEST_F(GuiList, DraggingADividerResizesTheColumn) {
+    Fill(3);
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(99, 5));
+    list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(129, 5));
+    list_.SendMessage(WM_LBUTTONUP, 0, At(129, 5));
+    EXPECT_EQ(list_.GetColumnWidth(0), 130);
+    EXPECT_EQ(list_.GetSortColumn(), -1) << "a resize is no header click";
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(129, 5));
+    list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(-300, 5));
+    list_.SendMessage(WM_LBUTTONUP, 0, At(-300, 5));
+    EXPECT_EQ(list_.GetColumnWidth(0), 0) << "never below 0";
+}
+
+TEST_F(GuiList, StretchColumnsShareTheFreeWidth) {
+    list_.AddColumn(L"a", 100);
+    list_.AddColumn(L"b", 50);
+    list_.AddColumn(L"c", 50);
+    list_.SetColumnOption(1, 1);
+    list_.SetColumnOption(2, 1);
+    list_.SetWindowPos(nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOMOVE);
+    RECT client;
+    list_.GetClientRect(&client);
+    EXPECT_EQ(list_.GetColumnWidth(1), (client.right - 100) / 2);
+    EXPECT_EQ(list_.GetColumnWidth(2), (client.right - 100) / 2);
+}
+
+TEST_F(GuiList, PartlyVisibleRowIsScrolledIntoViewAfterAClick) {
+    Fill(40);
+    int visible = list_.GetVisibleRowCount(FALSE);
+    ASSERT_GT(list_.GetVisibleRowCount(TRUE), visible) << "the fixture shows a partly visible row";
+    Click(50, RowY(visible));
+    EXPECT_EQ(Selected(), (std::vector<int>{visible}));
+    EXPECT_EQ(list_.GetTopIndex(), 0) << "selected at once, scrolled later";
+    Pump(400);
+    EXPECT_EQ(list_.GetTopIndex(), 1);
+    EXPECT_TRUE(list_.IsItemVisible(visible, -1, FALSE));
+}
+
+// ---- sorting ------------------------------------------------------------------------------
+
+TEST_F(GuiList, HeaderClicksSortThenReverse) {
+    list_.AddColumn(L"名称", 100);
+    list_.AddColumn(L"大小", 80);
+    list_.AddColumn(L"CPU", 80);
+    list_.sizeColumn = 1;
+    list_.percentColumn = 2;
+    const wchar_t* rows[][3] = {{L"b", L"2 MB", L"5%"}, {L"C", L"900", L""}, {L"a", L"1,536 KB", L"12.5%"}};
+    for (auto& texts : rows) {
+        int row = list_.InsertItem(texts[0]);
+        list_.SetItemText(row, 1, texts[1]);
+        list_.SetItemText(row, 2, texts[2]);
+    }
+    list_.SelectItem(1, 0, 0);
+
+    struct Step { int x; std::vector<std::wstring> column; int shown; int arrow; } steps[] = {
+        {50, {L"a", L"b", L"C"}, 0, 2},
+        {50, {L"C", L"b", L"a"}, 0, 1},
+        {50, {L"a", L"b", L"C"}, 0, 2},
+        {140, {L"900", L"1,536 KB", L"2 MB"}, 1, 2},
+        {220, {L"", L"5%", L"12.5%"}, 2, 2},
+        {220, {L"12.5%", L"5%", L""}, 2, 1},
+        {50, {L"a", L"b", L"C"}, 0, 2},  // another column sorts ascending again
+    };
+    for (const Step& step : steps) {
+        Click(step.x, 5);
+        EXPECT_EQ(list_.Column(step.shown), step.column) << "click at x " << step.x;
+        EXPECT_EQ(list_.GetArrowState(), step.arrow);
+        EXPECT_EQ(list_.GetSelectedIndex(), -1) << "a header click clears the selection";
+    }
+    EXPECT_EQ(list_.GetItemText(0, 1), L"1,536 KB") << "whole rows move";
+}
+
+// ---- column moving ------------------------------------------------------------------------
+
+class GuiListColumnDrag : public GuiList {
+protected:
+    // Drags the column at a display position and drops it at a client x over the header.
+    DWORD DragTo(int dragged, int x, bool* arrowsShown = nullptr) {
+        list_.m_dragColumn = dragged;
+        CDropTarget* target = list_.DragDrop().m_target;
+        IDataObject* data = list_.DragDrop().m_data;
+        POINT point = Screen(x, 5);
+        DWORD effect = DROPEFFECT_MOVE;
+        target->DragEnter(data, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
+        target->DragOver(MK_LBUTTON, POINTL{point.x, point.y}, &effect);
+        if (arrowsShown) *arrowsShown = list_.DropArrows().IsShown();
+        DWORD dropped = DROPEFFECT_MOVE;
+        target->Drop(data, 0, POINTL{point.x, point.y}, &dropped);
+        list_.m_dragColumn = -1;
+        return dropped;
+    }
+};
+
+TEST_F(GuiListColumnDrag, DropsReorderColumnsAndKeepTheirCells) {
+    Fill(3);
+    struct Case { int dragged; int x; std::vector<int> order; DWORD effect; } cases[] = {
+        {0, 50, {0, 1, 2}, DROPEFFECT_NONE},   // over its own place
+        {0, 110, {0, 1, 2}, DROPEFFECT_NONE},  // the boundary just right of it
+        {0, 230, {1, 2, 0}, DROPEFFECT_MOVE},  // into the right half of the third column
+        {2, 10, {0, 1, 2}, DROPEFFECT_MOVE},   // the third (column 0 now) into the left half of the first
+    };
+    for (const Case& c : cases) {
+        bool arrows = false;
+        DWORD effect = DragTo(c.dragged, c.x, &arrows);
+        EXPECT_EQ(list_.Order(), c.order) << "drag " << c.dragged << " to x " << c.x;
+        EXPECT_EQ(effect, c.effect);
+        EXPECT_FALSE(list_.DropArrows().IsShown()) << "the arrows go with the drop";
+    }
+    bool arrows = false;
+    DragTo(0, 230, &arrows);
+    EXPECT_TRUE(arrows) << "the arrows mark a real move";
+    ASSERT_EQ(list_.Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(list_.GetItemText(1, 0), L"row 01") << "cells stay with their column";
+    EXPECT_EQ(list_.GetColumnWidth(2), 100);
+
+    list_.SetItemText(0, 0, L"zz");
+    Click(list_.GetColumnWidth(0) + list_.GetColumnWidth(1) + 30, 5);
+    EXPECT_EQ(list_.GetSortColumn(), 0) << "the moved column still sorts by its own cells";
+    EXPECT_EQ(list_.Column(0), (std::vector<std::wstring>{L"row 01", L"row 02", L"zz"}));
+}
+
+TEST_F(GuiListColumnDrag, HeaderDataOfAnotherListIsRefused) {
+    Fill(3);
+    TestList other;
+    ASSERT_NE(other.CreateListWindow(parent_, RECT{0, 0, 100, 100}, nullptr, 0x56000000, 0, 78), nullptr);
+    other.AddColumn(L"x", 50);
+    other.m_dragColumn = 0;
+    list_.m_dragColumn = 0;
+    POINT point = Screen(230, 5);
+    DWORD effect = DROPEFFECT_MOVE;
+    list_.DragDrop().m_target->DragEnter(other.DragDrop().m_data, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
+    EXPECT_EQ(effect, (DWORD)DROPEFFECT_NONE);
+    EXPECT_FALSE(list_.DropArrows().IsShown());
+    list_.DragDrop().m_target->Drop(other.DragDrop().m_data, 0, POINTL{point.x, point.y}, &effect);
+    EXPECT_EQ(list_.Order(), (std::vector<int>{0, 1, 2}));
+    other.DestroyWindow();
+}
+
+TEST(GuiListDragObjects, DataObjectAndEnumeratorAnswerAsCom) {
+    CDropSource* source = new CDropSource();
+    CDataObject* data = new CDataObject(source);
+    FORMATETC format = {CF_TEXT, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
+    STGMEDIUM medium = {};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = GlobalAlloc(GMEM_MOVEABLE, 4);
+    ASSERT_EQ(data->SetData(&format, &medium, TRUE), S_OK);
+    EXPECT_EQ(data->QueryGetData(&format), S_OK);
+    FORMATETC other = format;
+    other.cfFormat = CF_BITMAP;
+    EXPECT_EQ(data->QueryGetData(&other), DV_E_CLIPFORMAT);
+    other = format;
+    other.tymed = TYMED_ISTREAM;
+    EXPECT_EQ(data->QueryGetData(&other), DV_E_TYMED);
+    other = format;
+    other.dwAspect = DVASPECT_ICON;
+    EXPECT_EQ(data->QueryGetData(&other), DV_E_DVASPECT);
+    EXPECT_EQ(data->QueryGetData(nullptr), E_INVALIDARG);
+    STGMEDIUM copy = {};
+    ASSERT_EQ(data->GetData(&format, &copy), S_OK);
+    EXPECT_NE(copy.hGlobal, medium.hGlobal) << "a copy, released on its own";
+    ReleaseStgMedium(&copy);
+    EXPECT_EQ(data->GetData(&other, &copy), DV_E_FORMATETC);
+
+    IEnumFORMATETC* formats = nullptr;
+    EXPECT_EQ(data->EnumFormatEtc(DATADIR_SET, &formats), E_NOTIMPL);
+    ASSERT_EQ(data->EnumFormatEtc(DATADIR_GET, &formats), S_OK);
+    FORMATETC got[2];
+    ULONG fetched = 0;
+    EXPECT_EQ(formats->Next(2, got, &fetched), S_FALSE);
+    EXPECT_EQ(fetched, 1u);
+    EXPECT_EQ(got[0].cfFormat, CF_TEXT);
+    EXPECT_EQ(formats->Next(1, got, nullptr), S_FALSE) << "at the end";
+    formats->Reset();
+    EXPECT_EQ(formats->Skip(1), S_FALSE) << "skipping to the end is refused";
+    EXPECT_EQ(formats->Next(1, got, nullptr), S_OK);
+    formats->Release();
+
+    EXPECT_EQ(source->QueryContinueDrag(TRUE, MK_LBUTTON), DRAGDROP_S_CANCEL);
+    EXPECT_EQ(source->QueryContinueDrag(FALSE, 0), DRAGDROP_S_DROP);
+    EXPECT_EQ(source->QueryContinueDrag(FALSE, MK_RBUTTON), S_OK);
+    data->Release();
+    source->Release();
+
+    struct Effect { DWORD keys, allowed, effect; } effects[] = {
+        {0, DROPEFFECT_MOVE | DROPEFFECT_COPY, DROPEFFECT_COPY},
+        {0, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+        {MK_SHIFT, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
+        {MK_CONTROL, DROPEFFECT_MOVE, DROPEFFECT_NONE},
+        {MK_CONTROL | MK_SHIFT, DROPEFFECT_LINK, DROPEFFECT_LINK},
+        {0, DROPEFFECT_NONE, DROPEFFECT_NONE},
+    };
+    for (const Effect& e : effects) EXPECT_EQ(CDropTarget::SettleEffect(true, e.keys, e.allowed), e.effect);
+    EXPECT_EQ(CDropTarget::SettleEffect(false, 0, DROPEFFECT_MOVE), (DWORD)DROPEFFECT_NONE);
+}
+
+// ---- title tip ----------------------------------------------------------------------------
+
+TEST_F(GuiList, TitleTipShowsACutOffCellAndPassesClicksOn) {
+    Fill(5);
+    list_.SetItemText(2, 1, L"C:\\Windows\\System32\\a-very-long-file-name.dll");
+    list_.SetItemText(3, 1, L"1 KB");
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(3)));
+    EXPECT_FALSE(list_.TitleTip().IsShown()) << "a text that fits needs no tip";
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(2)));
+    ASSERT_TRUE(list_.TitleTip().IsShown());
+    EXPECT_EQ(list_.TitleTip().Text(), list_.GetItemText(2, 1));
+    RECT tip, cell;
+    GetWindowRect(list_.TitleTip().m_hWnd, &tip);
+    ASSERT_TRUE(list_.GetItemRect(2, 1, cell));
+    MapWindowPoints(list_.m_hWnd, nullptr, reinterpret_cast<POINT*>(&cell), 2);
+    EXPECT_GT(tip.right - tip.left, cell.right - cell.left) << "wider than the cell";
+    EXPECT_EQ(tip.top, cell.top);
+    EXPECT_EQ(GetCapture(), list_.TitleTip().m_hWnd);
+
+    // A click on the tip reaches the list at the same point.
+    POINT screen = Screen(150, RowY(2));
+    ScreenToClient(list_.TitleTip().m_hWnd, &screen);
+    list_.TitleTip().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(screen.x, screen.y));
+    list_.TitleTip().SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(screen.x, screen.y));
+    Pump(50);
+    EXPECT_EQ(Selected(), (std::vector<int>{2}));
+    EXPECT_FALSE(list_.TitleTip().IsShown()) << "a press on the list hides the tip";
+
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(2)));
+    ASSERT_TRUE(list_.TitleTip().IsShown());
+    list_.TitleTip().SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(-50, -50));
+    EXPECT_FALSE(list_.TitleTip().IsShown()) << "moving off the tip hides it";
+    EXPECT_NE(GetCapture(), list_.TitleTip().m_hWnd);
+}
+
+TEST_F(GuiList, RowTipTextGoesIntoTheTooltip) {
+    Fill(3);
+    list_.SetRowTipText(1, L"进程路径");
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(30, RowY(1)));
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = list_.m_hWnd;
+    tool.uId = 1000;
+    wchar_t text[64] = {};
+    tool.lpszText = text;
+    ASSERT_TRUE(SendMessageW(list_.GetTooltip(), TTM_GETTOOLINFOW, 0, (LPARAM)&tool));
+    SendMessageW(list_.GetTooltip(), TTM_GETTEXTW, 64, (LPARAM)&tool);
+    EXPECT_STREQ(text, L"进程路径");
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(30, RowY(0)));
+    EXPECT_FALSE(SendMessageW(list_.GetTooltip(), TTM_GETTOOLINFOW, 0, (LPARAM)&tool)) << "a row without tip text";
+}
+
+// ---- painting -----------------------------------------------------------------------------
+
+// The client area as the list paints it, as a 32-bit top-down bitmap.
+struct Capture {
+    int width = 0, height = 0;
+    std::vector<DWORD> pixels;
+    COLORREF At(int x, int y) const {
+        DWORD p = pixels[y * width + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+};
+
+Capture CaptureClient(HWND window) {
+    RECT client;
+    GetClientRect(window, &client);
+    Capture capture;
+    capture.width = client.right;
+    capture.height = client.bottom;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = capture.width;
+    info.bmiHeader.biHeight = -capture.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    GdiFlush();
+    auto* pixels = static_cast<DWORD*>(bits);
+    capture.pixels.assign(pixels, pixels + capture.width * capture.height);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return capture;
+}
+
+void SaveBitmap(const Capture& capture, const std::string& path) {
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof(header);
+    header.biWidth = capture.width;
+    header.biHeight = -capture.height;
+    header.biPlanes = 1;
+    header.biBitCount = 32;
+    DWORD bytes = static_cast<DWORD>(capture.pixels.size() * 4);
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(file) + sizeof(header);
+    file.bfSize = file.bfOffBits + bytes;
+    FILE* out = fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    fwrite(&file, sizeof(file), 1, out);
+    fwrite(&header, sizeof(header), 1, out);
+    fwrite(capture.pixels.data(), 1, bytes, out);
+    fclose(out);
+}
+
+TEST_F(GuiList, PaintsHeaderRowsSelectionAndGroups) {
+    list_.SetWindowPos(nullptr, 0, 0, 400, 280, SWP_NOZORDER | SWP_NOMOVE);
+    list_.SetGroupMode(TRUE, FALSE);
+    list_.AddColumn(L"进程名称", 140);
+    list_.AddColumn(L"CPU", 60, -1, FALSE, 0, kListAlignRight);
+    list_.AddColumn(L"内存", 90, -1, FALSE, 0, kListAlignRight);
+    list_.AddColumn(L"描述", 200);
+    list_.OnHeaderClick(2);  // the sort mark, before any row
+    const wchar_t* groups[] = {L"C:\\Windows\\explorer.exe", L"C:\\Windows\\System32\\svchost.exe"};
+    for (int g = 0; g < 2; ++g) {
+        list_.AddGroup(groups[g]);
+        for (int i = 0; i < 16; ++i) {
+            wchar_t name[32], cpu[16], memory[32];
+            swprintf(name, 32, L"进程 %d-%02d", g, i);
+            swprintf(cpu, 16, L"%d%%", (i * 7) % 100);
+            swprintf(memory, 32, L"%d,%03d KB", 1 + i * 3, (i * 137) % 1000);
+            int row = list_.InsertGroupedItem(groups[g], name);
+            list_.SetItemText(row, 1, cpu);
+            list_.SetItemText(row, 2, memory);
+            list_.SetItemText(row, 3, L"Windows 资源管理器 — a description wider than its column");
+        }
+    }
+    list_.SelectItem(3, 0, 0);
+    list_.SetFocus();
+    ASSERT_EQ(list_.GetItemCount(), 34);
+
+    Capture capture = CaptureClient(list_.m_hWnd);
+    CreateDirectoryA(LIST_SCREENSHOT_DIR, nullptr);
+    SaveBitmap(capture, std::string(LIST_SCREENSHOT_DIR) + "/gui_list.bmp");
+
+    EXPECT_EQ(capture.At(200, 0), skins_Querycolor(SKIN_CLR_HEADER_SEP_LIGHT)) << "the header frame";
+    EXPECT_NE(capture.At(395, list_.GetHeaderHeight() - 3), GetSysColor(COLOR_WINDOW)) << "the header spans the width";
+    int selectedY = list_.GetHeaderHeight() + 3 * list_.GetRowHeight() + list_.GetRowHeight() / 2;
+    int plainY = selectedY + list_.GetRowHeight();
+    if (!list_.HasVisualStyles()) {
+        EXPECT_EQ(capture.At(380, selectedY), GetSysColor(COLOR_HIGHLIGHT)) << "a flat highlight bar";
+    } else {
+        EXPECT_NE(capture.At(380, selectedY), GetSysColor(COLOR_WINDOW));
+    }
+    EXPECT_EQ(capture.At(380, plainY), GetSysColor(COLOR_WINDOW));
+
+    list_.ShowHeader(FALSE);
+    Capture hidden = CaptureClient(list_.m_hWnd);
+    EXPECT_EQ(hidden.At(395, 1), GetSysColor(COLOR_WINDOW)) << "no header frame once it is hidden";
+}
+
+TEST_F(GuiList, OwnerDrawnCellsAndHooksAreCalled) {
+    struct HookList : TestList {
+        int customCells = 0, selections = 0;
+        void DrawCustomCell(HDC, int, int position, const RECT&) override { customCells += position == 1; }
+        void DrawSelection(HDC, int, const RECT&) override { ++selections; }
+    } hooks;
+    ASSERT_NE(hooks.CreateListWindow(parent_, RECT{0, 0, 300, 200}, nullptr, 0x56000000, 0, 79), nullptr);
+    hooks.AddColumn(L"a", 100);
+    hooks.AddColumn(L"b", 100, -1, FALSE, kListCellCustom);
+    for (int i = 0; i < 3; ++i) hooks.InsertItem(L"x");
+    CaptureClient(hooks.m_hWnd);
+    EXPECT_EQ(hooks.customCells, 3);
+    EXPECT_EQ(hooks.selections, 3) << "after each row's cells";
+    hooks.DestroyWindow();
+}
+
+}  // namespace
