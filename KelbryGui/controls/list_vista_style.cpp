@@ -221,6 +221,7 @@ void CVistaStyleListImpl<T>::SetNoScrollBars(BOOL on) {
         if (m_noScrollBars) this->ShowScrollBar(SB_BOTH, FALSE);
         this->SetWindowPos(nullptr, 0, 0, 0, 0,
                            SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!m_noScrollBars) ResetScrollBars();
         this->Invalidate();
     }
 }
@@ -605,8 +606,12 @@ void CVistaStyleListImpl<T>::UpdateVScroll(int position) {
     int rows = pT()->GetItemCount() + (m_headerHeight < 0 ? 1 : 0);
     int range = m_headerHeight + rows * m_rowHeight;
     int page = ClientRect().bottom - m_headerHeight;
+    if (m_noScrollBars) {  // the list still scrolls (keys, EnsureVisible), it shows no bar
+        m_inScrollUpdate = false;
+        return;
+    }
     SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS};
-    if (m_noScrollBars || page + m_headerHeight >= range) {
+    if (page + m_headerHeight >= range) {
         info.nMax = 0;
         info.nPage = 0;
         m_scrollY = 0;
@@ -628,8 +633,12 @@ void CVistaStyleListImpl<T>::UpdateHScroll(int position) {
     if (!m_hScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate) return;
     m_inScrollUpdate = true;
     int page = ClientRect().right;
+    if (m_noScrollBars) {
+        m_inScrollUpdate = false;
+        return;
+    }
     SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS};
-    if (m_noScrollBars || page >= m_totalWidth) {
+    if (page >= m_totalWidth) {
         info.nMax = 0;
         info.nPage = 0;
         m_scrollX = 0;
@@ -931,11 +940,7 @@ LRESULT CVistaStyleListImpl<T>::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, 
         this->KillTimer(kListTimerResize);
         m_resizeTimer = false;
     }
-    if (!wasResizing && pressed >= 0) {
-        OnHeaderClick(pressed);
-        this->Invalidate();
-        return 0;
-    }
+    if (!wasResizing && pressed >= 0) OnHeaderClick(pressed);
     this->Invalidate();
     if (m_rubberBand) {
         m_rubberBand = false;
@@ -947,7 +952,7 @@ LRESULT CVistaStyleListImpl<T>::OnLButtonUp(UINT, WPARAM wParam, LPARAM lParam, 
     if (row >= 0 && !(m_groupMode && pT()->IsGroupRow(row)) && IsItemSelected(row) && m_selection.size() >= 2 &&
         (wParam & (MK_SHIFT | MK_CONTROL)) == 0)
         SelectItem(row, position, 0);
-    if (point.y >= RowsTop() || row >= 0) Notify(kListNotifyClick, row, position);
+    Notify(kListNotifyClick, row, position);
     return 0;
 }
 

@@ -587,6 +587,16 @@ TEST_F(GuiList, ScrollMessagesMoveByRowsAndStayInRange) {
     list_.SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
     EXPECT_EQ(list_.GetScrollPosV(), bottom) << "never beyond the end";
 
+    EXPECT_TRUE(list_.GetStyle() & WS_VSCROLL);
+    list_.SetNoScrollBars(TRUE);
+    EXPECT_FALSE(list_.GetStyle() & (WS_VSCROLL | WS_HSCROLL)) << "the small fixed lists never show bars";
+    Key(VK_END);
+    EXPECT_TRUE(list_.IsItemVisible(39, -1, FALSE)) << "but still scroll to the focus";
+    EXPECT_FALSE(list_.GetStyle() & WS_VSCROLL);
+    Key(VK_HOME);
+    list_.SetNoScrollBars(FALSE);
+    EXPECT_TRUE(list_.GetStyle() & WS_VSCROLL);
+
     list_.SetColumnWidth(2, 600);
     list_.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
     EXPECT_EQ(list_.GetScrollPosH(), 5);
@@ -733,6 +743,21 @@ TEST_F(GuiListColumnDrag, DropsReorderColumnsAndKeepTheirCells) {
     Click(list_.GetColumnWidth(0) + list_.GetColumnWidth(1) + 30, 5);
     EXPECT_EQ(list_.GetSortColumn(), 0) << "the moved column still sorts by its own cells";
     EXPECT_EQ(list_.Column(0), (std::vector<std::wstring>{L"row 01", L"row 02", L"zz"}));
+}
+
+TEST_F(GuiListColumnDrag, PressingAndMovingAHeaderRunsTheSystemDrag) {
+    Fill(3);
+    // The system drag drops where the cursor is as soon as it finds no button held.
+    POINT target = Screen(230, 5);
+    SetCursorPos(target.x, target.y);
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 5));
+    list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 6));
+    list_.SendMessage(WM_LBUTTONUP, 0, At(40, 6));
+    EXPECT_EQ(list_.Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(list_.GetSortColumn(), -1) << "a drag is no header click";
+    EXPECT_EQ(list_.m_dragColumn, -1);
+    EXPECT_FALSE(list_.DropArrows().IsShown());
+    EXPECT_NE(GetCapture(), list_.m_hWnd);
 }
 
 TEST_F(GuiListColumnDrag, HeaderDataOfAnotherListIsRefused) {
@@ -968,10 +993,16 @@ TEST_F(GuiList, PaintsHeaderRowsSelectionAndGroups) {
 }
 
 TEST_F(GuiList, OwnerDrawnCellsAndHooksAreCalled) {
+    // A view's list: its own message map first, then the list's.
     struct HookList : TestList {
-        int customCells = 0, selections = 0;
+        int customCells = 0, selections = 0, ownMessages = 0;
         void DrawCustomCell(HDC, int, int position, const RECT&) override { customCells += position == 1; }
         void DrawSelection(HDC, int, const RECT&) override { ++selections; }
+        BEGIN_MSG_MAP(HookList)
+            MESSAGE_HANDLER(WM_USER + 5, OnOwn)
+            CHAIN_MSG_MAP(CVistaListCtrl)
+        END_MSG_MAP()
+        LRESULT OnOwn(UINT, WPARAM, LPARAM, BOOL&) { return ++ownMessages; }
     } hooks;
     ASSERT_NE(hooks.CreateListWindow(parent_, RECT{0, 0, 300, 200}, nullptr, 0x56000000, 0, 79), nullptr);
     hooks.AddColumn(L"a", 100);
@@ -980,6 +1011,9 @@ TEST_F(GuiList, OwnerDrawnCellsAndHooksAreCalled) {
     CaptureClient(hooks.m_hWnd);
     EXPECT_EQ(hooks.customCells, 3);
     EXPECT_EQ(hooks.selections, 3) << "after each row's cells";
+    EXPECT_EQ(hooks.SendMessage(WM_USER + 5, 0, 0), 1);
+    EXPECT_EQ(hooks.SendMessage(WM_GETDLGCODE, 0, 0), DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS)
+        << "the list's own map answers behind the view's";
     hooks.DestroyWindow();
 }
 
