@@ -972,7 +972,6 @@ LRESULT CVistaStyleListImpl<T>::OnLButtonDblClk(UINT, WPARAM, LPARAM lParam, BOO
         m_resizeColumn = -1;
         pT()->AutoSizeColumn(headerPosition);
     }
-    m_pressedColumn = -1;
     Notify(kListNotifyDoubleClick, row, position);
     return 0;
 }

@@ -992,6 +992,79 @@ TEST_F(GuiList, PaintsHeaderRowsSelectionAndGroups) {
     EXPECT_EQ(hidden.At(395, 1), GetSysColor(COLOR_WINDOW)) << "no header frame once it is hidden";
 }
 
+int CountColour(const Capture& capture, const RECT& area, COLORREF colour) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) count += capture.At(x, y) == colour;
+    return count;
+}
+
+TEST_F(GuiList, LinkCellsLightUpOnlyUnderTheMouse) {
+    list_.AddColumn(L"engine", 150, -1, FALSE, kListCellLink);
+    list_.AddColumn(L"result", 150);
+    list_.InsertItem(L"EngineLink");
+    list_.InsertItem(L"EngineLink");
+    RECT cell;
+    ASSERT_TRUE(list_.GetItemRect(0, 0, cell));
+    const COLORREF link = RGB(0, 0, 200);
+    EXPECT_EQ(CountColour(CaptureClient(list_.m_hWnd), cell, link), 0);
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(40, RowY(0)));
+    EXPECT_GT(CountColour(CaptureClient(list_.m_hWnd), cell, link), 0) << "hot: the link colour";
+    RECT other;
+    ASSERT_TRUE(list_.GetItemRect(1, 0, other));
+    EXPECT_EQ(CountColour(CaptureClient(list_.m_hWnd), other, link), 0) << "only the cell under the mouse";
+    list_.SendMessage(WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(CountColour(CaptureClient(list_.m_hWnd), cell, link), 0) << "plain again once the mouse left";
+}
+
+TEST_F(GuiList, SystemChangesKeepTheOwnersChoices) {
+    Fill(3);
+    list_.SetBorder(TRUE);
+    list_.ShowHeader(FALSE);
+    list_.SetItemHeight(20);
+    EXPECT_EQ(list_.GetRowHeight(), 32) << "the row height is the base plus 12";
+    EXPECT_EQ(list_.GetHeaderHeight(), -1) << "a reload keeps the header hidden";
+    for (UINT message : {WM_SYSCOLORCHANGE, WM_SETTINGCHANGE, WM_THEMECHANGED}) list_.SendMessage(message, 0, 0);
+    EXPECT_EQ(list_.GetHeaderHeight(), -1);
+    Capture capture = CaptureClient(list_.m_hWnd);
+    EXPECT_EQ(capture.At(0, 0), skins_Querycolor(SKIN_CLR_HEADER_SEP_LIGHT)) << "the border survives";
+    EXPECT_EQ(capture.At(capture.width - 1, capture.height - 1), skins_Querycolor(SKIN_CLR_HEADER_SEP_LIGHT));
+    EXPECT_NE(list_.TitleTip().m_hWnd, nullptr) << "the title tip is made anew";
+    list_.ShowHeader(TRUE);
+    EXPECT_GT(list_.GetHeaderHeight(), 10);
+}
+
+TEST_F(GuiList, TitleTipWithoutThemeIsAPlainFramedBox) {
+    Fill(2);
+    list_.SetItemText(1, 1, L"a text much wider than its eighty pixels");
+    list_.TitleTip().m_themed = false;
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(1)));
+    ASSERT_TRUE(list_.TitleTip().IsShown());
+    Capture tip = CaptureClient(list_.TitleTip().m_hWnd);
+    EXPECT_EQ(tip.At(0, 0), GetSysColor(COLOR_INFOTEXT)) << "framed in the text colour";
+    EXPECT_EQ(tip.At(2, 1), GetSysColor(COLOR_INFOBK)) << "filled with the background colour";
+}
+
+TEST_F(GuiList, DropArrowsAreTwoArrowsAroundTheHeader) {
+    HWND arrows = list_.DropArrows().m_hWnd;
+    ASSERT_NE(arrows, nullptr);
+    int length = list_.DropArrows().Length();
+    EXPECT_EQ(length, list_.GetHeaderHeight() + 20);
+    RECT window;
+    GetWindowRect(arrows, &window);
+    EXPECT_EQ(window.right - window.left, 12);
+    EXPECT_EQ(window.bottom - window.top, length);
+    EXPECT_FALSE(IsWindowEnabled(arrows));
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(arrows, region), ERROR);
+    struct Probe { int x, y; bool inside; } probes[] = {
+        {6, 1, true},  {6, 7, true},  {1, 1, false}, {6, length / 2, false},
+        {6, length - 2, true}, {1, length - 1, false},
+    };
+    for (const Probe& p : probes) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.inside) << p.x << "," << p.y;
+    DeleteObject(region);
+}
+
 TEST_F(GuiList, OwnerDrawnCellsAndHooksAreCalled) {
     // A view's list: its own message map first, then the list's.
     struct HookList : TestList {
