@@ -54,3 +54,24 @@ double PercentTextValue(const std::wstring& text) {
 bool ComparePercentText(const std::wstring& first, const std::wstring& second) {
     return PercentTextValue(first) < PercentTextValue(second);
 }
+
+namespace {
+
+const std::wstring& CellText(const ListRow& row, int column) {
+    static const std::wstring empty;
+    return column >= 0 && column < static_cast<int>(row.cells.size()) ? row.cells[column].text : empty;
+}
+
+}  // namespace
+
+bool CompareItemText(const ListRow& first, const ListRow& second, int column) {
+    return CompareItemText(CellText(first, column), CellText(second, column));
+}
+
+bool CompareSizeText(const ListRow& first, const ListRow& second, int column) {
+    return CompareSizeText(CellText(first, column), CellText(second, column));
+}
+
+bool ComparePercentText(const ListRow& first, const ListRow& second, int column) {
+    return ComparePercentText(CellText(first, column), CellText(second, column));
+}

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "controls/list_records.h"
+
 // Texts compared code unit by code unit after upper-casing a to z.
 bool CompareItemText(const std::wstring& first, const std::wstring& second);
 
@@ -14,3 +16,10 @@ double SizeTextValue(const std::wstring& text);
 // Percentages ("12.5%"); an empty text counts as -1.
 bool ComparePercentText(const std::wstring& first, const std::wstring& second);
 double PercentTextValue(const std::wstring& text);
+
+// The same orders on two rows, by the cells of the column with the given creation index (a row
+// without that cell counts as empty).
+typedef bool (*ListRowOrder)(const ListRow& first, const ListRow& second, int column);
+bool CompareItemText(const ListRow& first, const ListRow& second, int column);
+bool CompareSizeText(const ListRow& first, const ListRow& second, int column);
+bool ComparePercentText(const ListRow& first, const ListRow& second, int column);

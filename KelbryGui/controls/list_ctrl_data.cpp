@@ -319,28 +319,24 @@ template <class DATA>
 template <class Less>
 void CVistaListCtrlData<DATA>::SortByCells(int column, Less less) {
     if (column < 0) return;
-    auto text = [column](const ListRow& row) -> const std::wstring& {
-        static const std::wstring empty;
-        return column < static_cast<int>(row.cells.size()) ? row.cells[column].text : empty;
-    };
     std::sort(m_rows.begin(), m_rows.end(),
-              [&](const ListRow& a, const ListRow& b) { return less(text(a), text(b)); });
+              [&](const ListRow& a, const ListRow& b) { return less(a, b, column); });
     if (this->m_hWnd) this->Invalidate();
 }
 
 template <class DATA>
 void CVistaListCtrlData<DATA>::SortItemsByText(int column) {
-    SortByCells(column, CompareItemText);
+    SortByCells(column, static_cast<ListRowOrder>(CompareItemText));
 }
 
 template <class DATA>
 void CVistaListCtrlData<DATA>::SortItemsBySize(int column) {
-    SortByCells(column, CompareSizeText);
+    SortByCells(column, static_cast<ListRowOrder>(CompareSizeText));
 }
 
 template <class DATA>
 void CVistaListCtrlData<DATA>::SortItemsByPercent(int column) {
-    SortByCells(column, ComparePercentText);
+    SortByCells(column, static_cast<ListRowOrder>(ComparePercentText));
 }
 
 template <class DATA>
