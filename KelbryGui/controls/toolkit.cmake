@@ -2,5 +2,8 @@
 # and bitmap button.
 list(APPEND TORVANE_GUI_SOURCES
   controls/dialog_layout.cpp
-  controls/rich_text.cpp)
+  controls/rich_text.cpp
+  controls/detail_tab.cpp
+  controls/separator_line.cpp
+  controls/bitmap_button.cpp)
 list(APPEND TORVANE_GUI_LIBS platform_wtlext)

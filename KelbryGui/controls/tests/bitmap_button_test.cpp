@@ -1,0 +1,162 @@
+// The bitmap button: normal and hover halves of its image over the parent's background, its
+// text, and where its tooltip text comes from.
+#include <gtest/gtest.h>
+
+#include "controls/bitmap_button.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace {
+
+constexpr COLORREF kNormal = RGB(0, 0, 255);
+constexpr COLORREF kHover = RGB(0, 255, 0);
+
+// 40 x 20: the upper half blue, the lower half green, both opaque.
+HBITMAP MakeImage()
+{
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 40;
+  info.bmiHeader.biHeight = -20;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  DWORD* pixels = nullptr;
+  HBITMAP image = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = y < 10 ? 0xFF0000FF : 0xFF00FF00;
+  return image;
+}
+
+class GuiBitmapButton : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    parent_ = ::CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    image_ = MakeImage();
+  }
+  void TearDown() override
+  {
+    ::DestroyWindow(parent_);
+    ::DeleteObject(image_);
+  }
+  HWND MakeButton(const wchar_t* text)
+  {
+    return ::CreateWindowW(L"BUTTON", text, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 30, parent_, nullptr,
+                           nullptr, nullptr);
+  }
+  // What the button paints, as the colour at a point of its client area.
+  COLORREF PaintedAt(CBitmapBtnEx& button, int x, int y)
+  {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP canvas = ::CreateCompatibleBitmap(screen, 80, 30);
+    HGDIOBJ old = ::SelectObject(dc, canvas);
+    button.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF c = ::GetPixel(dc, x, y);
+    ::SelectObject(dc, old);
+    ::DeleteObject(canvas);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return c;
+  }
+  static int ToolCount(HWND tooltip) { return static_cast<int>(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0)); }
+  static std::wstring ToolText(HWND tooltip, HWND button)
+  {
+    wchar_t text[300] = {};
+    TOOLINFOW tool = {};
+    tool.cbSize = sizeof(tool);
+    tool.hwnd = button;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = text;
+    ::SendMessageW(tooltip, TTM_GETTEXTW, 300, reinterpret_cast<LPARAM>(&tool));
+    return text;
+  }
+
+  HWND parent_ = nullptr;
+  HBITMAP image_ = nullptr;
+};
+
+TEST_F(GuiBitmapButton, HoverShowsTheLowerHalfUntilTheMouseLeaves)
+{
+  CBitmapBtnEx button;
+  ASSERT_TRUE(button.SubclassWindow(MakeButton(L"")));
+  button.SetImage(image_);
+  button.InitButton();
+  EXPECT_EQ(button.GetStyle() & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
+  EXPECT_EQ(PaintedAt(button, 40, 15), kNormal);
+
+  RECT r;
+  button.GetWindowRect(&r);
+  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 15));
+  ASSERT_TRUE(button.IsMouseOver());
+  EXPECT_EQ(PaintedAt(button, 40, 15), kHover);
+  button.SendMessage(WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(button.IsMouseOver());
+  EXPECT_EQ(PaintedAt(button, 5, 5), kNormal);
+  button.DestroyWindow();
+}
+
+TEST_F(GuiBitmapButton, TextIsDrawnInItsColourOverTheImage)
+{
+  CBitmapBtnEx button;
+  ASSERT_TRUE(button.SubclassWindow(MakeButton(L"██████")));
+  button.SetImage(image_);
+  button.SetTextColor(RGB(255, 0, 0));
+  button.SetTextIndent(20);
+  button.InitButton();
+  // The text is centred in the client area moved 20 pixels right.
+  bool red = false;
+  for (int x = 45; x < 60 && !red; ++x) red = PaintedAt(button, x, 15) == RGB(255, 0, 0);
+  EXPECT_TRUE(red);
+  EXPECT_EQ(PaintedAt(button, 2, 2), kNormal);
+  button.DestroyWindow();
+}
+
+struct ToolTipCase {
+  const wchar_t* presetText;  // SetToolTipText before InitButton (nullptr: none)
+  const wchar_t* windowText;
+  int tools;
+  const wchar_t* shown;
+};
+
+const ToolTipCase kToolTipCases[] = {
+    {L"强制中止该进程", L"关闭程序", 1, L"强制中止该进程"},
+    {nullptr, L"关闭程序", 1, L"关闭程序"},
+    {nullptr, L"", 0, L""},
+    {L"", L"", 0, L""},
+};
+
+TEST_F(GuiBitmapButton, ToolTipTextComesFromTheOwnerOrTheWindowText)
+{
+  for (const ToolTipCase& c : kToolTipCases) {
+    SCOPED_TRACE(testing::Message() << "case #" << (&c - kToolTipCases));
+    CBitmapBtnEx button;
+    ASSERT_TRUE(button.SubclassWindow(MakeButton(c.windowText)));
+    if (c.presetText) button.SetToolTipText(c.presetText);
+    button.InitButton();
+    ASSERT_NE(button.GetToolTipWindow(), nullptr);
+    EXPECT_EQ(ToolCount(button.GetToolTipWindow()), c.tools);
+    if (c.tools) EXPECT_EQ(ToolText(button.GetToolTipWindow(), button), c.shown);
+    button.DestroyWindow();
+  }
+}
+
+TEST_F(GuiBitmapButton, NewToolTipTextReplacesTheToolAndDestroyTakesTheWindow)
+{
+  CBitmapBtnEx button;
+  ASSERT_TRUE(button.SubclassWindow(MakeButton(L"内存优化")));
+  button.InitButton();
+  HWND tooltip = button.GetToolTipWindow();
+  button.SetToolTipText(L"对此进程所占用的内存进行优化");
+  EXPECT_EQ(ToolCount(tooltip), 1);
+  EXPECT_EQ(ToolText(tooltip, button), L"对此进程所占用的内存进行优化");
+  button.SetToolTipText(L"");
+  EXPECT_EQ(ToolCount(tooltip), 0);
+  button.DestroyWindow();
+  EXPECT_FALSE(::IsWindow(tooltip));
+}
+
+}  // namespace
