@@ -508,13 +508,21 @@ TEST_F(GuiList, CellFocusMovesAcrossColumnsWithinTheRow) {
 TEST_F(GuiList, TypingSearchesByPrefixInTheSortColumn) {
     list_.AddColumn(L"name", 100);
     list_.AddColumn(L"other", 100);
-    const wchar_t* names[] = {L"zeta", L"Alpha", L"abacus", L"Able", L"beta", L"ABX"};
+    const wchar_t* names[] = {L"zeta", L"Alpha", L"Bravo", L"abacus", L"Able", L"beta", L"ABX"};
     for (const wchar_t* name : names) {
         int row = list_.InsertItem(L"-");
         list_.SetItemText(row, 1, name);
     }
     list_.SetItemText(0, 0, L"abc-in-the-first-column");
-    list_.OnHeaderClick(1);  // sorted by "other": Able, abacus?, ... order by text
+    list_.OnHeaderClick(1);  // the search runs in the sort column, not in the first one
+    // ... also once the sort column has been moved to the front.
+    list_.m_dragColumn = 1;
+    POINT front = Screen(10, 5);
+    DWORD effect = DROPEFFECT_MOVE;
+    list_.DragDrop().m_target->DragEnter(list_.DragDrop().m_data, MK_LBUTTON, POINTL{front.x, front.y}, &effect);
+    list_.DragDrop().m_target->Drop(list_.DragDrop().m_data, 0, POINTL{front.x, front.y}, &effect);
+    list_.m_dragColumn = -1;
+    ASSERT_EQ(list_.Order(), (std::vector<int>{1, 0}));
     std::vector<std::wstring> sorted = list_.Column(1);
     auto rowOf = [&](const wchar_t* name) {
         for (size_t i = 0; i < sorted.size(); ++i)
@@ -532,14 +540,10 @@ TEST_F(GuiList, TypingSearchesByPrefixInTheSortColumn) {
 
     Sleep(850);
     Key('B');
-    EXPECT_EQ(list_.GetSelectedIndex(), rowOf(L"beta"));
+    EXPECT_EQ(list_.GetSelectedIndex(), rowOf(L"beta")) << "a new letter after a pause searches from the top";
     Sleep(850);
-    Key('A');
-    int firstA = list_.GetSelectedIndex();
-    EXPECT_EQ(towupper(list_.GetItemText(firstA, 1)[0]), L'A');
-    Sleep(850);
-    Key('A');
-    EXPECT_EQ(list_.GetSelectedIndex(), firstA + 1) << "the same letter again moves to the next match";
+    Key('B');
+    EXPECT_EQ(list_.GetSelectedIndex(), rowOf(L"Bravo")) << "the same letter again moves to the next match";
 }
 
 // ---- scrolling and hit tests ----------------------------------------------------------------
