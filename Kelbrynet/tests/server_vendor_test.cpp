@@ -81,9 +81,9 @@ TEST_F(KelbrynetServerVendor, TrackedFilesLeaveAsSeparateDatagramsInQueueOrder) 
   EXPECT_EQ(VendorControl::Count("udp 4"), before + 2);
   EXPECT_EQ(VendorControl::Fields("get tracked -2")["name"], "first.exe");
   EXPECT_EQ(VendorControl::Fields("get tracked -1")["name"], "second.dll");
-  // Answers come back in order too; each names its file by MD5.
-  EXPECT_EQ(As<NetTrackFileAnswer>(events[0]).md5[0], 0x10);
-  EXPECT_EQ(As<NetTrackFileAnswer>(events[1]).md5[0], 0x40);
+  // Each answer names its file by MD5; the service may answer the two in either order.
+  std::set<int> answered = {As<NetTrackFileAnswer>(events[0]).md5[0], As<NetTrackFileAnswer>(events[1]).md5[0]};
+  EXPECT_EQ(answered, (std::set<int>{0x10, 0x40}));
   EXPECT_GE(As<NetTrackFileAnswer>(events[1]).counters[2], 1u);  // machines seen
 }
 
