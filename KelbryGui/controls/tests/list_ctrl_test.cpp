@@ -71,6 +71,16 @@ class TestList : public CVistaListCtrl {
 public:
     using CVistaListCtrl::m_dragColumn;
     int sizeColumn = -1, percentColumn = -1;
+    int nonClientHit = -1;  // hit-test code of the last non-client right press
+    BEGIN_MSG_MAP(TestList)
+        MESSAGE_HANDLER(WM_NCRBUTTONDOWN, OnNonClientPress)
+        CHAIN_MSG_MAP(CVistaListCtrl)
+    END_MSG_MAP()
+    LRESULT OnNonClientPress(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
+        nonClientHit = static_cast<int>(wParam);
+        handled = FALSE;
+        return 0;
+    }
     void Sort(int column, BOOL ascending) override {
         if (column == sizeColumn) SortItemsBySize(column);
         else if (column == percentColumn) SortItemsByPercent(column);
@@ -873,6 +883,19 @@ TEST_F(GuiList, TitleTipShowsACutOffCellAndPassesClicksOn) {
     EXPECT_NE(GetCapture(), list_.TitleTip().m_hWnd);
 }
 
+TEST_F(GuiList, TitleTipPassesPressesOutsideTheClientAreaAsNonClient) {
+    Fill(40);
+    ASSERT_TRUE(list_.GetStyle() & WS_VSCROLL);
+    RECT window;
+    list_.GetWindowRect(&window);
+    POINT bar = {window.right - 3, (window.top + window.bottom) / 2};  // on the vertical scroll bar
+    HWND tip = list_.TitleTip().m_hWnd;
+    ScreenToClient(tip, &bar);
+    SendMessageW(tip, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(bar.x, bar.y));
+    Pump(50);
+    EXPECT_EQ(list_.nonClientHit, HTVSCROLL);
+}
+
 TEST_F(GuiList, RowTipTextGoesIntoTheTooltip) {
     Fill(3);
     list_.SetRowTipText(1, L"进程路径");
@@ -946,7 +969,9 @@ void SaveBitmap(const Capture& capture, const std::string& path) {
     ASSERT_NE(out, nullptr) << path;
     fwrite(&file, sizeof(file), 1, out);
     fwrite(&header, sizeof(header), 1, out);
-    fwrite(capture.pixels.data(), 1, bytes, out);
+    std::vector<DWORD> opaque(capture.pixels);
+    for (DWORD& pixel : opaque) pixel |= 0xFF000000;  // GDI leaves the alpha byte 0
+    fwrite(opaque.data(), 1, bytes, out);
     fclose(out);
 }
 
