@@ -173,6 +173,7 @@ void CExtDetailTabControl::UpdateLayout()
     } else {
       for (int& w : widths) w = (clientWidth - 2 * kStripMargin) / std::max(count, 1);
     }
+    for (int& w : widths) w = std::max(w, 0);
     x = kStripMargin;
   }
   for (int i = 0; i < count; ++i) {
@@ -244,6 +245,9 @@ void CExtDetailTabControl::DoItemPaint(WTL::NMCTCCUSTOMDRAW* draw)
     r.top += 2;
   }
 
+  // The text keeps the whole width of the tab: the selected tab's one-pixel insets would
+  // otherwise cut a label that fits exactly (the scan look's tab is laid out to its text).
+  const LONG contentLeft = r.left, contentRight = r.right;
   if (!selected) {
     if (highlighted) {
       const int inset = index == m_iCurSel + 1 && m_iCurSel >= 0 ? 2 : 1;
@@ -274,8 +278,8 @@ void CExtDetailTabControl::DoItemPaint(WTL::NMCTCCUSTOMDRAW* draw)
   COLORREF text = RecordColor(draw, SKIN_CLR_TAB_TEXT);
   if (highlighted) text = RecordColor(draw, SKIN_CLR_TAB_HOT_TEXT);
   else if (selected) text = RecordColor(draw, SKIN_CLR_TAB_TEXT_SELECTED);
-  r.left += kItemSpacing;
-  r.right -= kItemSpacing;
+  r.left = contentLeft + kItemSpacing;
+  r.right = contentRight - kItemSpacing;
   if (item->GetImageIndex() >= 0 && m_hImageList != nullptr) {
     int cx = 0, cy = 0;
     ImageList_GetIconSize(m_hImageList, &cx, &cy);

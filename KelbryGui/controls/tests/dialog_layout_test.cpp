@@ -219,6 +219,32 @@ TEST(GuiDialogLayout, NegativeCoordinatesComeBackFromTheQueuedRectangle)
   dialog.DestroyWindow();
 }
 
+TEST(GuiDialogLayout, ALaterPassNeverTakesAnEarlierPassesQueuedRectangle)
+{
+  // The band follows a control that is laid out after it, so it must see that control as the
+  // window is now; between the passes the control is moved by hand. A new pass may well get
+  // the batch handle of the last one again.
+  StandardDialog dialog([](StandardDialog& d) {
+    auto* follower = new CLayoutContainer(d.Info(), d.Root(),
+                                          new CLayoutRuleRelativeControl(IDC_COLUMN_RIGHT, kLayoutLeft, 0),
+                                          new CLayoutRuleAbsolute(0), new CLayoutRuleRatio(1.0f), new CLayoutRuleRatio(1.0f));
+    d.Root()->AddChild(follower);
+    d.AddControl(follower, IDC_BELOW, kAnchorLeft);
+    d.AddControl(d.AddFill(d.Root()), IDC_COLUMN_RIGHT, kAnchorLeft | kAnchorTop);
+  });
+  ASSERT_NE(dialog.Create(nullptr), nullptr);
+  dialog.SizeTo(400, 300);
+  // The dialog keeps the mark of its last pass; its controls lose theirs once they have moved,
+  // so no later batch handle can match them.
+  const ATOM mark = GetDialogLayoutAtoms().batch;
+  EXPECT_NE(::GetPropW(dialog, MAKEINTATOM(mark)), nullptr);
+  EXPECT_EQ(::GetPropW(dialog.GetDlgItem(IDC_COLUMN_RIGHT), MAKEINTATOM(mark)), nullptr);
+  ::MoveWindow(dialog.GetDlgItem(IDC_COLUMN_RIGHT), 10, 10, 50, 20, FALSE);
+  dialog.SizeTo(410, 300);
+  EXPECT_NEAR(dialog.ControlRect(IDC_BELOW).left, 10 + dialog.Px(4 - 84, true), 1);
+  dialog.DestroyWindow();
+}
+
 TEST(GuiDialogLayout, OneRuleServesAllFourSides)
 {
   StandardDialog dialog([](StandardDialog& d) {
