@@ -115,6 +115,41 @@ TEST_F(GuiBitmapButton, TextIsDrawnInItsColourOverTheImage)
   button.DestroyWindow();
 }
 
+// A parent whose background is the highlight colour.
+class HighlightParent : public ATL::CWindowImpl<HighlightParent> {
+public:
+  DECLARE_WND_CLASS_EX(L"BitmapButtonTestParent", 0, COLOR_HIGHLIGHT)
+  BEGIN_MSG_MAP(HighlightParent)
+  END_MSG_MAP()
+  void OnFinalMessage(HWND) override {}
+};
+
+TEST_F(GuiBitmapButton, TransparentPartsOfTheImageShowTheParentBackground)
+{
+  HighlightParent parent;
+  ASSERT_NE(parent.Create(nullptr, RECT{50, 50, 250, 150}, L"", WS_POPUP | WS_VISIBLE), nullptr);
+  // The left half of the image is fully transparent.
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = 40;
+  info.bmiHeader.biHeight = -20;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  DWORD* pixels = nullptr;
+  HBITMAP image = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+  for (int i = 0; i < 40 * 20; ++i) pixels[i] = (i % 40) < 20 ? 0 : 0xFF0000FF;
+  CBitmapBtnEx button;
+  ASSERT_TRUE(button.SubclassWindow(::CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, parent,
+                                                    nullptr, nullptr, nullptr)));
+  button.SetImage(image);
+  button.InitButton();
+  EXPECT_EQ(PaintedAt(button, 10, 15), ::GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(PaintedAt(button, 70, 15), kNormal);
+  button.DestroyWindow();
+  parent.DestroyWindow();
+  ::DeleteObject(image);
+}
+
 struct ToolTipCase {
   const wchar_t* presetText;  // SetToolTipText before InitButton (nullptr: none)
   const wchar_t* windowText;
@@ -139,7 +174,9 @@ TEST_F(GuiBitmapButton, ToolTipTextComesFromTheOwnerOrTheWindowText)
     button.InitButton();
     ASSERT_NE(button.GetToolTipWindow(), nullptr);
     EXPECT_EQ(ToolCount(button.GetToolTipWindow()), c.tools);
-    if (c.tools) EXPECT_EQ(ToolText(button.GetToolTipWindow(), button), c.shown);
+    if (c.tools) {
+      EXPECT_EQ(ToolText(button.GetToolTipWindow(), button), c.shown);
+    }
     button.DestroyWindow();
   }
 }
