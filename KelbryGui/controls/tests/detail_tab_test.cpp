@@ -206,8 +206,12 @@ TEST_F(GuiDetailTabStrip, LookZeroPaintsTabsGripAndCaptionInSkinColours)
   Add(L"网络连接");
   Add(L"已加载文件");
   strip_.SetCaptionText(L"<FONT COLOR=\"#0x000000\">此进程建立</FONT>");
-  const RECT selected = Tab(0), other = Tab(1);
+  Add(L"第三页");
+  strip_.GetItem(2)->SetHighlighted(true);
+  const RECT selected = Tab(0), other = Tab(1), marked = Tab(2);
   Picture p(strip_, 800, 35);
+  EXPECT_EQ(p.At(marked.left + 20, 6), skins_Querycolor(SKIN_CLR_TAB_HOT_FILL));
+  EXPECT_NE(p.At(other.left + 20, 6), skins_Querycolor(SKIN_CLR_TAB_HOT_FILL));
   // Selected tab body (skin 50) below its gradient band; unselected separator (39).
   EXPECT_EQ(p.At(selected.left + 30, 30), skins_Querycolor(SKIN_CLR_TAB_SELECTED_BODY));
   EXPECT_EQ(p.At(other.right - 1, 20), skins_Querycolor(SKIN_CLR_TAB_SEPARATOR));
