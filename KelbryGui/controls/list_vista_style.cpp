@@ -1051,7 +1051,8 @@ LRESULT CVistaStyleListImpl<T>::OnMouseMove(UINT, WPARAM wParam, LPARAM lParam, 
             if (std::abs(point.x - m_pressPoint.x) > 4 || std::abs(point.y - m_pressPoint.y) > 4) BeginHeaderDrag();
             return 0;
         }
-        if (!m_singleSelect && !m_rubberBand &&
+        // A band starts in the rows area only; a press on the header is a resize or a drag.
+        if (!m_singleSelect && !m_rubberBand && m_pressPoint.y >= RowsTop() &&
             (std::abs(point.x - m_pressPoint.x) > 3 || std::abs(point.y - m_pressPoint.y) > 3))
             m_rubberBand = true;
         if (m_rubberBand) UpdateRubberBand(point);

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -105,6 +106,7 @@ protected:
 
     void SetUp() override {
         SetModifiers(false, false);
+        SetCursorPos(0, 0);  // off the test windows, so that no real mouse move reaches them
         parent_ = MakeParent(40, 40, 420, 300);
         ASSERT_NE(parent_, nullptr);
         ASSERT_NE(list_.CreateListWindow(parent_, RECT{0, 0, 400, 280}, nullptr, 0x56000000, 0, 77), nullptr);
@@ -651,6 +653,30 @@ TEST_F(GuiList, DraggingADividerResizesTheColumn) {
     EXPECT_EQ(list_.GetColumnWidth(0), 0) << "never below 0";
 }
 
+TEST_F(GuiList, NarrowingTheLastColumnWhileScrolledFullyRightKeepsShrinkingIt) {
+    Fill(3);
+    list_.SetColumnWidth(2, 600);
+    list_.SendMessage(WM_HSCROLL, SB_RIGHT, 0);
+    ASSERT_GT(list_.GetScrollPosH(), 0);
+    int edge = 780 - list_.GetScrollPosH();
+    POINT left = Screen(edge - 30, 5);
+    SetCursorPos(left.x, left.y);  // where the ticks find the mouse
+    Pump(50);
+    list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(edge - 1, 5));
+    list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(edge - 21, 5));
+    EXPECT_EQ(list_.GetColumnWidth(2), 600) << "the view is at its right end: the timer takes over";
+    Pump(150);
+    int width = list_.GetColumnWidth(2);
+    EXPECT_LT(width, 600) << "the column narrows while the mouse stays left";
+    list_.SendMessage(WM_LBUTTONUP, 0, At(edge - 30, 5));
+    Pump(60);
+    EXPECT_EQ(list_.GetColumnWidth(2), width) << "the release ends it";
+    RECT client;
+    list_.GetClientRect(&client);
+    EXPECT_EQ(list_.GetScrollPosH(), std::max(0, list_.GetTotalWidth() + 1 - (int)client.right))
+        << "still at the right end";
+}
+
 TEST_F(GuiList, StretchColumnsShareTheFreeWidth) {
     list_.AddColumn(L"a", 100);
     list_.AddColumn(L"b", 50);
@@ -764,6 +790,10 @@ TEST_F(GuiListColumnDrag, PressingAndMovingAHeaderRunsTheSystemDrag) {
     // The system drag drops where the cursor is as soon as it finds no button held.
     POINT target = Screen(230, 5);
     SetCursorPos(target.x, target.y);
+    Pump(50);  // the display server settles the pointer before the drag reads it
+    POINT now;
+    GetCursorPos(&now);
+    ASSERT_EQ(now.x, target.x);
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 6));
     list_.SendMessage(WM_LBUTTONUP, 0, At(40, 6));
