@@ -87,9 +87,8 @@ TEST_F(GuiBitmapButton, HoverShowsTheLowerHalfUntilTheMouseLeaves)
   EXPECT_EQ(button.GetStyle() & BS_TYPEMASK, static_cast<DWORD>(BS_OWNERDRAW));
   EXPECT_EQ(PaintedAt(button, 40, 15), kNormal);
 
-  RECT r;
-  button.GetWindowRect(&r);
-  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  // Sent, not posted: the real pointer stays where it is (tests share the display), and no
+  // message is pumped until the leave below.
   button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 15));
   ASSERT_TRUE(button.IsMouseOver());
   EXPECT_EQ(PaintedAt(button, 40, 15), kHover);

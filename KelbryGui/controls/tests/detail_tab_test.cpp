@@ -400,13 +400,12 @@ TEST(GuiDetailTabScreenshot, DetailPageOfToolkitControls)
   scan.AddTab(files, L"    扫描状态    ");
   scan.SetCaptionText(L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">(共有文件12个)</FONT>");
 
-  // The second button under the mouse shows its hover half.
-  RECT r;
-  ::GetWindowRect(buttons[1], &r);
-  ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-  ::SendMessageW(buttons[1], WM_MOUSEMOVE, 0, MAKELPARAM(45, 14));
   ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   Pump(300);
+  // The second button as under the mouse, shown in its hover half (the message is sent, so
+  // the shared pointer is left alone and nothing is pumped before the capture).
+  ::SendMessageW(buttons[1], WM_MOUSEMOVE, 0, MAKELPARAM(45, 14));
+  ::RedrawWindow(buttons[1], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   ::RedrawWindow(line, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
   EXPECT_TRUE(platform_test::SaveWindowShot(page, L"toolkit_detail_page"));
 
