@@ -16,7 +16,8 @@ torvane_target_defaults(TorvaneCrashProbe)
 torvane_add_gtest(GuiMainFrameProgram GUI TIMEOUT 240 SOURCES shell/tests/main_frame_program_test.cpp LIBS shell32)
 target_compile_definitions(GuiMainFrameProgram PRIVATE MAINFRAME_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiMainFrameProgram Torvane TorvaneHandOverHost TorvaneCrashProbe)
-set_tests_properties(GuiMainFrameProgram PROPERTIES RESOURCE_LOCK torvane_appdata)
+# The program it starts logs in and reports usage to the vendor stand-in.
+set_tests_properties(GuiMainFrameProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
 
 torvane_add_gtest(GuiMainFrameStatistics VENDOR TIMEOUT 60 SOURCES shell/tests/main_frame_statistics_test.cpp LIBS ws2_32)
 add_dependencies(GuiMainFrameStatistics Torvane)
