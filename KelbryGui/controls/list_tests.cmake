@@ -3,3 +3,5 @@ torvane_add_gtest(GuiListCompare SOURCES controls/tests/list_compare_test.cpp co
 target_include_directories(GuiListCompare PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 torvane_add_gtest(GuiList GUI SOURCES controls/tests/list_ctrl_test.cpp LIBS TorvaneGui)
 target_compile_definitions(GuiList PRIVATE LIST_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+# Some cases move the real mouse pointer (the system drag loop and the resize timer read it).
+set_tests_properties(GuiList PROPERTIES RESOURCE_LOCK gui_pointer)

@@ -42,7 +42,8 @@ HWND MakeParent(int x, int y, int width, int height) {
         return RegisterClassW(&wc);
     }();
     (void)atom;
-    return CreateWindowExW(0, L"GuiListTestParent", L"list", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
+    // Top-most, so that windows of tests running beside these never lie over the lists.
+    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiListTestParent", L"list", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
@@ -106,7 +107,8 @@ protected:
 
     void SetUp() override {
         SetModifiers(false, false);
-        SetCursorPos(0, 0);  // off the test windows, so that no real mouse move reaches them
+        // Off the test windows, so that no real mouse move reaches them.
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         parent_ = MakeParent(40, 40, 420, 300);
         ASSERT_NE(parent_, nullptr);
         ASSERT_NE(list_.CreateListWindow(parent_, RECT{0, 0, 400, 280}, nullptr, 0x56000000, 0, 77), nullptr);
