@@ -47,6 +47,32 @@ HWND MakeParent(int x, int y, int width, int height) {
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
+void Pump(DWORD milliseconds);
+
+// Moves the real pointer and waits until the display server reports it there (the move is
+// asynchronous, and slow on a loaded machine).
+bool MovePointer(int x, int y) {
+    SetCursorPos(x, y);
+    for (int i = 0; i < 400; ++i) {
+        POINT now;
+        GetCursorPos(&now);
+        if (now.x == x && now.y == y) return true;
+        Pump(5);
+    }
+    return false;
+}
+
+// Pumps until the condition holds or the time is up; the condition's last value.
+template <class Condition>
+bool PumpUntil(Condition condition, DWORD milliseconds = 3000) {
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > milliseconds) return false;
+        Pump(5);
+    }
+    return true;
+}
+
 void Pump(DWORD milliseconds = 0) {
     DWORD start = GetTickCount();
     do {
@@ -108,7 +134,7 @@ protected:
     void SetUp() override {
         SetModifiers(false, false);
         // Off the test windows, so that no real mouse move reaches them.
-        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        MovePointer(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         parent_ = MakeParent(40, 40, 420, 300);
         ASSERT_NE(parent_, nullptr);
         ASSERT_NE(list_.CreateListWindow(parent_, RECT{0, 0, 400, 280}, nullptr, 0x56000000, 0, 77), nullptr);
@@ -662,14 +688,12 @@ TEST_F(GuiList, NarrowingTheLastColumnWhileScrolledFullyRightKeepsShrinkingIt) {
     ASSERT_GT(list_.GetScrollPosH(), 0);
     int edge = 780 - list_.GetScrollPosH();
     POINT left = Screen(edge - 30, 5);
-    SetCursorPos(left.x, left.y);  // where the ticks find the mouse
-    Pump(50);
+    ASSERT_TRUE(MovePointer(left.x, left.y));  // where the ticks find the mouse
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(edge - 1, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(edge - 21, 5));
     EXPECT_EQ(list_.GetColumnWidth(2), 600) << "the view is at its right end: the timer takes over";
-    Pump(150);
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetColumnWidth(2) < 600; })) << "the column narrows while the mouse stays left";
     int width = list_.GetColumnWidth(2);
-    EXPECT_LT(width, 600) << "the column narrows while the mouse stays left";
     list_.SendMessage(WM_LBUTTONUP, 0, At(edge - 30, 5));
     Pump(60);
     EXPECT_EQ(list_.GetColumnWidth(2), width) << "the release ends it";
@@ -791,11 +815,7 @@ TEST_F(GuiListColumnDrag, PressingAndMovingAHeaderRunsTheSystemDrag) {
     Fill(3);
     // The system drag drops where the cursor is as soon as it finds no button held.
     POINT target = Screen(230, 5);
-    SetCursorPos(target.x, target.y);
-    Pump(50);  // the display server settles the pointer before the drag reads it
-    POINT now;
-    GetCursorPos(&now);
-    ASSERT_EQ(now.x, target.x);
+    ASSERT_TRUE(MovePointer(target.x, target.y));
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 6));
     list_.SendMessage(WM_LBUTTONUP, 0, At(40, 6));
