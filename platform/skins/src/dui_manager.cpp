@@ -243,6 +243,9 @@ bool CPaintManagerUI::MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, LRE
   Impl& d = *m_impl;
   if (d.window == nullptr) return false;
   const POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  // Mouse input finds controls where they are now, even before the next paint.
+  const bool mouse = (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) || msg == WM_SETCURSOR;
+  if (mouse && d.needUpdate) d.Layout();
   switch (msg) {
   case WM_ERASEBKGND:
     result = 1;

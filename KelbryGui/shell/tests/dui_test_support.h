@@ -1,0 +1,170 @@
+// Shared by the page and frame tests: the program's libraries started once, a shown top-level
+// window to put pages and frames in, message pumping and clicks on named page controls.
+#pragma once
+#include "shell/dui_child_window.h"
+#include "shell/settings.h"
+
+#include <atlwtl/atlwtl.h>
+#include <gtest/gtest.h>
+#include <mobrelix/mobrelix.h>
+
+#include <commctrl.h>
+
+#include <string>
+
+namespace dui_test {
+
+inline WTL::CAppModule& Module()
+{
+    static WTL::CAppModule module;
+    return module;
+}
+
+inline WTL::CMessageLoop& Loop()
+{
+    static WTL::CMessageLoop loop;
+    return loop;
+}
+
+class Environment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        rtlInitializeBaseLibrary();
+        Module().Init(nullptr, GetModuleHandleW(nullptr));
+        Module().AddMessageLoop(&Loop());
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        cfgInitialize();
+    }
+};
+
+inline void PumpFor(DWORD milliseconds)
+{
+    const DWORD start = GetTickCount();
+    MSG msg;
+    do {
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) continue;
+            if (!Loop().PreTranslateMessage(&msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    } while (GetTickCount() - start < milliseconds);
+}
+
+// A shown top-level window of a given client size.
+class HostWindow {
+public:
+    HostWindow(int cx = 640, int cy = 440)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"DuiTestHost";
+        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
+        RegisterClassW(&wc);
+        RECT rc = {0, 0, cx, cy};
+        AdjustWindowRect(&rc, WS_OVERLAPPEDWINDOW, FALSE);
+        hWnd = CreateWindowExW(0, L"DuiTestHost", L"pages", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 20,
+                               20, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, wc.hInstance, nullptr);
+        PumpFor(10);
+    }
+    ~HostWindow()
+    {
+        if (IsWindow(hWnd)) DestroyWindow(hWnd);
+        PumpFor(5);
+    }
+    HWND hWnd = nullptr;
+};
+
+// The page object behind a page window.
+template <class T>
+T* PageOf(HWND page)
+{
+    auto* base = reinterpret_cast<CDuiBaseWindowWnd*>(GetWindowLongPtrW(page, GWLP_USERDATA));
+    return dynamic_cast<T*>(base);
+}
+
+// Paints the page (its first paint sends "windowinit").
+inline void Paint(HWND page)
+{
+    InvalidateRect(page, nullptr, FALSE);
+    UpdateWindow(page);
+}
+
+inline bool ClickControl(CDuiChildWndTemplate* page, LPCWSTR name)
+{
+    CControlUI* control = page->PaintManager().FindControl(name);
+    if (!control || !control->IsVisible()) return false;
+    const RECT& rc = control->GetPos();
+    const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    SendMessageW(page->GetHWND(), WM_MOUSEMOVE, 0, at);
+    SendMessageW(page->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(page->GetHWND(), WM_LBUTTONUP, 0, at);
+    return true;
+}
+
+inline int CurrentSwitchItem(CDuiChildWndTemplate* page)
+{
+    CControlUI* control = page->PaintManager().FindControl(L"switch");
+    auto* tabs = control ? static_cast<CTabLayoutUI*>(control->GetInterface(L"TabLayout")) : nullptr;
+    return tabs ? tabs->GetCurSel() : -2;
+}
+
+// Saves what a page paints (through WM_PRINTCLIENT, so windows of other tests on the same
+// screen cannot cover it) as a 24-bit BMP in the "screenshots" folder next to the test.
+inline bool SavePageShot(HWND page, const wchar_t* name)
+{
+    RECT rc = {};
+    GetClientRect(page, &rc);
+    const int w = rc.right, h = rc.bottom;
+    if (w <= 0 || h <= 0) return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HDC memory = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap) {
+        DeleteDC(memory);
+        return false;
+    }
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    SendMessageW(page, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
+    GdiFlush();
+    SelectObject(memory, old);
+    DeleteDC(memory);
+
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    folder.erase(folder.find_last_of(L"\\/") + 1);
+    folder += L"screenshots";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    file.bfSize = file.bfOffBits + stride * static_cast<DWORD>(h);
+    info.bmiHeader.biSizeImage = stride * static_cast<DWORD>(h);
+    HANDLE out = CreateFileW((folder + L"\\" + name + L".bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    bool ok = out != INVALID_HANDLE_VALUE;
+    if (ok) {
+        DWORD written = 0;
+        ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
+             WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
+             WriteFile(out, bits, info.bmiHeader.biSizeImage, &written, nullptr);
+        CloseHandle(out);
+    }
+    DeleteObject(bitmap);
+    return ok;
+}
+
+}  // namespace dui_test
