@@ -103,6 +103,8 @@ LRESULT CDuiChildWndTemplate::HandleMessage(UINT msg, WPARAM wParam, LPARAM lPar
     case WM_NCACTIVATE:
         return wParam == FALSE ? TRUE : FALSE;
     default:
+        // WM_DESTROY goes to the engine and the base only: a page does not end the thread's
+        // message loop, the main window does.
         break;
     }
     if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;

@@ -31,7 +31,8 @@ public:
     END_MSG_MAP()
 
 protected:
-    // Filled in by T: the tab texts and page commands of its two views.
+    // T names the tab texts (kFirstTabText, kSecondTabText) and page commands (kFirstCommand,
+    // kSecondCommand) of its two views.
     static constexpr DWORD kTabStyles = 0x4400;  // tool tips, drag to rearrange
     static constexpr DWORD kHostStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
