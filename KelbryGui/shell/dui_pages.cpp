@@ -7,6 +7,7 @@
 #include <mobrelix/mobrelix.h>
 #include <shellapi.h>
 
+#include <climits>
 #include <cwchar>
 #include <cwctype>
 
@@ -173,12 +174,10 @@ int NewsItemNumber(LPCWSTR name)
     const wchar_t* open = wcschr(name, L'(');
     const wchar_t* close = wcschr(name, L')');
     if (!open || !close || close < open) return -1;
-    const std::wstring digits(open + 1, close);
-    if (digits.empty()) return -1;
-    for (wchar_t c : digits)
-        if (!iswdigit(c)) return -1;
-    if (digits.size() > 9) return -1;
-    return _wtoi(digits.c_str());
+    const std::wstring text(open + 1, close);
+    const long number = wcstol(text.c_str(), nullptr, 10);
+    if (number < 0 || number > INT_MAX) return -1;
+    return static_cast<int>(number);
 }
 
 void CDuiHelpnews::Notify(TNotifyUI& msg)

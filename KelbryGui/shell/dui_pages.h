@@ -75,5 +75,6 @@ protected:
     LPCWSTR PageFolder() const override { return L"helpnews"; }
 };
 
-// The number between the first "(" and the first ")" of a control name; -1 without both.
+// The decimal number between the first "(" and the first ")" of a control name (0 for a text
+// that is no number); -1 without both brackets or for a negative number.
 int NewsItemNumber(LPCWSTR name);

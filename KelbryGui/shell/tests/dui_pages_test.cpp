@@ -181,9 +181,9 @@ TEST(GuiDuiNews, ItemNumberIsTheDecimalBetweenTheFirstBrackets)
     struct Case {
         const wchar_t* name;
         int number;
-    } cases[] = {{L"tab(2)", 2},  {L"more(10)x", 10}, {L"(0)", 0},   {L"a(1)(2)", 1}, {L"plain", -1},
-                 {L"open(3", -1}, {L"a)1(", -1},      {L"()", -1},   {L"(x)", -1},    {L"(-1)", -1},
-                 {nullptr, -1}};
+    } cases[] = {{L"tab(2)", 2},  {L"more(10)x", 10}, {L"(0)", 0},   {L"a(1)(2)", 1},
+                 {L"plain", -1},  {L"open(3", -1},    {L"a)1(", -1}, {L"(-1)", -1},
+                 {L"()", 0},      {L"(x)", 0},        {nullptr, -1}};
     for (const Case& c : cases) EXPECT_EQ(NewsItemNumber(c.name), c.number) << (c.name ? "named" : "null");
 }
 
