@@ -7,6 +7,7 @@
 
 #include "dui_test_support.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -246,6 +247,89 @@ TEST(GuiDuiAbout, VersionLineFromTheBuildText)
     EXPECT_EQ(AboutVersionLine(L" \t "), L"Torvane Beta 1.0.1");
     EXPECT_EQ(AboutVersionLine(nullptr), L"Torvane Beta 1.0.1");
     EXPECT_EQ(AboutVersionLine(L"  2.1.0.7"), L"Torvane v2.1.0.7");
+}
+
+// ---- The page window ----------------------------------------------------------------------
+
+// A page whose file the test writes into duixres next to the program.
+class TestPage : public CDuiChildWndTemplate {
+public:
+    explicit TestPage(LPCWSTR folder) : folder_(folder) {}
+    int initCalls = 0;
+    void OnInitPage() override { ++initCalls; }
+
+protected:
+    LPCWSTR PageFolder() const override { return folder_; }
+
+private:
+    LPCWSTR folder_;
+};
+
+void WritePageFile(LPCWSTR folder, const char* xml)
+{
+    const std::wstring dir = DuiResourceFile(folder);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    HANDLE file = CreateFileW((dir + L"\\skin.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, xml, static_cast<DWORD>(strlen(xml)), &written, nullptr);
+    CloseHandle(file);
+}
+
+LRESULT HitTest(HWND page, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(page, &pt);
+    return SendMessageW(page, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
+}
+
+// The caption area drags the page except over buttons, options and texts; the page has no
+// frame; round corners cut the window's region.
+TEST(GuiDuiPageWindow, CaptionCornersAndNoFrame)
+{
+    WritePageFile(L"testcaption", R"xml(<Window caption="0,0,0,30" roundcorner="6,6">
+        <VerticalLayout><HorizontalLayout height="30">
+          <Label name="title" width="100"/><Button name="close" width="40"/><Control/>
+        </HorizontalLayout><Control/></VerticalLayout></Window>)xml");
+    HostWindow window;
+    auto* page = new TestPage(L"testcaption");
+    HWND hwnd = page->Create(window.hWnd, nullptr, WS_CHILD | WS_VISIBLE | WS_CAPTION, 0, 0, 0, 300, 200);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(page->initCalls, 1);
+    EXPECT_FALSE(GetWindowLongW(hwnd, GWL_STYLE) & WS_CAPTION);
+    EXPECT_TRUE(GetWindowLongW(hwnd, GWL_STYLE) & WS_CLIPCHILDREN);
+    RECT client = {}, outer = {};
+    GetClientRect(hwnd, &client);
+    GetWindowRect(hwnd, &outer);
+    EXPECT_EQ(client.right, outer.right - outer.left);  // no non-client area
+    Paint(hwnd);
+
+    EXPECT_EQ(HitTest(hwnd, 50, 15), HTCAPTION);   // over the label
+    EXPECT_EQ(HitTest(hwnd, 120, 15), HTCLIENT);   // over the button
+    EXPECT_EQ(HitTest(hwnd, 50, 100), HTCLIENT);   // below the caption
+    EXPECT_EQ(SendMessageW(hwnd, WM_NCACTIVATE, FALSE, 0), TRUE);
+    EXPECT_EQ(SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0), FALSE);
+
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetWindowRgn(hwnd, region), ERROR);
+    EXPECT_FALSE(PtInRegion(region, 0, 0));      // the corner is cut
+    EXPECT_TRUE(PtInRegion(region, 150, 100));
+    DeleteObject(region);
+    DestroyWindow(hwnd);  // the page object goes with it
+    DeleteFileW(DuiResourceFile(L"testcaption\\skin.xml").c_str());
+    RemoveDirectoryW(DuiResourceFile(L"testcaption").c_str());
+}
+
+TEST(GuiDuiPageWindow, AMissingPageFileLeavesThePageEmpty)
+{
+    HostWindow window;
+    auto* page = new TestPage(L"nosuchpage");
+    HWND hwnd = page->Create(window.hWnd, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 200, 100);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_EQ(page->PaintManager().GetRoot(), nullptr);
+    EXPECT_EQ(page->initCalls, 1);
+    Paint(hwnd);  // paints nothing, breaks nothing
+    EXPECT_EQ(HitTest(hwnd, 10, 10), HTCLIENT);
+    DestroyWindow(hwnd);
 }
 
 // ---- The host ------------------------------------------------------------------------------
