@@ -2,6 +2,8 @@
 
 #include "controls/drawing_helpers.h"
 #include "shell/cloud_handover.h"
+#include "shell/help_frame.h"
+#include "shell/options_frame.h"
 #include "shell/path_handover.h"
 #include "shell/registry_options.h"
 #include "shell/settings.h"
@@ -34,8 +36,8 @@ constexpr COLORREF kMenuColors[WTL::kCbrColorCount] = {
 const ContentFrameEntry kContentFrames[] = {
     {kCloudscanFrameSlot, ID_NAV_CLOUD, L"cloudscan frmwnd", true, nullptr},
     {kSystemFrameSlot, ID_NAV_SYSTEM, L"system frmwnd", true, nullptr},
-    {kOptionsFrameSlot, ID_NAV_SETTINGS, L"options frmwnd", false, nullptr},
-    {kHelpFrameSlot, ID_NAV_INTERACT, L"help frmwnd", false, nullptr},
+    {kOptionsFrameSlot, ID_NAV_SETTINGS, L"options frmwnd", false, CreateOptionsFrame},
+    {kHelpFrameSlot, ID_NAV_INTERACT, L"help frmwnd", false, CreateHelpFrame},
 };
 
 const ContentFrameEntry* FindContentFrame(UINT command) {

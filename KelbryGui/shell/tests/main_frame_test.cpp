@@ -278,20 +278,34 @@ TEST_F(GuiMainFrame, StatisticsReachTheWindowOnlyWhileItsSlotIsSet) {
     ASSERT_TRUE(observeFromWorker(&event)) << "an observer call after destruction must not block";
 }
 
-TEST_F(GuiMainFrame, NavigationWithoutContentFramesDisplaysNothing) {
+TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
     ShowFrame();
-    for (UINT command : {ID_NAV_SYSTEM, ID_NAV_SETTINGS, ID_NAV_CLOUD, ID_NAV_INTERACT}) {
+    EXPECT_EQ(frame_->ContentFrame(kOptionsFrameSlot), nullptr) << "made on its first command";
+    EXPECT_EQ(frame_->ContentFrame(kHelpFrameSlot), nullptr);
+    // The system and cloud-scan frames are not there yet: their commands display nothing.
+    for (UINT command : {ID_NAV_SYSTEM, ID_NAV_CLOUD}) {
         SendMessageW(window_, WM_COMMAND, command, 0);
         EXPECT_TRUE(IsWindow(window_));
     }
-    for (int slot = 0; slot < kContentFrameCount; ++slot)
-        EXPECT_EQ(frame_->ContentFrame(static_cast<ContentFrameSlot>(slot)), nullptr);
-    EXPECT_EQ(GetWindow(frame_->TabHost(), GW_CHILD) != nullptr &&
-                  IsWindowVisible(GetWindow(frame_->TabHost(), GW_CHILD)),
-              false);
+    EXPECT_EQ(frame_->ContentFrame(kSystemFrameSlot), nullptr);
+    EXPECT_EQ(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
     // Page commands go to the displayed frame; with none they are dropped.
     SendMessageW(window_, WM_COMMAND, ID_VIEW_PROCESS_LIST, 0);
     EXPECT_TRUE(IsWindow(window_));
+
+    struct Case {
+        UINT command;
+        ContentFrameSlot slot;
+    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_SETTINGS, kOptionsFrameSlot}};
+    HWND made[kContentFrameCount] = {};
+    for (const Case& c : cases) {
+        SendMessageW(window_, WM_COMMAND, c.command, 0);
+        HWND frame = frame_->ContentFrame(c.slot);
+        ASSERT_NE(frame, nullptr) << "command " << c.command;
+        if (!made[c.slot]) made[c.slot] = frame;
+        EXPECT_EQ(frame, made[c.slot]) << "made once";
+        EXPECT_TRUE(IsWindowVisible(frame)) << "the frame of command " << c.command << " is displayed";
+    }
 }
 
 TEST_F(GuiMainFrame, InteractionMarkerShowsUntilTheHelpCommand) {
