@@ -253,7 +253,8 @@ void CRibbonTabbedCtrlView::SetItemParam(UINT row, UINT index, UINT_PTR value) {
     if (row != 0)
         for (RibbonRecord& item : allItems_)
             if (item.command == record->command) item.param = value;
-    if (IsWindow()) InvalidateRect(&record->rect, FALSE);
+    // The marker stands out above the tab, so the whole bar is redrawn.
+    if (IsWindow()) Invalidate(FALSE);
 }
 
 CRibbonTabbedCtrlView::Hit CRibbonTabbedCtrlView::HitTest(POINT point) const {
