@@ -522,6 +522,16 @@ int CFileTransferSocket::CheckIdle() {
   return CCommonTransferSocket::CheckIdle();
 }
 
+void CFileTransferSocket::DropGoAhead() {
+  // The go-ahead's content does not matter, but an empty file's results can come in the same
+  // read right behind it: only the go-ahead message itself is dropped.
+  UINT32 whole = 0;
+  if (HasWholeAnswer(&whole) && whole < received_.size())
+    received_.erase(received_.begin(), received_.begin() + whole);
+  else
+    ResetReceive();
+}
+
 bool CFileTransferSocket::CollectingAnswer() const {
   // After the go-ahead every byte from the service belongs to the final answer, which may
   // arrive before the last progress step has run.
@@ -570,10 +580,10 @@ void CFileTransferSocket::OnReceive(int errorCode) {
   bool open = ReadAvailable(&error);
   if (!open) peerClosed_ = true;
   if (phase_ == 6 && step_ == 2 && !received_.empty()) {
-    ResetReceive();  // the go-ahead: its content does not matter
+    DropGoAhead();
     SetUploadState(2, 3);
     TriggerEvent(FD_WRITE);
-    if (open) return;
+    if (open && received_.empty()) return;
   } else if (!CollectingAnswer()) {
     ResetReceive();  // nothing is expected now
   }

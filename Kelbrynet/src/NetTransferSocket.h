@@ -105,6 +105,7 @@ class CFileTransferSocket : public CCommonTransferSocket {
   int SendAll(const BYTE* data, size_t length);
   bool StreamFileChunks();
   void FailUpload();
+  void DropGoAhead();
   bool CollectingAnswer() const;
   bool TryDeliverFinalAnswer();
   bool FinishIfAllHandedOver();
