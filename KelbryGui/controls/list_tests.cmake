@@ -4,4 +4,6 @@ target_include_directories(GuiListCompare PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 torvane_add_gtest(GuiList GUI SOURCES controls/tests/list_ctrl_test.cpp LIBS TorvaneGui)
 target_compile_definitions(GuiList PRIVATE LIST_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 # Some cases move the real mouse pointer (the system drag loop and the resize timer read it).
-set_tests_properties(GuiList PROPERTIES RESOURCE_LOCK gui_pointer)
+# Other test programs on the same desktop take the pointer and the focus now and then, so
+# this one runs alone.
+set_tests_properties(GuiList PROPERTIES RESOURCE_LOCK gui_pointer RUN_SERIAL TRUE)
