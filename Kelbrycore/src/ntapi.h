@@ -34,6 +34,8 @@ inline NTSTATUS FromWin32(DWORD error) {
   return (NTSTATUS)(0xC0070000u | (error & 0xFFFFu));
 }
 
+// One thread record; NumberOfThreads of them follow each EX_SYSTEM_PROCESS_INFORMATION record
+// (the process record layout itself is the public one in kelbrycore.h).
 struct ThreadInformation {
   LARGE_INTEGER KernelTime;
   LARGE_INTEGER UserTime;
@@ -46,44 +48,6 @@ struct ThreadInformation {
   ULONG ContextSwitches;
   ULONG ThreadState;
   ULONG WaitReason;
-};
-
-struct ProcessInformation {
-  ULONG NextEntryOffset;
-  ULONG NumberOfThreads;
-  LARGE_INTEGER WorkingSetPrivateSize;
-  ULONG HardFaultCount;
-  ULONG NumberOfThreadsHighWatermark;
-  ULONGLONG CycleTime;
-  LARGE_INTEGER CreateTime;
-  LARGE_INTEGER UserTime;
-  LARGE_INTEGER KernelTime;
-  UNICODE_STRING ImageName;
-  LONG BasePriority;
-  HANDLE UniqueProcessId;
-  HANDLE InheritedFromUniqueProcessId;
-  ULONG HandleCount;
-  ULONG SessionId;
-  ULONG_PTR UniqueProcessKey;
-  SIZE_T PeakVirtualSize;
-  SIZE_T VirtualSize;
-  ULONG PageFaultCount;
-  SIZE_T PeakWorkingSetSize;
-  SIZE_T WorkingSetSize;
-  SIZE_T QuotaPeakPagedPoolUsage;
-  SIZE_T QuotaPagedPoolUsage;
-  SIZE_T QuotaPeakNonPagedPoolUsage;
-  SIZE_T QuotaNonPagedPoolUsage;
-  SIZE_T PagefileUsage;
-  SIZE_T PeakPagefileUsage;
-  SIZE_T PrivatePageCount;
-  LARGE_INTEGER ReadOperationCount;
-  LARGE_INTEGER WriteOperationCount;
-  LARGE_INTEGER OtherOperationCount;
-  LARGE_INTEGER ReadTransferCount;
-  LARGE_INTEGER WriteTransferCount;
-  LARGE_INTEGER OtherTransferCount;
-  ThreadInformation Threads[1];
 };
 
 struct ProcessorPerformanceInformation {

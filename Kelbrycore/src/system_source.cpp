@@ -3,8 +3,6 @@
 #include "ntapi.h"
 #include "snapshot.h"
 
-#include <cstddef>
-
 namespace kc {
 namespace nt {
 
@@ -87,15 +85,15 @@ class RealSource final : public SystemSource {
     // The names stay in the raw buffer, which the snapshot keeps.
     size_t total = 0;
     for (auto* p = (const BYTE*)buffer;;) {
-      auto* info = (const nt::ProcessInformation*)p;
-      total += info->ImageName.Length + sizeof(WCHAR);
+      auto* info = (const EX_SYSTEM_PROCESS_INFORMATION*)p;
+      total += info->ImageNameLength + sizeof(WCHAR);
       if (!info->NextEntryOffset) break;
       p += info->NextEntryOffset;
     }
     snapshot.Storage.resize(total);
     BYTE* names = snapshot.Storage.data();
     for (auto* p = (const BYTE*)buffer;;) {
-      auto* info = (const nt::ProcessInformation*)p;
+      auto* info = (const EX_SYSTEM_PROCESS_INFORMATION*)p;
       ProcessSample s;
       s.ProcessId = (ULONG)(ULONG_PTR)info->UniqueProcessId;
       s.ParentProcessId = (ULONG)(ULONG_PTR)info->InheritedFromUniqueProcessId;
@@ -115,16 +113,17 @@ class RealSource final : public SystemSource {
       s.PeakPrivateBytes = info->PeakPagefileUsage;
       s.VirtualSize = info->VirtualSize;
       s.PeakVirtualSize = info->PeakVirtualSize;
-      if (info->ImageName.Buffer && info->ImageName.Length) {
-        memcpy(names, info->ImageName.Buffer, info->ImageName.Length);
+      if (info->ImageNameBuffer && info->ImageNameLength) {
+        memcpy(names, info->ImageNameBuffer, info->ImageNameLength);
         s.Name = (const WCHAR*)names;
-        s.NameLength = info->ImageName.Length / sizeof(WCHAR);
-        names += info->ImageName.Length + sizeof(WCHAR);
+        s.NameLength = info->ImageNameLength / sizeof(WCHAR);
+        names += info->ImageNameLength + sizeof(WCHAR);
       }
       s.FirstThread = (ULONG)snapshot.Threads.size();
       s.ThreadCount = info->NumberOfThreads;
+      auto* threads = (const nt::ThreadInformation*)(info + 1);
       for (ULONG i = 0; i < info->NumberOfThreads; ++i) {
-        const nt::ThreadInformation& t = info->Threads[i];
+        const nt::ThreadInformation& t = threads[i];
         ThreadSample ts;
         ts.ThreadId = (ULONG)(ULONG_PTR)t.ClientId.UniqueThread;
         ts.ProcessId = s.ProcessId;
@@ -271,9 +270,3 @@ SystemSource& RealSystemSource() {
 }
 
 }  // namespace kc
-
-// The exported record describes the same bytes as the one the snapshots read.
-static_assert(sizeof(EX_SYSTEM_PROCESS_INFORMATION) == offsetof(kc::nt::ProcessInformation, Threads));
-static_assert(offsetof(EX_SYSTEM_PROCESS_INFORMATION, UniqueProcessId) == offsetof(kc::nt::ProcessInformation, UniqueProcessId));
-static_assert(offsetof(EX_SYSTEM_PROCESS_INFORMATION, CreateTime) == offsetof(kc::nt::ProcessInformation, CreateTime));
-static_assert(offsetof(EX_SYSTEM_PROCESS_INFORMATION, OtherTransferCount) == offsetof(kc::nt::ProcessInformation, OtherTransferCount));
