@@ -1,6 +1,7 @@
 // The connection provider: TCP and UDP endpoints of every process (IPv4 and IPv6) from the IP
 // helper's owner tables, diffed by protocol, both endpoints and owner.
 #include "internal.h"
+#include "provider_table.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -245,22 +246,13 @@ NetworkNode* CreateNode(const Sample& s) {
   return node;
 }
 
-struct NetworkState {
-  MX_QUEUED_LOCK Lock = MX_QUEUED_LOCK_INIT;
-  std::unordered_map<std::string, NetworkNode*> Table;
-  ULONG Pass = 0;
-};
+using NetworkState = ProviderTable<std::string, NetworkNode>;
 NetworkState g_network;
 
 }  // namespace
 
 void CleanupNetworkProvider() {
-  std::vector<NetworkNode*> nodes;
-  rtlAcquireQueuedLockExclusive(&g_network.Lock);
-  for (auto& [key, node] : g_network.Table) nodes.push_back(node);
-  g_network.Table.clear();
-  rtlReleaseQueuedLockExclusive(&g_network.Lock);
-  for (NetworkNode* n : nodes) ObrtlDereferenceObject(&n->Item);
+  ClearProviderTable(g_network);
 }
 
 }  // namespace kc
@@ -271,7 +263,7 @@ VOID exNetworkProviderUpdate(PVOID) {
   EnsureEvents();
   std::vector<Sample> samples;
   ReadConnections(samples);
-  std::vector<NetworkNode*> added, modified, removed;
+  std::vector<NetworkNode*> added, modified;
   NetworkState& st = g_network;
   ULONG pass = st.Pass + 1;
   std::unordered_map<std::string, NetworkNode*> fresh;
@@ -297,24 +289,9 @@ VOID exNetworkProviderUpdate(PVOID) {
       added.push_back(node);
     }
   }
-  rtlAcquireQueuedLockExclusive(&st.Lock);
-  st.Pass = pass;
-  for (auto it = st.Table.begin(); it != st.Table.end();) {
-    if (it->second->Seen != pass) {
-      removed.push_back(it->second);
-      it = st.Table.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& [key, node] : fresh) st.Table.emplace(key, node);
-  rtlReleaseQueuedLockExclusive(&st.Lock);
-
-  for (NetworkNode* n : removed) rtlInvokeCallback(&ExNetworkItemRemovedEvent, &n->Item);
-  for (NetworkNode* n : added) rtlInvokeCallback(&ExNetworkItemAddedEvent, &n->Item);
-  for (NetworkNode* n : modified) rtlInvokeCallback(&ExNetworkItemModifiedEvent, &n->Item);
-  rtlInvokeCallback(&ExNetworkItemsUpdatedEvent, nullptr);
-  for (NetworkNode* n : removed) ObrtlDereferenceObject(&n->Item);
+  FinishProviderPass(st, pass, fresh, added, modified,
+                     {&ExNetworkItemRemovedEvent, &ExNetworkItemAddedEvent, &ExNetworkItemModifiedEvent,
+                      &ExNetworkItemsUpdatedEvent});
 }
 
 BOOLEAN exEnumNetworkItemsByProcessId(ULONG processId, PEX_NETWORK_ITEM** items, PULONG count) {

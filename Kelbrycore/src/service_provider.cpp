@@ -2,6 +2,7 @@
 // with configuration, description and the real image file, and the provider that diffs them.
 #include "image_path.h"
 #include "internal.h"
+#include "provider_table.h"
 
 #include <shlwapi.h>
 #include <unordered_map>
@@ -138,11 +139,7 @@ SC_HANDLE SharedManager() {
   return manager;
 }
 
-struct ServiceState {
-  MX_QUEUED_LOCK Lock = MX_QUEUED_LOCK_INIT;
-  std::unordered_map<std::wstring, ServiceNode*> Table;  // by lower-cased name
-  ULONG Pass = 0;
-};
+using ServiceState = ProviderTable<std::wstring, ServiceNode>;  // by lower-cased name
 ServiceState g_services;
 
 }  // namespace
@@ -152,12 +149,7 @@ void CleanupServiceProvider() {
   if (g_manager) CloseServiceHandle(g_manager);
   g_manager = nullptr;
   rtlReleaseQueuedLockExclusive(&g_managerLock);
-  std::vector<ServiceNode*> nodes;
-  rtlAcquireQueuedLockExclusive(&g_services.Lock);
-  for (auto& [key, node] : g_services.Table) nodes.push_back(node);
-  g_services.Table.clear();
-  rtlReleaseQueuedLockExclusive(&g_services.Lock);
-  for (ServiceNode* n : nodes) ObrtlDereferenceObject(&n->Item);
+  ClearProviderTable(g_services);
 }
 
 }  // namespace kc
@@ -206,7 +198,7 @@ VOID exServiceProviderUpdate(PVOID) {
   }
   ServiceState& st = g_services;
   ULONG pass = st.Pass + 1;
-  std::vector<ServiceNode*> added, modified, removed;
+  std::vector<ServiceNode*> added, modified;
   std::unordered_map<std::wstring, ServiceNode*> fresh;
   for (ULONG i = 0; i < count; ++i) {
     const ENUM_SERVICE_STATUS_PROCESSW& e = entries[i];
@@ -243,24 +235,8 @@ VOID exServiceProviderUpdate(PVOID) {
   rtlFree(entries);
   CloseServiceHandle(manager);
 
-  rtlAcquireQueuedLockExclusive(&st.Lock);
-  st.Pass = pass;
-  for (auto it = st.Table.begin(); it != st.Table.end();) {
-    if (it->second->Seen != pass) {
-      removed.push_back(it->second);
-      it = st.Table.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& [key, node] : fresh) st.Table.emplace(key, node);
-  rtlReleaseQueuedLockExclusive(&st.Lock);
-
-  for (ServiceNode* n : removed) rtlInvokeCallback(&ExServiceRemovedEvent, &n->Item);
-  for (ServiceNode* n : added) rtlInvokeCallback(&ExServiceAddedEvent, &n->Item);
-  for (ServiceNode* n : modified) rtlInvokeCallback(&ExServiceModifiedEvent, &n->Item);
-  rtlInvokeCallback(&ExServicesUpdatedEvent, nullptr);
-  for (ServiceNode* n : removed) ObrtlDereferenceObject(&n->Item);
+  FinishProviderPass(st, pass, fresh, added, modified,
+                     {&ExServiceRemovedEvent, &ExServiceAddedEvent, &ExServiceModifiedEvent, &ExServicesUpdatedEvent});
 }
 
 PEX_SERVICE_ITEM exReferenceServiceItem(PCWSTR name) {
