@@ -1,53 +1,13 @@
 // The installer's calls: "-StatInstall" and "-StatUninstall" each send one report to the
 // statistics endpoint and end after about five seconds, without a window.
-#include <winsock2.h>
-#include <ws2tcpip.h>
+#include "vendor_usage_reports.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace {
-
-// One line to the vendor stand-in's control port and the first line of its answer.
-std::string Control(const std::string& line) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(10090);
-    inet_pton(AF_INET, "127.0.0.1", &address.sin_addr);
-    std::string answer;
-    if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
-        std::string request = line + "\n";
-        send(s, request.data(), static_cast<int>(request.size()), 0);
-        char buffer[4096];
-        int got;
-        while (answer.find('\n') == std::string::npos && (got = recv(s, buffer, sizeof(buffer), 0)) > 0)
-            answer.append(buffer, got);
-    }
-    closesocket(s);
-    return answer.substr(0, answer.find_first_of("\r\n"));
-}
-
-std::map<std::string, std::string> Fields(const std::string& answer) {
-    std::map<std::string, std::string> fields;
-    std::istringstream words(answer);
-    std::string word;
-    while (words >> word) {
-        size_t equals = word.find('=');
-        if (equals != std::string::npos) fields[word.substr(0, equals)] = word.substr(equals + 1);
-    }
-    return fields;
-}
-
-int CountUsage() {
-    std::string answer = Control("count usage");
-    size_t digits = answer.find_first_of("0123456789");
-    return digits == std::string::npos ? -1 : std::stoi(answer.substr(digits));
-}
 
 bool HasMainWindow(DWORD pid) {
     for (HWND window = FindWindowExW(nullptr, nullptr, L"TorvaneMainWnd", nullptr); window;
