@@ -1,8 +1,7 @@
 // Usage statistics, engine list, file queries and uploads against the running vendor stand-in.
 #include <random>
 
-#include "net_test_support.h"
-#include "vendor_control.h"
+#include "vendor_fixture.h"
 
 namespace {
 
@@ -10,20 +9,12 @@ constexpr char kEicar[] = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS
 
 bool IsEnd(const RecordedEvent& e, UINT32 type) { return e.channel == 3 && e.type == type && !e.hasData; }
 
-class KelbrynetCloudVendor : public testing::Test {
+class KelbrynetCloudVendor : public VendorTest {
  protected:
-  static void SetUpTestSuite() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-  }
-  void SetUp() override {
-    ASSERT_EQ(VendorControl::Run("clear"), "ok") << "the vendor stand-in does not answer";
-    EventRecorder::Instance().Take();
-  }
   void TearDown() override {
     if (running_) net_term_networklibrary();
     net_set_upload_goahead_limit(60000);
-    VendorControl::Run("clear");
+    VendorTest::TearDown();
     for (const std::wstring& path : files_) DeleteFileW(path.c_str());
   }
   void Start(NetEventCallback callback = EventRecorder::Callback) {

@@ -2,25 +2,20 @@
 #include <functional>
 #include <thread>
 
-#include "net_test_support.h"
-#include "vendor_control.h"
+#include "vendor_fixture.h"
 
 namespace {
 
-class KelbrynetServerVendor : public testing::Test {
+class KelbrynetServerVendor : public VendorTest {
  protected:
-  static void SetUpTestSuite() {
-    WSADATA wsa;
-    WSAStartup(MAKEWORD(2, 2), &wsa);
-  }
   void SetUp() override {
-    ASSERT_EQ(VendorControl::Run("clear"), "ok") << "the vendor stand-in does not answer";
-    EventRecorder::Instance().Take();
+    VendorTest::SetUp();
+    if (HasFatalFailure()) return;
     ASSERT_EQ(net_init_networklibrary(EventRecorder::Callback), 1);
   }
   void TearDown() override {
     net_term_networklibrary();
-    VendorControl::Run("clear");
+    VendorTest::TearDown();
   }
 
   void KeepAlive() {
