@@ -65,10 +65,14 @@ ListRow CVistaListCtrlData<DATA>::MakeRow(LPCWSTR text, int image, int type, uns
 }
 
 template <class DATA>
-int CVistaListCtrlData<DATA>::InsertItem(LPCWSTR text, int image, int type, unsigned long flags) {
-    if (this->m_columns.empty()) return -1;
+int CVistaListCtrlData<DATA>::AppendRow(LPCWSTR groupKey, LPCWSTR text, int image, int type, unsigned long flags) {
     try {
-        m_rows.push_back(MakeRow(text, image, type, flags));
+        ListRow row = MakeRow(text, image, type, flags);
+        if (groupKey) {
+            row.cells[0].key = groupKey;
+            row.groupKey = groupKey;
+        }
+        m_rows.push_back(std::move(row));
     } catch (...) {
         return -1;
     }
@@ -78,19 +82,15 @@ int CVistaListCtrlData<DATA>::InsertItem(LPCWSTR text, int image, int type, unsi
 }
 
 template <class DATA>
+int CVistaListCtrlData<DATA>::InsertItem(LPCWSTR text, int image, int type, unsigned long flags) {
+    if (this->m_columns.empty()) return -1;
+    return AppendRow(nullptr, text, image, type, flags);
+}
+
+template <class DATA>
 int CVistaListCtrlData<DATA>::InsertGroupedItem(LPCWSTR key, LPCWSTR text, int image, int type, unsigned long flags) {
     if (!this->m_groupMode || key == nullptr || *key == 0 || this->m_columns.empty()) return -1;
-    try {
-        ListRow row = MakeRow(text, image, type, flags);
-        row.cells[0].key = key;
-        row.groupKey = key;
-        m_rows.push_back(std::move(row));
-    } catch (...) {
-        return -1;
-    }
-    this->UpdateVScroll(-1);
-    if (this->m_hWnd) this->Invalidate();
-    return static_cast<int>(m_rows.size()) - 1;
+    return AppendRow(key, text, image, type, flags);
 }
 
 template <class DATA>

@@ -70,6 +70,9 @@ public:
 
 protected:
     ListRow MakeRow(LPCWSTR text, int image, int type, unsigned long flags) const;
+    // Adds a row at the end, filed under groupKey when one is given: its index, or -1 when
+    // memory runs out.
+    int AppendRow(LPCWSTR groupKey, LPCWSTR text, int image, int type, unsigned long flags);
     template <class Less>
     void SortByCells(int column, Less less);
 
