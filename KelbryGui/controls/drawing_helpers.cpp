@@ -104,20 +104,20 @@ void DrawNineGridImage(HDC destination, int left, int top, int right, int bottom
           alpha);
 }
 
-void FillGradientRectV(HDC dc, COLORREF top, COLORREF bottom, const RECT& rect) {
+BOOL FillGradientRectV(HDC dc, COLORREF top, COLORREF bottom, const RECT& rect, BYTE alpha) {
     TRIVERTEX v[2] = {};
     v[0].x = rect.left;
     v[0].y = rect.top;
     v[0].Red = (COLOR16)(GetRValue(top) << 8);
     v[0].Green = (COLOR16)(GetGValue(top) << 8);
     v[0].Blue = (COLOR16)(GetBValue(top) << 8);
-    v[0].Alpha = 0xFF00;
+    v[0].Alpha = (COLOR16)(alpha << 8);
     v[1].x = rect.right;
     v[1].y = rect.bottom;
     v[1].Red = (COLOR16)(GetRValue(bottom) << 8);
     v[1].Green = (COLOR16)(GetGValue(bottom) << 8);
     v[1].Blue = (COLOR16)(GetBValue(bottom) << 8);
-    v[1].Alpha = 0xFF00;
+    v[1].Alpha = (COLOR16)(alpha << 8);
     GRADIENT_RECT r = {0, 1};
-    GdiGradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
+    return GdiGradientFill(dc, v, 2, &r, 1, GRADIENT_FILL_RECT_V);
 }

@@ -28,5 +28,6 @@ void DrawNineGridImage(HDC destination, int left, int top, int right, int bottom
                        int sourceTop, int sourceRight, int sourceBottom, BYTE alpha, int leftWidth, int topHeight,
                        int rightWidth, int bottomHeight);
 
-// Fills the rectangle with a vertical gradient from the top colour to the bottom colour.
-void FillGradientRectV(HDC dc, COLORREF top, COLORREF bottom, const RECT& rect);
+// Fills the rectangle with a vertical gradient from the top colour to the bottom colour; alpha is
+// what a 32-bit bitmap receives in its alpha channel.
+BOOL FillGradientRectV(HDC dc, COLORREF top, COLORREF bottom, const RECT& rect, BYTE alpha = 0xFF);

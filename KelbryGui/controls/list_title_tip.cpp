@@ -1,4 +1,5 @@
 #include "controls/list_title_tip.h"
+#include "controls/drawing_helpers.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -16,16 +17,6 @@ HFONT CopyFont(HFONT font) {
         lf = metrics.lfMessageFont;
     }
     return ::CreateFontIndirectW(&lf);
-}
-
-void FillGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
-    TRIVERTEX vertices[2] = {
-        {rect.left, rect.top, static_cast<COLOR16>(GetRValue(top) << 8), static_cast<COLOR16>(GetGValue(top) << 8),
-         static_cast<COLOR16>(GetBValue(top) << 8), 0},
-        {rect.right, rect.bottom, static_cast<COLOR16>(GetRValue(bottom) << 8),
-         static_cast<COLOR16>(GetGValue(bottom) << 8), static_cast<COLOR16>(GetBValue(bottom) << 8), 0}};
-    GRADIENT_RECT gradient = {0, 1};
-    ::GradientFill(dc, vertices, 2, &gradient, 1, GRADIENT_FILL_RECT_V);
 }
 
 void RoundFrame(HDC dc, const RECT& rect, int corner, COLORREF colour) {
@@ -189,7 +180,7 @@ void CTitleTip::Paint(HDC dc) {
         ::InflateRect(&inner, -1, -1);
         RoundFrame(dc, inner, 2, m_innerBorder);
         ::InflateRect(&inner, -1, -1);
-        FillGradient(dc, inner, m_top, m_bottom);
+        FillGradientRectV(dc, m_top, m_bottom, inner, 0);
     } else {
         HBRUSH fill = ::CreateSolidBrush(m_background);
         ::FillRect(dc, &client, fill);

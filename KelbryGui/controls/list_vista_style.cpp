@@ -1,5 +1,6 @@
 // Window, columns, selection, scrolling, painting and input of the owner-drawn list.
 #include "controls/list_ctrl_data.h"
+#include "controls/drawing_helpers.h"
 
 #include <windowsx.h>
 #include <shlobj.h>
@@ -672,6 +673,16 @@ void CVistaStyleListImpl<T>::RestoreScrollPos() {
     if (this->m_hWnd) this->Invalidate();
 }
 
+// The thumb's tracking position in *position, when it differs from the one there.
+template <class T>
+bool CVistaStyleListImpl<T>::ThumbMoved(int bar, int* position) {
+    SCROLLINFO info = {sizeof(info), SIF_TRACKPOS};
+    this->GetScrollInfo(bar, &info);
+    if (info.nTrackPos == *position) return false;
+    *position = info.nTrackPos;
+    return true;
+}
+
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int position = m_scrollY;
@@ -684,13 +695,9 @@ LRESULT CVistaStyleListImpl<T>::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case SB_TOP: position = 0; break;
     case SB_BOTTOM: position = pT()->GetItemCount() * m_rowHeight; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        SCROLLINFO info = {sizeof(info), SIF_TRACKPOS};
-        this->GetScrollInfo(SB_VERT, &info);
-        if (info.nTrackPos == position) return 0;
-        position = info.nTrackPos;
+    case SB_THUMBTRACK:
+        if (!ThumbMoved(SB_VERT, &position)) return 0;
         break;
-    }
     default: return 0;
     }
     UpdateVScroll(position);
@@ -710,13 +717,9 @@ LRESULT CVistaStyleListImpl<T>::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
     case SB_LEFT: position = 0; break;
     case SB_RIGHT: position = m_totalWidth; break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: {
-        SCROLLINFO info = {sizeof(info), SIF_TRACKPOS};
-        this->GetScrollInfo(SB_HORZ, &info);
-        if (info.nTrackPos == position) return 0;
-        position = info.nTrackPos;
+    case SB_THUMBTRACK:
+        if (!ThumbMoved(SB_HORZ, &position)) return 0;
         break;
-    }
     default: return 0;
     }
     UpdateHScroll(position);
@@ -1366,13 +1369,7 @@ void CVistaStyleListImpl<T>::OnHeaderClick(int position) {
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::DrawGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom) {
-    TRIVERTEX vertices[2] = {
-        {rect.left, rect.top, static_cast<COLOR16>(GetRValue(top) << 8), static_cast<COLOR16>(GetGValue(top) << 8),
-         static_cast<COLOR16>(GetBValue(top) << 8), 0},
-        {rect.right, rect.bottom, static_cast<COLOR16>(GetRValue(bottom) << 8),
-         static_cast<COLOR16>(GetGValue(bottom) << 8), static_cast<COLOR16>(GetBValue(bottom) << 8), 0}};
-    GRADIENT_RECT gradient = {0, 1};
-    return ::GradientFill(dc, vertices, 2, &gradient, 1, GRADIENT_FILL_RECT_V);
+    return FillGradientRectV(dc, top, bottom, rect, 0);
 }
 
 // ---- painting -----------------------------------------------------------------------------

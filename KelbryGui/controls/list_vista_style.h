@@ -186,6 +186,7 @@ protected:
     void Notify(int code, int row, int position);
     void UpdateVScroll(int position);
     void UpdateHScroll(int position);
+    bool ThumbMoved(int bar, int* position);
     void SetScrollY(int y);
     void SetScrollX(int x);
     int MaxScrollY() const;
