@@ -260,6 +260,41 @@ private:
 //
 // An object destroyed while its window still exists first detaches itself (no message reaches
 // it afterwards) and then destroys the window when it created it.
+// Procedure swaps of the window implementations that take a window over through a thunk.
+
+// Puts the thunk's procedure on the window; the one it replaces goes to *previous. FALSE when
+// the window does not take it.
+inline BOOL AtlHookWindowProc(HWND hWnd, const CWndProcThunk& thunk, WNDPROC* previous)
+{
+  WNDPROC replaced = reinterpret_cast<WNDPROC>(
+      ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk.GetWNDPROC())));
+  if (replaced == nullptr) return FALSE;
+  *previous = replaced;
+  return TRUE;
+}
+
+// Puts super back on the window when the thunk's procedure is still on top (TRUE then).
+inline BOOL AtlRestoreWindowProc(HWND hWnd, const CWndProcThunk& thunk, WNDPROC super)
+{
+  WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC));
+  if (current != thunk.GetWNDPROC()) return FALSE;
+  ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(super));
+  return TRUE;
+}
+
+// Takes the thunk off a live window. When another procedure has been put above it, this fails
+// (FALSE, nothing changed) unless forced: then the thunk stays with the window as a plain jump
+// to super. On success super becomes the default procedure.
+inline BOOL AtlUnhookWindowProc(HWND hWnd, CWndProcThunk& thunk, WNDPROC& super, BOOL bForce)
+{
+  if (!AtlRestoreWindowProc(hWnd, thunk, super)) {
+    if (!bForce) return FALSE;
+    thunk.Abandon(reinterpret_cast<void*>(super));
+  }
+  super = ::DefWindowProcW;
+  return TRUE;
+}
+
 template <class TBase = CWindow, class TWinTraits = CControlWinTraits>
 class CWindowImplBaseT : public CWindowImplRoot<TBase> {
 public:
@@ -303,10 +338,7 @@ public:
   {
     if (this->m_hWnd != nullptr || hWnd == nullptr || !::IsWindow(hWnd)) return FALSE;
     if (!m_thunk.Init(this->GetWindowProc(), static_cast<CWindowImplBaseT*>(this))) return FALSE;
-    WNDPROC previous = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_thunk.GetWNDPROC())));
-    if (previous == nullptr) return FALSE;
-    m_pfnSuperWindowProc = previous;
+    if (!AtlHookWindowProc(hWnd, m_thunk, &m_pfnSuperWindowProc)) return FALSE;
     this->m_hWnd = hWnd;
     m_bCreatedHere = false;
     return TRUE;
@@ -317,14 +349,7 @@ public:
   HWND UnsubclassWindow(BOOL bForce = FALSE)
   {
     if (this->m_hWnd == nullptr) return nullptr;
-    WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
-    if (current != m_thunk.GetWNDPROC()) {
-      if (!bForce) return nullptr;
-      m_thunk.Abandon(reinterpret_cast<void*>(m_pfnSuperWindowProc));
-    } else {
-      ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
-    }
-    m_pfnSuperWindowProc = ::DefWindowProcW;
+    if (!AtlUnhookWindowProc(this->m_hWnd, m_thunk, m_pfnSuperWindowProc, bForce)) return nullptr;
     return this->Detach();
   }
 
@@ -379,9 +404,7 @@ private:
   void FinishWindow(HWND hWnd)
   {
     this->m_dwState &= ~WINSTATE_DESTROYED;
-    WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWnd, GWLP_WNDPROC));
-    if (current == m_thunk.GetWNDPROC())
-      ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
+    AtlRestoreWindowProc(hWnd, m_thunk, m_pfnSuperWindowProc);
     m_pfnSuperWindowProc = ::DefWindowProcW;
     m_bCreatedHere = false;
     this->m_hWnd = nullptr;
@@ -488,10 +511,7 @@ public:
   {
     if (this->m_hWnd != nullptr || hWnd == nullptr || !::IsWindow(hWnd)) return FALSE;
     if (!m_thunk.Init(WindowProc, this)) return FALSE;
-    WNDPROC previous = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_thunk.GetWNDPROC())));
-    if (previous == nullptr) return FALSE;
-    m_pfnSuperWindowProc = previous;
+    if (!AtlHookWindowProc(hWnd, m_thunk, &m_pfnSuperWindowProc)) return FALSE;
     this->m_hWnd = hWnd;
     m_bCreatedHere = false;
     return TRUE;
@@ -500,14 +520,7 @@ public:
   HWND UnsubclassWindow(BOOL bForce = FALSE)
   {
     if (this->m_hWnd == nullptr) return nullptr;
-    WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC));
-    if (current != m_thunk.GetWNDPROC()) {
-      if (!bForce) return nullptr;
-      m_thunk.Abandon(reinterpret_cast<void*>(m_pfnSuperWindowProc));
-    } else {
-      ::SetWindowLongPtrW(this->m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuperWindowProc));
-    }
-    m_pfnSuperWindowProc = ::DefWindowProcW;
+    if (!AtlUnhookWindowProc(this->m_hWnd, m_thunk, m_pfnSuperWindowProc, bForce)) return nullptr;
     return this->Detach();
   }
 
@@ -536,9 +549,8 @@ public:
     if (uMsg == WM_NCDESTROY) pThis->m_bDestroyed = true;
     if (pThis->m_bDestroyed && pOldMsg == nullptr) {
       pThis->m_bDestroyed = false;
-      WNDPROC current = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(hWndReal, GWLP_WNDPROC));
-      if (current == pThis->m_thunk.GetWNDPROC())  // after WM_NCDESTROY nothing calls the thunk again
-        ::SetWindowLongPtrW(hWndReal, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pThis->m_pfnSuperWindowProc));
+      // After WM_NCDESTROY nothing calls the thunk again.
+      AtlRestoreWindowProc(hWndReal, pThis->m_thunk, pThis->m_pfnSuperWindowProc);
       pThis->m_pfnSuperWindowProc = ::DefWindowProcW;
       pThis->m_bCreatedHere = false;
       pThis->m_hWnd = nullptr;
