@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/bitmap_button.h"
+#include "test_bitmap.h"
 
 #include <commctrl.h>
 
@@ -16,14 +17,8 @@ constexpr COLORREF kHover = RGB(0, 255, 0);
 // 40 x 20: the upper half blue, the lower half green, both opaque.
 HBITMAP MakeImage()
 {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 40;
-  info.bmiHeader.biHeight = -20;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   DWORD* pixels = nullptr;
-  HBITMAP image = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+  HBITMAP image = CreateTestBitmap(nullptr, 40, 20, reinterpret_cast<void**>(&pixels));
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x) pixels[y * 40 + x] = y < 10 ? 0xFF0000FF : 0xFF00FF00;
   return image;
@@ -128,14 +123,8 @@ TEST_F(GuiBitmapButton, TransparentPartsOfTheImageShowTheParentBackground)
   HighlightParent parent;
   ASSERT_NE(parent.Create(nullptr, RECT{50, 50, 250, 150}, L"", WS_POPUP | WS_VISIBLE), nullptr);
   // The left half of the image is fully transparent.
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = 40;
-  info.bmiHeader.biHeight = -20;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   DWORD* pixels = nullptr;
-  HBITMAP image = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+  HBITMAP image = CreateTestBitmap(nullptr, 40, 20, reinterpret_cast<void**>(&pixels));
   for (int i = 0; i < 40 * 20; ++i) pixels[i] = (i % 40) < 20 ? 0 : 0xFF0000FF;
   CBitmapBtnEx button;
   ASSERT_TRUE(button.SubclassWindow(::CreateWindowW(L"BUTTON", L"", WS_CHILD | WS_VISIBLE, 10, 10, 80, 30, parent,

@@ -3,19 +3,14 @@
 
 #include "controls/drawing_helpers.h"
 #include "controls/fade_state_button.h"
+#include "test_bitmap.h"
 
 namespace {
 
 // A strip of four 8x8 pictures, each a different opaque colour.
 HBITMAP MakeStrip() {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = 32;
-    info.bmiHeader.biHeight = -8;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    HBITMAP strip = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP strip = CreateTestBitmap(nullptr, 32, 8, &bits);
     auto* pixels = static_cast<DWORD*>(bits);
     const DWORD colours[4] = {0xFF808080, 0xFF0000FF, 0xFF00FF00, 0xFFFF0000};
     for (int y = 0; y < 8; ++y)

@@ -13,6 +13,7 @@
 #include <skins/skins.h>
 
 #include "controls/list_ctrl_data.h"
+#include "test_bitmap.h"
 
 namespace {
 
@@ -983,16 +984,10 @@ Capture CaptureClient(HWND window) {
     Capture capture;
     capture.width = client.right;
     capture.height = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = capture.width;
-    info.bmiHeader.biHeight = -capture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateTestBitmap(screen, capture.width, capture.height, &bits);
     HGDIOBJ old = SelectObject(dc, bitmap);
     SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
     GdiFlush();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/rich_text.h"
+#include "test_bitmap.h"
 
 #include <string>
 #include <vector>
@@ -17,14 +18,8 @@ class Canvas {
 public:
   Canvas(int width, int height) : width_(width), height_(height)
   {
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
     dc_ = ::CreateCompatibleDC(nullptr);
-    bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels_), nullptr, 0);
+    bitmap_ = CreateTestBitmap(dc_, width, height, reinterpret_cast<void**>(&pixels_));
     old_ = ::SelectObject(dc_, bitmap_);
     font_ = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Tahoma");
     Clear();

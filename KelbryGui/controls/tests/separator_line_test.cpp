@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/separator_line.h"
+#include "test_bitmap.h"
 
 namespace {
 
@@ -11,15 +12,9 @@ constexpr COLORREF kMiddle = 0x6B6B6B;
 // Draws a line of the given width into a white 32-bit row and reads it back.
 std::vector<COLORREF> DrawRow(int width)
 {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -2;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
   DWORD* pixels = nullptr;
   HDC dc = ::CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&pixels), nullptr, 0);
+  HBITMAP bitmap = CreateTestBitmap(dc, width, 2, reinterpret_cast<void**>(&pixels));
   HGDIOBJ old = ::SelectObject(dc, bitmap);
   for (int i = 0; i < 2 * width; ++i) pixels[i] = 0xFFFFFF;
   CSeparatorLine::DrawLine(dc, RECT{0, 0, width, 2}, kEnd, kMiddle, kEnd);
