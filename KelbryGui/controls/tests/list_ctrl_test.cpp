@@ -54,7 +54,7 @@ void Pump(DWORD milliseconds);
 // asynchronous, and slow on a loaded machine).
 bool MovePointer(int x, int y) {
     SetCursorPos(x, y);
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 200; ++i) {
         POINT now;
         GetCursorPos(&now);
         if (now.x == x && now.y == y) return true;
@@ -135,7 +135,7 @@ protected:
     void SetUp() override {
         SetModifiers(false, false);
         // Off the test windows, so that no real mouse move reaches them.
-        MovePointer(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+        SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
         parent_ = MakeParent(40, 40, 420, 300);
         ASSERT_NE(parent_, nullptr);
         ASSERT_NE(list_.CreateListWindow(parent_, RECT{0, 0, 400, 280}, nullptr, 0x56000000, 0, 77), nullptr);
