@@ -45,18 +45,18 @@ void StartGdiplusOnce()
 
 }  // namespace
 
-bool ParseImageSpec(const std::wstring& text, ImageSpec& spec)
+bool ParseImageSpec(const std::wstring& text, ImageSpec& image)
 {
-  spec = ImageSpec();
+  image = ImageSpec();
   if (text.empty()) return false;
   if (text.find(L'\'') == std::wstring::npos) {
-    spec.file = text;
+    image.file = text;
     return true;
   }
-  if (!FindQuoted(text, L"file", spec.file) || spec.file.empty()) return false;
+  if (!FindQuoted(text, L"file", image.file) || image.file.empty()) return false;
   std::wstring part;
-  if (FindQuoted(text, L"source", part)) spec.hasSource = ParseRectText(part, spec.source);
-  if (FindQuoted(text, L"dest", part)) spec.hasDest = ParseRectText(part, spec.dest);
+  if (FindQuoted(text, L"source", part)) image.hasSource = ParseRectText(part, image.source);
+  if (FindQuoted(text, L"dest", part)) image.hasDest = ParseRectText(part, image.dest);
   return true;
 }
 
@@ -103,18 +103,18 @@ void FrameArgb(HDC dc, const RECT& rc, DWORD argb, int width)
 
 bool DrawImageSpec(HDC dc, CPaintManagerUI* manager, const RECT& rc, const std::wstring& text)
 {
-  ImageSpec spec;
-  if (manager == nullptr || !ParseImageSpec(text, spec)) return false;
+  ImageSpec image;
+  if (manager == nullptr || !ParseImageSpec(text, image)) return false;
   SIZE size = {};
-  HBITMAP bitmap = manager->GetImage(spec.file, &size);
+  HBITMAP bitmap = manager->GetImage(image.file, &size);
   if (!bitmap) return false;
-  RECT source = spec.hasSource ? spec.source : RECT{0, 0, size.cx, size.cy};
+  RECT source = image.hasSource ? image.source : RECT{0, 0, size.cx, size.cy};
   source.right = std::min<LONG>(source.right, size.cx);
   source.bottom = std::min<LONG>(source.bottom, size.cy);
   if (source.right <= source.left || source.bottom <= source.top) return false;
   RECT dest = rc;
-  if (spec.hasDest)
-    dest = {rc.left + spec.dest.left, rc.top + spec.dest.top, rc.left + spec.dest.right, rc.top + spec.dest.bottom};
+  if (image.hasDest)
+    dest = {rc.left + image.dest.left, rc.top + image.dest.top, rc.left + image.dest.right, rc.top + image.dest.bottom};
   HDC memory = CreateCompatibleDC(dc);
   HGDIOBJ old = SelectObject(memory, bitmap);
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};

@@ -17,7 +17,7 @@ struct ImageSpec {
 };
 
 // Parses "file='...' source='...' dest='...'" or a plain file name. False for an empty text.
-bool ParseImageSpec(const std::wstring& text, ImageSpec& spec);
+bool ParseImageSpec(const std::wstring& text, ImageSpec& image);
 // Fills a rectangle with an ARGB colour (alpha 0: nothing; below 255: blended).
 void FillArgb(HDC dc, const RECT& rc, DWORD argb);
 void FrameArgb(HDC dc, const RECT& rc, DWORD argb, int width);

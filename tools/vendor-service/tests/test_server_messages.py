@@ -163,9 +163,9 @@ class OverUdp(unittest.TestCase):
             ("oversize size=1600", check_oversize),
             ("type3", lambda data, source: self.assertEqual(packet.parse(data).type, 3)),
         ]
-        for spec, check in cases:
-            with self.subTest(spec):
-                self.assertEqual(self.svc.ctl("fault %s" % spec), "ok")
+        for fault, check in cases:
+            with self.subTest(fault):
+                self.assertEqual(self.svc.ctl("fault %s" % fault), "ok")
                 check(*self.exchange())
                 data, source = self.exchange()  # the fault was spent on one answer
                 self.assertEqual(source, self.server)

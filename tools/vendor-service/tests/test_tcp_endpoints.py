@@ -197,9 +197,9 @@ class Faults(Service):
 
         cases = [("split 1 100", split), ("close", closed), ("close 1 10", partial),
                  ("stall 1 300", stalled)]
-        for spec, check in cases:
-            with self.subTest(spec):
-                self.assertEqual(self.svc.ctl("fault " + spec), "ok")
+        for fault, check in cases:
+            with self.subTest(fault):
+                self.assertEqual(self.svc.ctl("fault " + fault), "ok")
                 with tcp_connect(self.port["cloud"]) as conn:
                     conn.sendall(engine_query)
                     check(conn)

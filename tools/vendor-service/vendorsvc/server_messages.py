@@ -76,10 +76,10 @@ class ServerMessages:
             if len(data) >= packet.HEADER_SIZE:
                 header = packet.parse(data)
             return Outcome(header, None, "rejected: %s" % exc)
-        spec = REQUESTS.get(header.type)
-        if spec is None:
+        layout = REQUESTS.get(header.type)
+        if layout is None:
             return Outcome(header, None, "rejected: unknown type 0x%X" % header.type)
-        fmt, counts, names = spec
+        fmt, counts, names = layout
         try:
             values = tpl.load(data[packet.HEADER_SIZE:], fmt, counts, exact=True)
         except tpl.TplError as exc:
