@@ -190,7 +190,7 @@ std::wstring CVistaListCtrlData<DATA>::GetRowTipText(int row) const {
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::SetItemData(int row, DATA data) {
     if (RowAt(row) == nullptr) return FALSE;
-    m_rows[row].data = static_cast<unsigned long>(data);
+    m_rows[row].data = static_cast<ULONG_PTR>(data);
     return TRUE;
 }
 
@@ -205,7 +205,7 @@ BOOL CVistaListCtrlData<DATA>::GetItemData(int row, DATA& data) const {
 template <class DATA>
 int CVistaListCtrlData<DATA>::FindItemByData(DATA data) const {
     for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].data == static_cast<unsigned long>(data)) return static_cast<int>(i);
+        if (m_rows[i].data == static_cast<ULONG_PTR>(data)) return static_cast<int>(i);
     return -1;
 }
 
@@ -245,7 +245,9 @@ BOOL CVistaListCtrlData<DATA>::GetGroupInfo(int row, ListGroupInfo& out) const {
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::DeleteItem(int row) {
     if (RowAt(row) == nullptr) return FALSE;
+    const ULONG_PTR data = m_rows[row].data;
     m_rows.erase(m_rows.begin() + row);
+    if (data != 0) OnDeleteItemData(data);
     std::set<int> shifted;
     for (int selected : this->m_selection)
         if (selected != row) shifted.insert(selected > row ? selected - 1 : selected);
@@ -265,7 +267,8 @@ BOOL CVistaListCtrlData<DATA>::DeleteItem(int row) {
 
 template <class DATA>
 void CVistaListCtrlData<DATA>::DeleteAllItems() {
-    m_rows.clear();
+    std::vector<ListRow> rows;
+    rows.swap(m_rows);
     m_groups.clear();
     this->m_selection.clear();
     this->m_anchor = this->m_focusRow = this->m_focusColumn = -1;
@@ -274,6 +277,8 @@ void CVistaListCtrlData<DATA>::DeleteAllItems() {
     this->HideTitleTip();
     this->UpdateVScroll(-1);
     if (this->m_hWnd) this->Invalidate();
+    for (const ListRow& row : rows)
+        if (row.data != 0) OnDeleteItemData(row.data);
 }
 
 template <class DATA>
@@ -345,4 +350,4 @@ void CVistaListCtrlData<DATA>::ReverseItems() {
     if (this->m_hWnd) this->Invalidate();
 }
 
-template class CVistaListCtrlData<unsigned long>;
+template class CVistaListCtrlData<ULONG_PTR>;

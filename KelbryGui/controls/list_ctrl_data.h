@@ -1,6 +1,6 @@
 // The list control with its row store: rows of cells plus one data word per row, and the group
-// map of the group rows. Every list of the program derives from CVistaListCtrlData<unsigned
-// long> and overrides some of its virtual operations (drawing hooks, column set-up, sorting).
+// map of the group rows. Every list of the program derives from CVistaListCtrlData<ULONG_PTR>
+// and overrides some of its virtual operations (drawing hooks, column set-up, sorting).
 #pragma once
 #include "controls/list_vista_style.h"
 
@@ -28,6 +28,10 @@ public:
     virtual void InitColumns();
     virtual BOOL LoadSkinResources();
     virtual void Refresh();
+    // A row that held a non-zero data word is gone (DeleteItem, DeleteAllItems, ResetItems),
+    // called after the row left the store. Lists whose rows hold a reference release it here;
+    // a list that deletes its rows in its destructor must release them itself.
+    virtual void OnDeleteItemData(ULONG_PTR data) { (void)data; }
 
     // ---- rows and cells (cells by creation index of the column) -------------------------
     int InsertItem(LPCWSTR text, int image = -1, int type = 0, unsigned long flags = 0);
@@ -80,7 +84,7 @@ protected:
     std::unordered_map<std::wstring, ListGroupInfo> m_groups;
 };
 
-extern template class CVistaStyleListImpl<CVistaListCtrlData<unsigned long>>;
-extern template class CVistaListCtrlData<unsigned long>;
+extern template class CVistaStyleListImpl<CVistaListCtrlData<ULONG_PTR>>;
+extern template class CVistaListCtrlData<ULONG_PTR>;
 
-typedef CVistaListCtrlData<unsigned long> CVistaListCtrl;
+typedef CVistaListCtrlData<ULONG_PTR> CVistaListCtrl;

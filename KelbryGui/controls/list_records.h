@@ -59,7 +59,7 @@ struct ListRow {
     std::vector<ListCell> cells;  // by creation index of the column
     std::wstring tipText;
     std::wstring groupKey;
-    unsigned long data = 0;
+    ULONG_PTR data = 0;  // pointer-sized: views keep referenced items here
 };
 
 struct ListGroupInfo {

@@ -1787,4 +1787,4 @@ void CVistaStyleListImpl<T>::OnHeaderDragLeave() {
     m_dropPosition = -1;
 }
 
-template class CVistaStyleListImpl<CVistaListCtrlData<unsigned long>>;
+template class CVistaStyleListImpl<CVistaListCtrlData<ULONG_PTR>>;

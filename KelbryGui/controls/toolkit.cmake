@@ -5,5 +5,6 @@ list(APPEND TORVANE_GUI_SOURCES
   controls/rich_text.cpp
   controls/detail_tab.cpp
   controls/separator_line.cpp
-  controls/bitmap_button.cpp)
+  controls/bitmap_button.cpp
+  controls/detail_dialog_handlers.cpp)
 list(APPEND TORVANE_GUI_LIBS platform_wtlext)

@@ -1,1 +1,6 @@
 torvane_add_gtest(GuiProcessTree SOURCES monitor/tests/process_tree_test.cpp LIBS TorvaneGui)
+foreach(part process_list process_detail system_pages)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${part}_tests.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/${part}_tests.cmake)
+  endif()
+endforeach()

@@ -16,3 +16,10 @@
 #define IDR_MENU_CLOUDGLOBAL_FILE    210
 #define IDR_MENU_CLOUDGLOBAL_SUSPECT 211
 #define IDR_MENU_ENGINEDETAIL        212
+
+// Detail dialogs (one script each under dialogs/).
+#define IDD_DRIVER_DETAIL            2000
+#define IDD_PROCHISTORY_DETAIL       2001
+#define IDD_PROCESS_DETAIL           2002
+#define IDD_CLOUDHISTORY_DETAIL      2003
+#define IDD_CLOUDGLOBAL_DETAIL       2004

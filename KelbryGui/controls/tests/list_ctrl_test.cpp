@@ -110,6 +110,8 @@ public:
         handled = FALSE;
         return 0;
     }
+    std::vector<ULONG_PTR> released;  // data words of deleted rows, in order
+    void OnDeleteItemData(ULONG_PTR data) override { released.push_back(data); }
     void Sort(int column, BOOL ascending) override {
         if (column == sizeColumn) SortItemsBySize(column);
         else if (column == percentColumn) SortItemsByPercent(column);
@@ -257,19 +259,39 @@ TEST_F(GuiList, CellsFallBackToTheirColumnAndAnswerOutOfRange) {
     EXPECT_EQ(list_.GetItemImage(3, 0), -1);
     EXPECT_EQ(list_.GetItemFont(3, 0), nullptr);
     EXPECT_FALSE(list_.GetItemColours(3, 0, background, text));
-    unsigned long data = 0;
+    ULONG_PTR data = 0;
     EXPECT_FALSE(list_.GetItemData(3, data));
     EXPECT_FALSE(list_.SetItemData(3, 1));
     ListCell cell;
     EXPECT_FALSE(list_.GetCell(0, 9, cell));
 }
 
-TEST_F(GuiList, DataWordsFindTheFirstEqualRow) {
+TEST_F(GuiList, DataWordsArePointerSizedAndFindTheFirstEqualRow) {
     Fill(0);
-    for (unsigned long value : {5ul, 0xFFFFFFFFul, 5ul}) list_.SetItemData(list_.InsertItem(L"x"), value);
+    // Heap addresses under Wine stay below 4 GiB; on Windows they need not.
+    const ULONG_PTR high = static_cast<ULONG_PTR>(0x123456789ull);
+    for (ULONG_PTR value : {ULONG_PTR(5), ULONG_PTR(0xFFFFFFFF), high, ULONG_PTR(5)})
+        list_.SetItemData(list_.InsertItem(L"x"), value);
     EXPECT_EQ(list_.FindItemByData(5), 0);
     EXPECT_EQ(list_.FindItemByData(0xFFFFFFFF), 1);
+    EXPECT_EQ(list_.FindItemByData(high), 2);
+    EXPECT_EQ(list_.FindItemByData(0x23456789), -1);
+    ULONG_PTR data = 0;
+    ASSERT_TRUE(list_.GetItemData(2, data));
+    EXPECT_EQ(data, high);
     EXPECT_EQ(list_.FindItemByData(6), -1);
+}
+
+TEST_F(GuiList, DeletedRowsHandTheirDataWordsBackOnce) {
+    Fill(0);
+    for (ULONG_PTR value : {ULONG_PTR(7), ULONG_PTR(0), ULONG_PTR(8), ULONG_PTR(9)})
+        list_.SetItemData(list_.InsertItem(L"x"), value);
+    ASSERT_TRUE(list_.DeleteItem(2));
+    EXPECT_EQ(list_.released, (std::vector<ULONG_PTR>{8}));
+    list_.DeleteAllItems();  // the row without data reports nothing
+    EXPECT_EQ(list_.released, (std::vector<ULONG_PTR>{8, 7, 9}));
+    list_.DeleteAllItems();
+    EXPECT_EQ(list_.released.size(), 3u);
 }
 
 TEST_F(GuiList, GroupsNeedGroupModeAndAreAddedOnce) {

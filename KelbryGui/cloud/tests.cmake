@@ -1,0 +1,5 @@
+foreach(part assist_label cloudscan global_windows global_scan)
+  if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/${part}_tests.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/${part}_tests.cmake)
+  endif()
+endforeach()
