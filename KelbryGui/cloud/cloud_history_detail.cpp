@@ -114,6 +114,7 @@ LRESULT CCloudHistoryDetailContext::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& han
         tabs_.AddTab(list_.m_hWnd, L"详细信息");
     }
     OnEndLayout();
+    GrowToSmallestSize();
     return TRUE;
 }
 
@@ -129,6 +130,18 @@ void CCloudHistoryDetailContext::OnEndLayout() {
     tabs_.SetWindowPos(nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::SetForegroundWindow(tabs_.m_hWnd);
+}
+
+// The template is a little smaller than the dialog may be dragged to: it opens at that size.
+void CCloudHistoryDetailContext::GrowToSmallestSize() {
+    RECT window;
+    GetWindowRect(&window);
+    const int width = window.right - window.left, height = window.bottom - window.top;
+    if (width >= kDetailDialogMinWidth && height >= kDetailDialogMinHeight) return;
+    const int grownWidth = width < kDetailDialogMinWidth ? kDetailDialogMinWidth : width;
+    const int grownHeight = height < kDetailDialogMinHeight ? kDetailDialogMinHeight : height;
+    SetWindowPos(nullptr, window.left - (grownWidth - width) / 2, window.top - (grownHeight - height) / 2, grownWidth,
+                 grownHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CCloudHistoryDetailContext::OnClose(UINT, WPARAM, LPARAM, BOOL&) {

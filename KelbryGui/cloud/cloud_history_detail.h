@@ -64,6 +64,7 @@ private:
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     void ReleaseShownResults();
+    void GrowToSmallestSize();
 
     HWND nameEdit_ = nullptr;
     HWND timeEdit_ = nullptr;

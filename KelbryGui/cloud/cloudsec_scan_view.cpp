@@ -371,7 +371,7 @@ void CCloudsecScanView::EndScanWithTimeout() {
     StopTimers();
     ResetAnimation();
     SetProgressText(Format(L"文件: %ls 云扫描超时, 请稍后重试!", NamePart(currentPath_).c_str()));
-    SetProgressPosition(100);
+    SetProgressPosition(0);  // a full bar would read as done
     ClearProgressResults();
     if (IsScanProgressText(panelFields_.status)) {
         panelFields_.status.clear();

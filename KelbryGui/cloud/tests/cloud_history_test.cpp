@@ -160,6 +160,10 @@ TEST_F(GuiCloudHistory, DoubleClickOpensTheDetailWhichFollowsARescan) {
     detail.SendMessage(WM_COMMAND, IDOK, 0);
     detail.SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(detail.IsWindowVisible());
+    RECT opened;
+    detail.GetWindowRect(&opened);
+    EXPECT_GE(opened.right - opened.left, kDetailDialogMinWidth) << "opens no smaller than it may be made";
+    EXPECT_GE(opened.bottom - opened.top, kDetailDialogMinHeight);
     MINMAXINFO limits = {};
     detail.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, kDetailDialogMinWidth);

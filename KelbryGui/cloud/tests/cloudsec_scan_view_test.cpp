@@ -58,6 +58,36 @@ protected:
     TempFile file_{L"cloud scan page.exe", "MZ a small program"};
 };
 
+// The observer as the worker calls it: from another thread, while the GUI thread pumps.
+DWORD WINAPI CallObserver(LPVOID event) {
+    CloudsecScanObserverProc(static_cast<ObserverEvent*>(event));
+    return 0;
+}
+
+TEST_F(GuiCloudScanPage, ObserverReachesThePageOnlyWhileItExists) {
+    CloudsecAntiItem* fourth = MakeEngine(L"Dunmore", L"俄罗斯");
+    PMX_LIST list = MakeList({fourth});
+    ObserverEvent event = {SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, SCHED_CLOUD_ENGINE_LIST, 1,
+                           reinterpret_cast<UINT_PTR>(list)};
+    auto callFromWorker = [&](ObserverEvent* e) {
+        HANDLE worker = CreateThread(nullptr, 0, CallObserver, e, 0, nullptr);
+        bool ended = PumpUntil([&] { return WaitForSingleObject(worker, 0) == WAIT_OBJECT_0; }, 5000);
+        CloseHandle(worker);
+        return ended;
+    };
+    ObserverEvent otherCategory = event;
+    otherCategory.Category = SCHED_CATEGORY_SERVICE;
+    ASSERT_TRUE(callFromWorker(&otherCategory));
+    EXPECT_EQ(page_->EngineList().GetItemCount(), 3);
+    ASSERT_TRUE(callFromWorker(&event));
+    EXPECT_EQ(page_->EngineList().GetItemCount(), 4);
+
+    page_->DestroyWindow();
+    event.ListOrItem = 0;  // would not be read: the page is gone
+    EXPECT_TRUE(callFromWorker(&event)) << "a call after the page went must return at once";
+    EXPECT_TRUE(callFromWorker(nullptr));
+}
+
 TEST_F(GuiCloudScanPage, ListsEachEngineOnceWithItsFigures) {
     SendEngines();  // the list comes twice (known, then answered): rows are updated, not added
     CCloudScanListctrl& list = page_->EngineList();
@@ -148,6 +178,7 @@ TEST_F(GuiCloudScanPage, WatchdogReportsATimeOutAndTakesBackThePromises) {
     Tick(CCloudsecScanView::kWatchdogTimer);
     EXPECT_EQ(page_->ProgressText(), L"文件: " + file_.Name() + L" 云扫描超时, 请稍后重试!");
     EXPECT_EQ(page_->ProgressText().find(L"完成"), std::wstring::npos);
+    EXPECT_EQ(page_->ProgressPosition(), 0);
     EXPECT_EQ(Results(), std::vector<std::wstring>(3, L""));
     EXPECT_EQ(page_->HashText().find(L"扫描中..."), std::wstring::npos);
     EXPECT_NE(page_->HashText().find(L"a0a1a2a3"), std::wstring::npos) << "the digests stay";

@@ -22,7 +22,6 @@ log = logging.getLogger("vendor.tcp")
 MAX_BODY = 1 << 20  # every message of the protocol is far shorter
 IDLE_SECONDS = 190  # a little beyond the client's own idle limit
 CHUNK = 1 << 16
-PACED_CHUNK = 1 << 13  # reads of a paced upload, so that the pace holds within a read
 
 USAGE_FORMAT = "suUsuU"
 QUERY_FORMAT = "c#c#ssU"
@@ -241,20 +240,17 @@ class Endpoints:
             return
         upload_id = self.store.start_upload(header.identity, upload, "waiting")
         pace = link.faults.take("pace", endpoint="upload")
-        if pace is not None:
-            # A small window, so that the client's progress follows what really arrived.
-            link.conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
         if not link.answer(packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity)):
             self.store.finish_upload(upload_id, 0, None, "no go-ahead (fault)")
             self.store.set_tcp_status(message_id, "no go-ahead (fault)")
             return
         digest, head, received = hashlib.md5(), b"", 0
         started = time.monotonic()
+        # A paced upload is read in tenths of a second's worth, each once it is due.
+        step = CHUNK if pace is None else max(1024, min(CHUNK, pace["bytes-per-s"] // 10))
         while received < size:
-            if pace is not None:
-                _keep_pace(started, received, pace["bytes-per-s"])
             try:
-                chunk = link.conn.recv(min(PACED_CHUNK if pace is not None else CHUNK, size - received))
+                chunk = link.conn.recv(min(step, size - received))
             except OSError:
                 chunk = b""
             if not chunk:
@@ -265,6 +261,8 @@ class Endpoints:
             if len(head) < engines.EICAR_MAX_SIZE:
                 head += chunk[:engines.EICAR_MAX_SIZE - len(head)]
             received += len(chunk)
+            if pace is not None:
+                _keep_pace(started, received, pace["bytes-per-s"])
         md5 = digest.digest()
         eicar = size <= engines.EICAR_MAX_SIZE and engines.is_eicar(head)
         results = self.store.scan(md5, sha1, size, eicar)
