@@ -100,8 +100,7 @@ void CCloudHistoryDetailContext::BuildLayout() {
     all->AddChild(new CLayoutControl(info, all, IDC_CLOUDHISTORY_TABS, kAnchorAll));
 }
 
-LRESULT CCloudHistoryDetailContext::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled) {
-    handled = FALSE;  // the layout engine builds its tree next
+LRESULT CCloudHistoryDetailContext::OnInitDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     ::SetWindowLongPtrW(m_hWnd, DWLP_USER, kDialogUserWord);
     SetWindowText(L"");
     nameEdit_ = GetDlgItem(IDC_CLOUDHISTORY_NAME);
@@ -114,7 +113,12 @@ LRESULT CCloudHistoryDetailContext::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& han
         tabs_.AddTab(list_.m_hWnd, L"详细信息");
     }
     OnEndLayout();
+    // The layout engine builds its tree here rather than after this handler, so that growing
+    // to the smallest size below is laid out.
+    BOOL layoutHandled = TRUE;
+    CDialogLayout<CCloudHistoryDetailContext>::OnInitDialog(message, wParam, lParam, layoutHandled);
     GrowToSmallestSize();
+    handled = TRUE;
     return TRUE;
 }
 

@@ -164,6 +164,12 @@ TEST_F(GuiCloudHistory, DoubleClickOpensTheDetailWhichFollowsARescan) {
     detail.GetWindowRect(&opened);
     EXPECT_GE(opened.right - opened.left, kDetailDialogMinWidth) << "opens no smaller than it may be made";
     EXPECT_GE(opened.bottom - opened.top, kDetailDialogMinHeight);
+    RECT client, tabs;
+    detail.GetClientRect(&client);
+    detail.Tabs().GetWindowRect(&tabs);
+    ::MapWindowPoints(nullptr, detail.m_hWnd, reinterpret_cast<POINT*>(&tabs), 2);
+    EXPECT_GT(tabs.right, client.right - 20) << "the tab strip fills the dialog at that size";
+    EXPECT_GT(tabs.bottom, client.bottom - 20);
     MINMAXINFO limits = {};
     detail.SendMessage(WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
     EXPECT_EQ(limits.ptMinTrackSize.x, kDetailDialogMinWidth);
