@@ -199,6 +199,8 @@ TEST_F(GuiCloudScanPage, RefusesWhatItCannotScanWithAMessage) {
     over.Size(20971521);
     huge.Size(0x100000000ULL + 7);
     const std::wstring longPath = L"C:\\" + std::wstring(300, L'a') + L".exe";
+    const std::wstring longest = L"C:\\" + std::wstring(252, L'b') + L".exe";  // 259 units: may be a path
+    const std::wstring oneMore = L"C:\\" + std::wstring(253, L'b') + L".exe";  // 260 units: may not
     struct Case {
         std::wstring path;
         bool starts;
@@ -207,6 +209,8 @@ TEST_F(GuiCloudScanPage, RefusesWhatItCannotScanWithAMessage) {
         {L"", false, nullptr},
         {L"C:\\no such folder\\no such file.exe", false, nullptr},
         {longPath, false, L"路径过长"},
+        {longest, false, nullptr},  // refused only because it does not exist
+        {oneMore, false, L"路径过长"},
         {over.Path(), false, L"您所提交的文件过大，请重新选择！\r\n文件名称:cloud over.bin\r\n文件大小:2"},
         {huge.Path(), false, L"文件过大"},
         {limit.Path(), true, nullptr},
