@@ -210,7 +210,7 @@ LRESULT CCloudsecScanView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     StopTimers();
     g_scanPageSlot.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_CLOUDSEC, CloudsecScanObserverProc);
-    SetCloudScanTarget(nullptr);
+    ClearCloudScanTarget(&handOverTarget_);
     handled = FALSE;
     return 0;
 }

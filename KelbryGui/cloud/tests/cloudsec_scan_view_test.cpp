@@ -88,6 +88,18 @@ TEST_F(GuiCloudScanPage, ObserverReachesThePageOnlyWhileItExists) {
     EXPECT_TRUE(callFromWorker(nullptr));
 }
 
+TEST_F(GuiCloudScanPage, HandOverReachesTheNewestPageAndNothingOnceItIsGone) {
+    SetMainWindow(host_);
+    auto newer = std::make_unique<CCloudsecScanView>();
+    ASSERT_NE(newer->Create(host_, RECT{0, 0, 900, 600}), nullptr);
+    page_->DestroyWindow();  // the older page goes after the newer one registered
+    HandOverPathToCloudScan(file_.Path().c_str());
+    EXPECT_EQ(newer->CurrentPath(), file_.Path());
+    newer->DestroyWindow();
+    HandOverPathToCloudScan(file_.Path().c_str());  // no page: nothing happens
+    SetMainWindow(nullptr);
+}
+
 TEST_F(GuiCloudScanPage, ListsEachEngineOnceWithItsFigures) {
     SendEngines();  // the list comes twice (known, then answered): rows are updated, not added
     CCloudScanListctrl& list = page_->EngineList();
