@@ -10,7 +10,6 @@ namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // 0x56000000
 constexpr LONG_PTR kDialogUserWord = 100;
-constexpr wchar_t kScanningText[] = L"扫描中...";
 
 struct DetailColumn {
     const wchar_t* title;
@@ -40,7 +39,7 @@ void CCloudScanHisDetailCxtctrl::InitColumns() {
 
 COLORREF CCloudScanHisDetailCxtctrl::ResultColor(const std::wstring& text) {
     if (text == kScanResultClean) return RGB(0, 0x78, 0);
-    if (text == kScanningText) return RGB(0, 0, 0);
+    if (text == kScanResultScanning) return RGB(0, 0, 0);
     return RGB(255, 0, 0);
 }
 

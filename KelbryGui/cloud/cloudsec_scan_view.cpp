@@ -25,9 +25,6 @@ constexpr wchar_t kCancelText[] = L"取消";
 constexpr wchar_t kBrowseTip[] = L"选择需要上传的文件";
 constexpr wchar_t kCancelScanTip[] = L"点击后将取消当前云扫描";
 constexpr wchar_t kCancelUploadTip[] = L"点击后将取消当前扫描";
-constexpr wchar_t kStatusScanning[] = L"扫描中...";
-constexpr wchar_t kStatusUploading[] = L"上传中...";
-constexpr wchar_t kStatusClean[] = L"未发现病毒";
 constexpr wchar_t kStatusVirus[] = L"发现病毒文件";
 
 constexpr wchar_t kLabelPart[] = L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">";
@@ -413,7 +410,7 @@ LRESULT CCloudsecScanView::OnUploadProgress(UINT, WPARAM, LPARAM lParam, BOOL&) 
     list_.SetAllResults(L"");
     const COLORREF progressColor = skins_Querycolor(SKIN_CLR_SCAN_PROGRESS);
     if (size != 0 && uploaded == size) {
-        ShowItemInPanel(item, kStatusScanning, progressColor);
+        ShowItemInPanel(item, kScanResultScanning, progressColor);
         ShowCancelButton(kCancelUploadTip);
     }
     if (size != 0 && uploaded < size) {
@@ -424,7 +421,7 @@ LRESULT CCloudsecScanView::OnUploadProgress(UINT, WPARAM, LPARAM lParam, BOOL&) 
         }
         SetProgressText(Format(L"文件正在提交云扫描...%.1f%%", share));
         SetProgressPosition(static_cast<int>(share));
-        ShowItemInPanel(item, kStatusUploading, progressColor);
+        ShowItemInPanel(item, kScanResultUploading, progressColor);
         list_.SetAllResults(kScanResultUploading);
     }
     if (uploaded >= size) {
@@ -450,7 +447,7 @@ LRESULT CCloudsecScanView::OnResult(UINT, WPARAM, LPARAM lParam, BOOL&) {
     ResetAnimation();
     SetProgressText(Format(L"文件: %ls 云扫描完成!", rtlGetStringOrEmpty(item->BaseName)));
     SetProgressPosition(100);
-    std::wstring status = kStatusClean;
+    std::wstring status = kScanResultClean;
     COLORREF color = skins_Querycolor(SKIN_CLR_LEVEL_SAFE);
     list_.SetAllResults(L"");
     if (PMX_LIST results = schedReferenceTrackItemResults(item)) {

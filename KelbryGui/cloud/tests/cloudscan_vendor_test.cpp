@@ -63,6 +63,20 @@ std::string Lower(std::wstring text) {
     return narrow;
 }
 
+// A text of the stand-in's answers (ASCII here) without its percent escapes.
+std::string PercentDecoded(const std::string& text) {
+    std::string plain;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            plain += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
 int Count(const std::string& kind) {
     std::string answer = Control("count " + kind);
     size_t digits = answer.find_first_of("0123456789");
@@ -186,17 +200,9 @@ TEST_F(GuiCloudscanVendor, EicarIsFoundByEveryEngineUnderItsOwnName) {
     for (int row = 0; row < 14; ++row) {
         std::wstring engine = EngineOf(row);
         std::string name(engine.begin(), engine.end());
-        std::string expected = verdicts.at(name);  // percent-encoded by the stand-in
         std::wstring shown = ResultOf(row);
-        PMX_STRING encoded = rtlCreateString(shown.c_str());
-        EXPECT_FALSE(shown.empty()) << name;
         EXPECT_NE(shown, L"未发现病毒") << name;
-        std::string plain;
-        for (size_t i = 0; i < expected.size(); ++i)
-            plain += expected[i] == '%' ? static_cast<char>(std::stoi(expected.substr(i + 1, 2), nullptr, 16)) : expected[i],
-                i += expected[i] == '%' ? 2 : 0;
-        EXPECT_EQ(std::string(shown.begin(), shown.end()), plain) << name;
-        ObrtlDereferenceObject(encoded);
+        EXPECT_EQ(std::string(shown.begin(), shown.end()), PercentDecoded(verdicts.at(name))) << name;
     }
     EXPECT_NE(Page().HashText().find(L"发现病毒文件"), std::wstring::npos);
     const std::string hashes = Lower(Page().HashText());
@@ -215,7 +221,9 @@ TEST_F(GuiCloudscanVendor, UnknownFileIsUploadedOnceWithProgressThenFoundClean) 
     ProgressWatcher watcher(Page());
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
     EXPECT_TRUE(PumpUntil([] { return ProgressWatcher::Showed(L"文件正在提交云扫描..."); }, 20000));
-    if (!Page().CurrentPath().empty()) EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_uploading.bmp")));
+    if (!Page().CurrentPath().empty()) {
+        EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_uploading.bmp")));
+    }
     ASSERT_TRUE(PumpUntil([] { return Page().CurrentPath().empty(); }, 30000))
         << Control("last upload") << " / " << Control("get queries -1") << " / " << Lower(Page().ProgressText());
     EXPECT_TRUE(ProgressWatcher::Showed(L"文件正在提交云扫描...")) << ProgressWatcher::Count();
