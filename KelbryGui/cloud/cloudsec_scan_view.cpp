@@ -476,7 +476,7 @@ LRESULT CCloudsecScanView::OnResult(UINT, WPARAM, LPARAM lParam, BOOL&) {
 LRESULT CCloudsecScanView::OnEngineLink(int, LPNMHDR header, BOOL&) {
     const auto* notify = reinterpret_cast<const ListNotify*>(header);
     std::wstring engine = list_.GetItemText(notify->item, notify->column);
-    CurrentCloudscanSeams().openAddress(BuildEngineInfoAddress(engine.c_str()).c_str());
+    if (!engine.empty()) CurrentCloudscanSeams().openAddress(BuildEngineInfoAddress(engine.c_str()).c_str());
     return 0;
 }
 
