@@ -6,7 +6,6 @@
 
 #include <brannock/brannock.h>
 
-#include <intrin.h>
 
 #include <string>
 #include <utility>
@@ -173,28 +172,6 @@ private:
     CloudscanSeams previousSeams_ = {};
 };
 
-// The process's GDI objects. Wine answers GetGuiResources with 0; its handle table is in the
-// process block as on Windows, so the live entries are counted there instead.
-inline size_t GdiObjects() {
-    if (DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return count;
-    struct HandleEntry {
-        UINT64 object;
-        ULONG owner;
-        USHORT unique;
-        UCHAR type;
-        UCHAR flags;
-        UINT64 user;
-    };
-    static_assert(sizeof(HandleEntry) == 24, "the table's entry layout");
-    // PEB.GdiSharedHandleTable of a 64-bit process.
-    auto* peb = reinterpret_cast<BYTE*>(__readgsqword(0x60));
-    auto* table = *reinterpret_cast<const HandleEntry**>(peb + 0xF8);
-    if (!table) return 0;
-    size_t live = 0;
-    for (size_t i = 0; i < 0x10000; ++i)
-        if (table[i].type != 0 && table[i].object != 0) ++live;
-    return live;
-}
 
 }  // namespace cloudtest
 

@@ -2,6 +2,8 @@
 // watchdog on a test clock, refusals, the button and its pictures.
 #include <gtest/gtest.h>
 
+#include "gdi_objects.h"
+
 #include "cloud/cloudsec_scan_view.h"
 #include "cloud/tests/cloudscan_test_support.h"
 #include "shell/process_actions.h"
@@ -303,16 +305,16 @@ TEST_F(GuiCloudScanPage, GdiStaysFlatAcrossScansAndPaints) {
         page_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     };
     for (int i = 0; i < 3; ++i) scanOnce();  // first-use caches settle
-    const size_t before = GdiObjects();
+    const size_t before = CountGdiObjects();
     ASSERT_GT(before, 0u);
     for (int i = 0; i < 40; ++i) scanOnce();
-    EXPECT_LE(GdiObjects(), before + 2) << before;
+    EXPECT_LE(CountGdiObjects(), before + 2) << before;
 
     // The page's own objects go with it.
-    const size_t withPage = GdiObjects();
+    const size_t withPage = CountGdiObjects();
     page_->DestroyWindow();
     page_ = std::make_unique<CCloudsecScanView>();  // an object without window for the tear-down
-    EXPECT_LT(GdiObjects(), withPage);
+    EXPECT_LT(CountGdiObjects(), withPage);
 }
 
 }  // namespace
