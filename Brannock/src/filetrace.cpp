@@ -141,6 +141,7 @@ void cloudsecSendTrackFileInfo(bool executables) {
             if (!hashed) continue;
             cloudsecAddTrackItemByMd5(item);
         }
+        cloudsecReadDeferredVersionInfo(item);
         NetTrackFileRecord record;
         cloudsecLockItems();
         item->State = CLOUDSEC_STATE_SENT;
