@@ -543,4 +543,44 @@ TEST_F(BrannockTrace, VersionTextsOfLoadedFilesAreReadWhenTheirRecordIsSent) {
     rtlDeleteImageVersionInfo(&expected);
 }
 
+TEST_F(BrannockTrace, ALoadThatBringsResultsIsAnnouncedAsTheHistory) {
+    struct Case {
+        const char* name;
+        bool results;  // the saved file has engine results
+        bool file;     // a database is there at all
+        size_t announcements;
+    };
+    const Case cases[] = {
+        {"results", true, true, 1},
+        {"no results", false, true, 0},
+        {"no database", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        ObrtlDereferenceObject(cloudsecGetOrCreateTrackItem(exe.c_str()));
+        ObrtlDereferenceObject(cloudsecGetOrCreateTrackItem(L"c:\\other\\plain.dll"));
+        if (c.results) {
+            StoreEngines({L"Alpha", L"Beta"});
+            auto r = Results(exe, {{L"Alpha", L"Virus"}, {L"Beta", L"no found"}});
+            Deliver(3, NET_MSG_FILE_QUERY, r.data(), r.size() * sizeof(r[0]));
+        }
+        DeleteFileW(fakes::g_core.databasePath.c_str());
+        if (c.file) {
+            ASSERT_TRUE(filetraceSave(fakes::g_core.databasePath.c_str()));
+        }
+        Restart();
+        Tick();  // load
+        schedRunQueuedForTest();
+        auto history = CloudEvents(SCHED_CLOUD_HISTORY);
+        ASSERT_EQ(c.announcements, history.size());
+        if (history.empty()) continue;
+        EXPECT_EQ(1u, history[0].event.ItemOrCount);  // the one file with results
+        Tick();  // trace start: announced once
+        schedRunQueuedForTest();
+        EXPECT_EQ(1u, CloudEvents(SCHED_CLOUD_HISTORY).size());
+    }
+}
+
+
 } // namespace
