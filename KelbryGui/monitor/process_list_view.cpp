@@ -419,3 +419,9 @@ LRESULT CProcessListView::OnGetNextItem(UINT, WPARAM wParam, LPARAM lParam, BOOL
         if (IsItemSelected(row)) return row;
     return -1;
 }
+
+// The row's rectangle in client coordinates; FALSE while the row is out of view.
+LRESULT CProcessListView::OnGetItemRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
+    auto* rect = reinterpret_cast<RECT*>(lParam);
+    return rect && GetItemRect(static_cast<int>(wParam), -1, *rect);
+}

@@ -76,6 +76,7 @@ public:
         MESSAGE_HANDLER(LVM_GETITEMCOUNT, OnGetItemCount)
         MESSAGE_HANDLER(LVM_GETITEMW, OnGetItem)
         MESSAGE_HANDLER(LVM_GETNEXTITEM, OnGetNextItem)
+        MESSAGE_HANDLER(LVM_GETITEMRECT, OnGetItemRect)
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
 
@@ -119,6 +120,7 @@ private:
     LRESULT OnGetItemCount(UINT, WPARAM, LPARAM, BOOL&) { return GetItemCount(); }
     LRESULT OnGetItem(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnGetNextItem(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnGetItemRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
 
     bool RunCommand(UINT command);
     void ShowProcessMenu(POINT client);
