@@ -8,3 +8,7 @@ torvane_add_gtest(GuiProcessListProgram GUI VENDOR TIMEOUT 240 SOURCES monitor/t
 target_compile_definitions(GuiProcessListProgram PRIVATE PROCESS_LIST_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessListProgram Torvane ProcessTreeProbe)
 set_tests_properties(GuiProcessListProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+
+# The system frame with recording pages; it releases the process tree when it goes, so it has
+# a program of its own.
+torvane_add_gtest(GuiSystemFrame GUI SOURCES monitor/tests/system_frame_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui)

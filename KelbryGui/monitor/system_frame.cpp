@@ -14,6 +14,16 @@ constexpr DWORD kTabStyles = 0x4400;  // tool tips, drag to rearrange
 
 enum class Requery { None, Services, ProcessTrace };
 
+const SystemFrameCalls kRealCalls = {
+    CreateServiceListPage, CreateDriverListPage,       CreateProcHistoryPage,        InitServiceItemCache,
+    FreeServiceItemCache,  schedQueryGlobalDriversvc, schedQueryGlobalProcessTrace,
+};
+SystemFrameCalls g_calls = kRealCalls;
+
+HWND MakeServicePage(HWND parent) { return g_calls.createServicePage(parent); }
+HWND MakeDriverPage(HWND parent) { return g_calls.createDriverPage(parent); }
+HWND MakeHistoryPage(HWND parent) { return g_calls.createHistoryPage(parent); }
+
 // The pages by command: the tab text, the factory of the pages made on first use (the process
 // list is made with the frame) and what the frame asks the scheduling core for.
 struct PageEntry {
@@ -27,11 +37,10 @@ struct PageEntry {
 
 const PageEntry kPages[] = {
     {ID_VIEW_PROCESS_LIST, CSystemFrame::kProcessPage, L"process_list_view", nullptr, true, Requery::None},
-    {ID_VIEW_SERVICE_LIST, CSystemFrame::kServicePage, L"service_list_view", CreateServiceListPage, true,
+    {ID_VIEW_SERVICE_LIST, CSystemFrame::kServicePage, L"service_list_view", MakeServicePage, true,
      Requery::Services},
-    {ID_VIEW_DRIVER_LIST, CSystemFrame::kDriverPage, L"driver_list_view", CreateDriverListPage, false,
-     Requery::Services},
-    {ID_VIEW_PROCESS_HISTORY, CSystemFrame::kHistoryPage, L"proc_history_list_view", CreateProcHistoryPage, false,
+    {ID_VIEW_DRIVER_LIST, CSystemFrame::kDriverPage, L"driver_list_view", MakeDriverPage, false, Requery::Services},
+    {ID_VIEW_PROCESS_HISTORY, CSystemFrame::kHistoryPage, L"proc_history_list_view", MakeHistoryPage, false,
      Requery::ProcessTrace},
 };
 
@@ -42,20 +51,26 @@ const PageEntry* EntryOfCommand(UINT command) {
 }
 
 void AskFor(Requery requery) {
-    if (requery == Requery::Services) schedQueryGlobalDriversvc();
-    else if (requery == Requery::ProcessTrace) schedQueryGlobalProcessTrace();
+    if (requery == Requery::Services) g_calls.queryServices();
+    else if (requery == Requery::ProcessTrace) g_calls.queryProcessTrace();
 }
 
 }  // namespace
 
+SystemFrameCalls SetSystemFrameCalls(const SystemFrameCalls* calls) {
+    SystemFrameCalls previous = g_calls;
+    g_calls = calls ? *calls : kRealCalls;
+    return previous;
+}
+
 CSystemFrame::CSystemFrame() {
     InitProcessTree();
-    InitServiceItemCache();
+    g_calls.initServiceCache();
 }
 
 CSystemFrame::~CSystemFrame() {
     FreeProcessTree();
-    FreeServiceItemCache();
+    g_calls.freeServiceCache();
 }
 
 void CSystemFrame::UpdateLayout() {

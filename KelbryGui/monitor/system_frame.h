@@ -12,6 +12,20 @@
 
 class CProcessListView;
 
+// What the frame calls outside itself: the factories of the later pages, the service-item cache
+// and the scheduling core's queries. Tests put their own in with SetSystemFrameCalls.
+struct SystemFrameCalls {
+    HWND (*createServicePage)(HWND parent);
+    HWND (*createDriverPage)(HWND parent);
+    HWND (*createHistoryPage)(HWND parent);
+    void (*initServiceCache)();
+    void (*freeServiceCache)();
+    int (*queryServices)();
+    int (*queryProcessTrace)();
+};
+// Replaces the calls (NULL restores the real ones). Returns the previous ones.
+SystemFrameCalls SetSystemFrameCalls(const SystemFrameCalls* calls);
+
 class CSystemFrame : public CExtendChildFrame<CSystemFrame>, public WTL::CMessageFilter {
 public:
     DECLARE_WND_CLASS_EX(L"TorvaneSystemFrame", CS_DBLCLKS, COLOR_WINDOW)
