@@ -115,11 +115,24 @@ void CProcessListView::ReleaseAllRowReferences() {
     m_rows.clear();
 }
 
+// Appends the node's row without repainting: the caller repaints once after all its rows.
 int CProcessListView::AppendNodeRow(ProcessTreeNode* node) {
-    int row = InsertItem(StringOf(node->item->ProcessName).c_str());
-    if (row < 0) return -1;
-    m_rows[row].data = reinterpret_cast<ULONG_PTR>(ObrtlReferenceObject(node));
-    return row;
+    if (m_columns.empty()) return -1;  // an event before the columns exist; the first fill follows
+    try {
+        m_rows.push_back(MakeRow(StringOf(node->item->ProcessName).c_str(), -1, 0, 0));
+    } catch (...) {
+        return -1;
+    }
+    m_rows.back().data = reinterpret_cast<ULONG_PTR>(ObrtlReferenceObject(node));
+    rowsAppended_ = true;
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+void CProcessListView::ShowAppendedRows() {
+    if (!rowsAppended_) return;
+    rowsAppended_ = false;
+    UpdateVScroll(-1);
+    if (m_hWnd) Invalidate();
 }
 
 void CProcessListView::SetCellIfChanged(int row, int column, const std::wstring& text) {
@@ -155,6 +168,7 @@ void CProcessListView::UpdateProcessRow(ProcessTreeNode* node) {
     if (row < 0) row = AppendNodeRow(node);
     if (row < 0) return;
     UpdateRow(row, node);
+    if (!filling_) ShowAppendedRows();
 }
 
 void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
@@ -179,6 +193,10 @@ void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
 
     rowOfNode_.clear();
     for (int row = 0; row < GetItemCount(); ++row) rowOfNode_[m_rows[row].data] = row;
+    // The scroll range is set once at the end, not for every row appended (the first fill
+    // appends thousands).
+    const bool scrollUpdates = m_vScrollUpdates;
+    m_vScrollUpdates = false;
     filling_ = true;
     for (ProcessTreeNode* node : order) {
         UpdateProcessRow(node);
@@ -186,6 +204,8 @@ void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
     }
     filling_ = false;
     rowOfNode_.clear();
+    m_vScrollUpdates = scrollUpdates;
+    ShowAppendedRows();
 }
 
 void CProcessListView::Rebuild() {

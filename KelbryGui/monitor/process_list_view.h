@@ -127,6 +127,7 @@ private:
 
     // rows
     int AppendNodeRow(ProcessTreeNode* node);
+    void ShowAppendedRows();
     void SetCellIfChanged(int row, int column, const std::wstring& text);
     void UpdateRow(int row, ProcessTreeNode* node);
     bool ReadRowFacts(int row, RowFacts& facts) const;
@@ -157,4 +158,5 @@ private:
     bool ownsItself_ = false;
     std::unordered_map<ULONG_PTR, int> rowOfNode_;  // filled while FillTree runs
     bool filling_ = false;
+    bool rowsAppended_ = false;
 };
