@@ -7,7 +7,9 @@ torvane_add_gtest(GuiProcessListProgram GUI VENDOR TIMEOUT 240 SOURCES monitor/t
   LIBS TorvaneGui ws2_32 ntdll)
 target_compile_definitions(GuiProcessListProgram PRIVATE PROCESS_LIST_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessListProgram Torvane ProcessTreeProbe)
-set_tests_properties(GuiProcessListProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+# It runs alone: every program that other tests start meanwhile would be a row (and an icon)
+# more, and its two-second limits would measure the machine's load.
+set_tests_properties(GuiProcessListProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)
 
 # The system frame with recording pages; it releases the process tree when it goes, so it has
 # a program of its own.

@@ -296,6 +296,7 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     DWORD start = GetTickCount();
     ASSERT_TRUE(WaitFor([&] { return IndexOf(rows = remote.Rows(), child.Pid()) >= 0; }, 2500));
     std::printf("child row after %lu ms\n", GetTickCount() - start);
+    EXPECT_LE(GetTickCount() - start, 2000u);
     int childRow = IndexOf(rows, child.Pid()), selfRow = IndexOf(rows, GetCurrentProcessId());
     ASSERT_GE(selfRow, 0);
     EXPECT_EQ(ParentRow(rows, childRow), selfRow);
@@ -321,7 +322,7 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     EXPECT_TRUE(SaveScreen(ScreenshotPath(L"process_list.bmp")));
 
     // The GDI objects of the program stay put over many repaints of the list.
-    for (int i = 0; i < 5; ++i) RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (int i = 0; i < 50; ++i) RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     DWORD before = GdiObjectCount(torvane.Handle());
     for (int i = 0; i < 500; ++i) RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     SendMessageW(list, WM_NULL, 0, 0);
@@ -356,6 +357,7 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     start = GetTickCount();
     EXPECT_TRUE(WaitFor([&] { return IndexOf(remote.Rows(), child.Pid()) < 0; }, 2500));
     std::printf("child row gone after %lu ms\n", GetTickCount() - start);
+    EXPECT_LE(GetTickCount() - start, 2000u);
 }
 
 }  // namespace
