@@ -383,16 +383,15 @@ LRESULT CProcessListView::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
-LRESULT CProcessListView::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+// The list control's own right-click handling never runs: the process menu takes its place.
+LRESULT CProcessListView::OnRButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     int row = -1, position = -1;
     HitTest(point.x, point.y, row, position);
     HWND parent = GetParent();
-    if (row < 0 || !parent || !::IsWindow(parent)) {
-        handled = FALSE;  // relayed to the tooltip like any other mouse message
-        return 0;
-    }
-    ShowProcessMenu(point);
+    if (row >= 0 && parent && ::IsWindow(parent)) ShowProcessMenu(point);
+    else OnRelayToTip(message, wParam, lParam, handled);  // like any other mouse message
+    handled = TRUE;
     return 0;
 }
 

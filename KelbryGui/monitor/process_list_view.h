@@ -110,7 +110,7 @@ private:
     LRESULT OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL& handled);
+    LRESULT OnRButtonUp(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnProcessAdded(UINT, WPARAM, LPARAM lParam, BOOL&);
