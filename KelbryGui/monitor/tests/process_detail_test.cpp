@@ -296,6 +296,16 @@ protected:
         return context.count;
     }
 
+    // A screenshot of the dialog in the build tree's screenshots folder.
+    void SaveShot(const wchar_t* name) {
+        ASSERT_TRUE(platform_test::SaveWindowShot(dialog_, name));
+        const std::wstring shot = platform_test::ScreenshotFolder() + L"\\" + name + L".bmp";
+        CreateDirectoryA(PROCESS_DETAIL_SCREENSHOT_DIR, nullptr);
+        const std::string folder = PROCESS_DETAIL_SCREENSHOT_DIR;
+        const std::wstring target = std::wstring(folder.begin(), folder.end()) + L"/" + name + L".bmp";
+        EXPECT_TRUE(CopyFileW(shot.c_str(), target.c_str(), FALSE));
+    }
+
     std::vector<int> ConnectionCaption() {
         return CaptionNumbers(OpenedProcessDetail()->PageHost(CProcDetailcontext::kPageConnections).GetTabCtrl().GetCaptionText());
     }
@@ -748,11 +758,17 @@ TEST_F(GuiProcessDetail, ScreenshotOfTheChildsDetails) {
     SetForegroundWindow(dialog_);
     RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump(500);
-    ASSERT_TRUE(platform_test::SaveWindowShot(dialog_, L"process_detail"));
-    const std::wstring shot = platform_test::ScreenshotFolder() + L"\\process_detail.bmp";
-    CreateDirectoryA(PROCESS_DETAIL_SCREENSHOT_DIR, nullptr);
-    std::string target = std::string(PROCESS_DETAIL_SCREENSHOT_DIR) + "/process_detail.bmp";
-    EXPECT_TRUE(CopyFileW(shot.c_str(), std::wstring(target.begin(), target.end()).c_str(), FALSE));
+    SaveShot(L"process_detail");
+
+    // At the smallest size the frame allows.
+    SetWindowPos(dialog_, nullptr, 0, 0, 600, 300, SWP_NOMOVE | SWP_NOZORDER);
+    RECT rect = {};
+    GetWindowRect(dialog_, &rect);
+    EXPECT_EQ(rect.right - rect.left, 750);
+    EXPECT_EQ(rect.bottom - rect.top, 450);
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(300);
+    SaveShot(L"process_detail_smallest");
 }
 
 TEST(GuiProcessDetailCounter, CountsGdiObjects) {
