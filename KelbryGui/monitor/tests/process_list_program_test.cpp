@@ -13,6 +13,7 @@
 #include <shlobj.h>
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -207,6 +208,33 @@ int ParentRow(const std::vector<Row>& rows, int row) {
     return -1;
 }
 
+// The program's visible window that the main window owns and that is no tooltip or menu: the
+// process detail dialog.
+HWND DetailDialogOf(DWORD pid, HWND mainWindow) {
+    struct Search {
+        DWORD pid;
+        HWND owner, found;
+    } search = {pid, mainWindow, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = L"";
+            GetClassNameW(window, name, 64);
+            if (owner != s->pid || window == s->owner || !IsWindowVisible(window)) return TRUE;
+            if (!wcscmp(name, TOOLTIPS_CLASSW) || !wcscmp(name, L"#32768")) return TRUE;
+            if (GetAncestor(window, GA_ROOTOWNER) != s->owner) return TRUE;
+            RECT rect;
+            GetWindowRect(window, &rect);
+            if (rect.bottom - rect.top < 300) return TRUE;  // a title tip or the like
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 std::wstring ScreenshotPath(const wchar_t* name) {
     std::string folder = PROCESS_LIST_SCREENSHOT_DIR;
     std::wstring wide(folder.begin(), folder.end());
@@ -351,6 +379,28 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     EXPECT_EQ(rows[childRow].cells[6], verdict.level);
     EXPECT_EQ(rows[childRow].cells[7], verdict.advice);
     EXPECT_TRUE(SaveScreen(ScreenshotPath(L"process_list_rated.bmp")));
+
+    // A double click on its row opens its details at the main window's left and top edges, as
+    // wide as the main window (at least 750) and 650 high.
+    ASSERT_TRUE(remote.RowRect(childRow, &rowRect));
+    LPARAM at = MAKELPARAM(60, (rowRect.top + rowRect.bottom) / 2);
+    for (UINT message : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_LBUTTONUP})
+        PostMessageW(list, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, at);
+    HWND detail = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (detail = DetailDialogOf(torvane.Pid(), window)) != nullptr; }, 5000))
+        << "no detail dialog after the double click";
+    if (detail) {
+        RECT main, placed;
+        GetWindowRect(window, &main);
+        GetWindowRect(detail, &placed);
+        EXPECT_EQ(placed.left, main.left);
+        EXPECT_EQ(placed.top, main.top);
+        EXPECT_EQ(placed.right - placed.left, std::max<LONG>(main.right - main.left, 750));
+        EXPECT_EQ(placed.bottom - placed.top, 650);
+        Sleep(1000);
+        EXPECT_TRUE(SaveScreen(ScreenshotPath(L"process_list_details.bmp")));
+        PostMessageW(detail, WM_CLOSE, 0, 0);
+    }
 
     // Its row goes within two seconds of its end.
     child.Kill();
