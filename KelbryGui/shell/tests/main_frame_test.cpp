@@ -283,15 +283,14 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
     EXPECT_EQ(frame_->ContentFrame(kOptionsFrameSlot), nullptr) << "made on its first command";
     EXPECT_EQ(frame_->ContentFrame(kHelpFrameSlot), nullptr);
     EXPECT_NE(frame_->ContentFrame(kSystemFrameSlot), nullptr) << "made with the main window";
-    // The cloud-scan frame is not there yet: its command displays nothing.
-    SendMessageW(window_, WM_COMMAND, ID_NAV_CLOUD, 0);
-    EXPECT_TRUE(IsWindow(window_));
-    EXPECT_EQ(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
+    EXPECT_NE(frame_->ContentFrame(kCloudscanFrameSlot), nullptr) << "made with the main window";
 
+    // Each group shows its own frame only: none stays drawn from the group before.
     struct Case {
         UINT command;
         ContentFrameSlot slot;
-    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_SYSTEM, kSystemFrameSlot},
+    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot},
+                 {ID_NAV_SYSTEM, kSystemFrameSlot},     {ID_NAV_CLOUD, kCloudscanFrameSlot},
                  {ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_SYSTEM, kSystemFrameSlot}};
     HWND made[kContentFrameCount] = {};
     for (const Case& c : cases) {
@@ -307,11 +306,6 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
                 EXPECT_FALSE(IsWindowVisible(otherFrame)) << "only the selected group's frame shows";
         }
     }
-    // A group without a frame shows none, not the one before it.
-    SendMessageW(window_, WM_COMMAND, ID_NAV_CLOUD, 0);
-    EXPECT_FALSE(IsWindowVisible(frame_->ContentFrame(kSystemFrameSlot)));
-    SendMessageW(window_, WM_COMMAND, ID_NAV_SYSTEM, 0);
-    EXPECT_TRUE(IsWindowVisible(frame_->ContentFrame(kSystemFrameSlot)));
 }
 
 TEST_F(GuiMainFrame, InteractionMarkerShowsUntilTheHelpCommand) {
