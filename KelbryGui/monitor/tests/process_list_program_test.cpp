@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../../shell/tests/vendor_usage_reports.h"
-#include "gdi_objects.h"
+#include "program_gdi_objects.h"
 #include "shell/verdict.h"
 
 #include <commctrl.h>
@@ -351,10 +351,10 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
 
     // The GDI objects of the program stay put over many repaints of the list.
     for (int i = 0; i < 50; ++i) RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    DWORD before = GdiObjectCount(torvane.Handle());
+    DWORD before = ProgramGdiObjectCount(torvane.Handle());
     for (int i = 0; i < 500; ++i) RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     SendMessageW(list, WM_NULL, 0, 0);
-    DWORD after = GdiObjectCount(torvane.Handle());
+    DWORD after = ProgramGdiObjectCount(torvane.Handle());
     std::printf("program's GDI objects: %lu after the first repaints, %lu after 500 more\n", before, after);
     EXPECT_GT(before, 0u);
     EXPECT_LE(after, before + 3);

@@ -3,7 +3,8 @@
 // status tooltip, the rows' references on tree nodes, and GDI objects over many repaints.
 #include <gtest/gtest.h>
 
-#include "gdi_objects.h"
+#include <gdi_objects.h>
+
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
 #include "monitor/process_list_view.h"
@@ -426,20 +427,20 @@ TEST_F(GuiProcessList, RepaintsLeaveNoGdiObjectsBehind) {
         }
     };
     repaint(5);
-    DWORD before = GdiObjectCount(GetCurrentProcess());
+    DWORD before = CountGdiObjects();
     repaint(500);
-    DWORD after = GdiObjectCount(GetCurrentProcess());
+    DWORD after = CountGdiObjects();
     std::printf("GDI objects after 5 repaints %lu, after 500 more %lu\n", before, after);
     EXPECT_LE(after, before + 3);
     // The list's own objects go with it.
     list_.DestroyWindow();
     CProcessListView* other = new CProcessListView;
-    DWORD empty = GdiObjectCount(GetCurrentProcess());
+    DWORD empty = CountGdiObjects();
     ASSERT_TRUE(other->CreateView(host_, false));
     other->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     other->DestroyWindow();
     delete other;
-    EXPECT_LE(GdiObjectCount(GetCurrentProcess()), empty + 1);
+    EXPECT_LE(CountGdiObjects(), empty + 1);
 }
 
 TEST(GuiProcessListObserver, EventsGoToTheirReceiverOnlyWhileTheListIsThere) {

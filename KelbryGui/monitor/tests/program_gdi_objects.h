@@ -1,14 +1,14 @@
-// How many GDI objects a process holds. Windows answers GetGuiResources; Wine answers 0 there,
-// so the count is then read from the process's GDI handle table (the table the process
-// environment block points to: 65,536 entries of 24 bytes, the object type in byte 14, zero
-// for a free entry).
+// How many GDI objects another process holds (tests/support/gdi_objects.h counts this
+// process's). Windows answers GetGuiResources; Wine answers 0 there, so the count is then read
+// from the process's GDI handle table (the table its process environment block points to:
+// 65,536 entries of 24 bytes, the object type in byte 14, zero for a free entry).
 #pragma once
 #include <windows.h>
 #include <winternl.h>
 
 #include <vector>
 
-inline DWORD GdiObjectCount(HANDLE process) {
+inline DWORD ProgramGdiObjectCount(HANDLE process) {
     DWORD count = GetGuiResources(process, GR_GDIOBJECTS);
     if (count) return count;
     constexpr SIZE_T kEntries = 0x10000, kEntrySize = 24, kTypeOffset = 14, kTableInPeb = 0xF8;
