@@ -56,7 +56,7 @@ protected:
         ObrtlDereferenceObject(item);  // the tree holds its own reference
     }
     void Clear() {
-        for (ULONG pid = 1; pid < 64; ++pid) ProcessTreeRemoveNode(pid);
+        for (ULONG pid = 1; pid < 128; ++pid) ProcessTreeRemoveNode(pid);
     }
     std::map<ULONG, PEX_PROCESS_ITEM> items_;
 };
@@ -125,14 +125,14 @@ TEST_F(GuiProcessTree, ReusedPidNeverAdoptsItsOwnAncestorOrAnOlderRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Add(50, 0, true, c.times[0]);    // X
-        Add(60, 50, true, c.times[1]);   // P under X
-        ProcessTreeRemoveNode(50);       // X ends, P becomes a root
-        Add(50, 60, true, c.times[2]);   // N: X's pid again, started by P
-        EXPECT_EQ(Tree(), "60(50)");
+        Add(50, 0, true, c.times[0]);     // X
+        Add(100, 50, true, c.times[1]);   // P under X
+        ProcessTreeRemoveNode(50);        // X ends, P becomes a root
+        Add(50, 100, true, c.times[2]);   // N: X's pid again, started by P
+        EXPECT_EQ(Tree(), "100(50)");
         ProcessTreeLockShared();
         ProcessTreeNode* n = ProcessTreeFindNode(50);
-        ProcessTreeNode* p = ProcessTreeFindNode(60);
+        ProcessTreeNode* p = ProcessTreeFindNode(100);
         ASSERT_NE(n, nullptr);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(n->parent, p);
