@@ -282,21 +282,16 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
     ShowFrame();
     EXPECT_EQ(frame_->ContentFrame(kOptionsFrameSlot), nullptr) << "made on its first command";
     EXPECT_EQ(frame_->ContentFrame(kHelpFrameSlot), nullptr);
-    // The cloud-scan frame is made at the start; the system frame is not there yet, so its
-    // command displays nothing.
-    ASSERT_NE(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
-    SendMessageW(window_, WM_COMMAND, ID_NAV_SYSTEM, 0);
-    EXPECT_TRUE(IsWindow(window_));
-    EXPECT_EQ(frame_->ContentFrame(kSystemFrameSlot), nullptr);
-    // Page commands go to the displayed frame; with none they are dropped.
-    SendMessageW(window_, WM_COMMAND, ID_VIEW_PROCESS_LIST, 0);
-    EXPECT_TRUE(IsWindow(window_));
+    EXPECT_NE(frame_->ContentFrame(kSystemFrameSlot), nullptr) << "made with the main window";
+    EXPECT_NE(frame_->ContentFrame(kCloudscanFrameSlot), nullptr) << "made with the main window";
 
+    // Each group shows its own frame only: none stays drawn from the group before.
     struct Case {
         UINT command;
         ContentFrameSlot slot;
-    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_CLOUD, kCloudscanFrameSlot},
-                 {ID_NAV_SETTINGS, kOptionsFrameSlot}};
+    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot},
+                 {ID_NAV_SYSTEM, kSystemFrameSlot},     {ID_NAV_CLOUD, kCloudscanFrameSlot},
+                 {ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_SYSTEM, kSystemFrameSlot}};
     HWND made[kContentFrameCount] = {};
     for (const Case& c : cases) {
         SendMessageW(window_, WM_COMMAND, c.command, 0);
@@ -305,6 +300,11 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
         if (!made[c.slot]) made[c.slot] = frame;
         EXPECT_EQ(frame, made[c.slot]) << "made once";
         EXPECT_TRUE(IsWindowVisible(frame)) << "the frame of command " << c.command << " is displayed";
+        for (int other = 0; other < kContentFrameCount; ++other) {
+            HWND otherFrame = frame_->ContentFrame(static_cast<ContentFrameSlot>(other));
+            if (other != c.slot && otherFrame)
+                EXPECT_FALSE(IsWindowVisible(otherFrame)) << "only the selected group's frame shows";
+        }
     }
 }
 

@@ -1,0 +1,202 @@
+// Idle CPU: Torvane.exe showing its process list against Wine's own taskmgr.exe on its
+// processes tab, both running over the same 30 seconds after a settling time. Each program's
+// CPU time (kernel + user) over that window is compared; both lists are checked to show rows
+// at the end. Prints the two figures and the ratio (goal: at most 1x).
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+
+#include <kelbrycore/kelbrycore.h>
+
+namespace {
+
+constexpr DWORD kSettleMs = 10000;
+constexpr DWORD kMeasureMs = 30000;
+constexpr UINT kSelectNavItem = WM_USER + 135;
+constexpr UINT kViewProcessList = 1004;
+constexpr UINT kTrayExitCommand = 1020;
+constexpr SIZE_T kThreadRecordSize = 80;  // the system's thread record, 64-bit form
+
+struct Program {
+    PROCESS_INFORMATION info = {};
+    bool started = false;
+};
+
+Program Start(const std::wstring& path) {
+    Program program;
+    std::wstring commandLine = L"\"" + path + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    program.started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                     &program.info) != FALSE;
+    if (program.started) CloseHandle(program.info.hThread);
+    return program;
+}
+
+struct Search {
+    DWORD pid;
+    const wchar_t* className;
+    HWND found;
+};
+
+HWND TopWindowOf(DWORD pid, const wchar_t* className) {
+    Search search = {pid, className, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[64] = L"";
+            GetClassNameW(window, name, 64);
+            if (owner != s->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
+            if (s->className && wcscmp(name, s->className) != 0) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForWindow(DWORD pid, const wchar_t* className) {
+    for (int i = 0; i < 600; ++i) {
+        if (HWND window = TopWindowOf(pid, className)) return window;
+        Sleep(50);
+    }
+    return nullptr;
+}
+
+// A visible descendant of the class (and window text, when given) with at least minColumns
+// header columns for a list view.
+struct ChildSearch {
+    const wchar_t* className;
+    const wchar_t* text;
+    int minColumns;
+    HWND found;
+};
+
+HWND FindChild(HWND parent, const wchar_t* className, const wchar_t* text, int minColumns = 0) {
+    ChildSearch search = {className, text, minColumns, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM context) -> BOOL {
+            auto* s = reinterpret_cast<ChildSearch*>(context);
+            wchar_t name[64] = L"", title[64] = L"";
+            GetClassNameW(window, name, 64);
+            GetWindowTextW(window, title, 64);
+            if (_wcsicmp(name, s->className) != 0 || !IsWindowVisible(window)) return TRUE;
+            if (s->text && wcscmp(title, s->text) != 0) return TRUE;
+            if (s->minColumns) {
+                HWND header = reinterpret_cast<HWND>(SendMessageW(window, LVM_GETHEADER, 0, 0));
+                if (!header || SendMessageW(header, HDM_GETITEMCOUNT, 0, 0) < s->minColumns) return TRUE;
+            }
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Kernel + user time of a process in 100 ns units, from the system's process list
+// (psEnumProcesses): Wine answers GetProcessTimes for another process with times that do not
+// move.
+ULONGLONG CpuTime(HANDLE process) {
+    const ULONG pid = GetProcessId(process);
+    PVOID buffer = nullptr;
+    if (psEnumProcesses(&buffer) < 0 || !buffer) return 0;
+    ULONGLONG total = 0;
+    for (auto* record = static_cast<BYTE*>(buffer);;) {
+        auto* info = reinterpret_cast<EX_SYSTEM_PROCESS_INFORMATION*>(record);
+        if ((ULONG)(ULONG_PTR)info->UniqueProcessId == pid) {
+            total = info->UserTime.QuadPart + info->KernelTime.QuadPart;
+            // Wine leaves the process's own times at zero; its threads' times (the records
+            // after it: kernel and user time first, 80 bytes each) hold them.
+            if (!total) {
+                const BYTE* thread = record + sizeof(EX_SYSTEM_PROCESS_INFORMATION);
+                for (ULONG i = 0; i < info->NumberOfThreads; ++i, thread += kThreadRecordSize) {
+                    const auto* times = reinterpret_cast<const LARGE_INTEGER*>(thread);
+                    total += times[0].QuadPart + times[1].QuadPart;
+                }
+            }
+            break;
+        }
+        if (!info->NextEntryOffset) break;
+        record += info->NextEntryOffset;
+    }
+    rtlFree(buffer);
+    return total;
+}
+
+std::wstring BinFolder() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+}  // namespace
+
+int wmain() {
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    rtlInitializeBaseLibrary();
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    Program torvane = Start(BinFolder() + L"Torvane.exe");
+    Program taskmgr = Start(std::wstring(system) + L"\\taskmgr.exe");
+    if (!torvane.started || !taskmgr.started) {
+        std::printf("could not start both programs\n");
+        return 1;
+    }
+    HWND torvaneWindow = WaitForWindow(torvane.info.dwProcessId, L"TorvaneMainWnd");
+    HWND taskmgrWindow = WaitForWindow(taskmgr.info.dwProcessId, nullptr);
+    if (!torvaneWindow || !taskmgrWindow) {
+        std::printf("a main window did not appear\n");
+        return 1;
+    }
+    SendMessageW(torvaneWindow, kSelectNavItem, kViewProcessList, 0);
+    HWND tab = FindChild(taskmgrWindow, WC_TABCONTROLW, nullptr);
+    if (tab) SendMessageW(tab, TCM_SETCURFOCUS, 1, 0);  // "Processes", as a click on the tab
+    Sleep(kSettleMs);
+
+    ULONGLONG torvaneStart = CpuTime(torvane.info.hProcess), taskmgrStart = CpuTime(taskmgr.info.hProcess);
+    Sleep(kMeasureMs);
+    ULONGLONG torvaneUsed = CpuTime(torvane.info.hProcess) - torvaneStart;
+    ULONGLONG taskmgrUsed = CpuTime(taskmgr.info.hProcess) - taskmgrStart;
+
+    // The list's class name is generated; it is found by its window text.
+    struct ListSearch {
+        HWND found;
+    } search = {nullptr};
+    EnumChildWindows(
+        torvaneWindow,
+        [](HWND window, LPARAM context) -> BOOL {
+            wchar_t title[64] = L"";
+            GetWindowTextW(window, title, 64);
+            if (wcscmp(title, L"process_list_view") != 0 || !IsWindowVisible(window)) return TRUE;
+            reinterpret_cast<ListSearch*>(context)->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    HWND ourList = search.found;
+    HWND theirList = FindChild(taskmgrWindow, WC_LISTVIEWW, nullptr, 3);
+    LRESULT ourRows = ourList ? SendMessageW(ourList, LVM_GETITEMCOUNT, 0, 0) : 0;
+    LRESULT theirRows = theirList ? SendMessageW(theirList, LVM_GETITEMCOUNT, 0, 0) : 0;
+
+    double torvaneMs = torvaneUsed / 10000.0, taskmgrMs = taskmgrUsed / 10000.0;
+    std::printf("idle CPU over the same %lu s: Torvane.exe (process list, %lld rows) %.0f ms, "
+                "taskmgr.exe (processes tab, %lld rows) %.0f ms\n",
+                kMeasureMs / 1000, static_cast<long long>(ourRows), torvaneMs, static_cast<long long>(theirRows),
+                taskmgrMs);
+    bool checked = ourRows > 0 && theirRows > 0;
+    if (taskmgrMs > 0) std::printf("ratio %.2f (goal <= 1.00)\n", torvaneMs / taskmgrMs);
+    else std::printf("ratio: taskmgr used no measurable CPU\n");
+    std::printf("results checked: %s\n", checked ? "yes" : "NO");
+
+    PostMessageW(torvaneWindow, WM_COMMAND, kTrayExitCommand, 0);
+    PostMessageW(taskmgrWindow, WM_CLOSE, 0, 0);
+    for (HANDLE process : {torvane.info.hProcess, taskmgr.info.hProcess}) {
+        if (WaitForSingleObject(process, 15000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+    return checked ? 0 : 1;
+}
