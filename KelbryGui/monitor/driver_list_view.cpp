@@ -48,13 +48,14 @@ constexpr wchar_t kNotRunningPath[] = L"0";
 constexpr wchar_t kPendingLevel[] = L"查询中";
 constexpr wchar_t kSafeLevel[] = L"安全";
 
-void GreyPathActions(HMENU popup, void* context) {
-    const UINT state = DriverImagePath(static_cast<const ServiceItemCacheEntry*>(context)) ? MF_ENABLED : MF_GRAYED;
+
+}  // namespace
+
+void PrepareDriverMenu(HMENU popup, const ServiceItemCacheEntry* entry) {
+    const UINT state = DriverImagePath(entry) ? MF_ENABLED : MF_GRAYED;
     EnableMenuItem(popup, ID_DRIVER_LOCATE_FILE, MF_BYCOMMAND | state);
     EnableMenuItem(popup, ID_DRIVER_CLOUD_SCAN, MF_BYCOMMAND | state);
 }
-
-}  // namespace
 
 PCWSTR DriverImagePath(const ServiceItemCacheEntry* entry) {
     if (entry == nullptr || entry->item == nullptr || entry->item->ImagePath == nullptr ||
@@ -142,7 +143,8 @@ LRESULT CDriverListctrl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (page == nullptr || !HitTest(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), row, position) || row < 0) return 0;
     POINT screen = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     ClientToScreen(&screen);
-    TrackPageMenu(page, IDR_MENU_DRIVER, screen, GreyPathActions, SelectedEntry());
+    TrackPageMenu(page, IDR_MENU_DRIVER, screen, [](HMENU popup, void* entry) { PrepareDriverMenu(popup, static_cast<ServiceItemCacheEntry*>(entry)); },
+                  SelectedEntry());
     return 0;
 }
 

@@ -64,6 +64,8 @@ void DriverListObserverProc(ObserverEvent* event);
 // The image path of the driver the entry shows, or nullptr when it has none: the menu greys
 // the actions that need it.
 PCWSTR DriverImagePath(const ServiceItemCacheEntry* entry);
+// Menu 206 for the row's entry: the actions that need the file greyed when it has none.
+void PrepareDriverMenu(HMENU popup, const ServiceItemCacheEntry* entry);
 // Opens the driver detail dialog for the selected row of the list (parent: the page or the
 // list), creating its window when needed.
 void ShowDriverDetailOfSelection(const CDriverListctrl& list, HWND parent);

@@ -6,6 +6,7 @@ constexpr ULONG kInitialCapacity = 100;
 
 PMX_HASHTABLE g_table;  // entries: ServiceItemCacheEntry*
 PMX_LIST g_entries;     // in the order they were added
+LONG g_liveEntries;
 
 BOOLEAN NTAPI ServiceItemCacheEqual(PVOID a, PVOID b) {
     return (*static_cast<ServiceItemCacheEntry**>(a))->item == (*static_cast<ServiceItemCacheEntry**>(b))->item;
@@ -63,12 +64,15 @@ ServiceItemCacheEntry* ServiceItemCacheAdd(PEX_SERVICE_ITEM item) {
     if (entry == nullptr) return nullptr;
     entry->item = item;
     entry->references = 1;  // the cache's
+    InterlockedIncrement(&g_liveEntries);
     if (!rtlAddItemList(g_entries, entry)) {
+        InterlockedDecrement(&g_liveEntries);
         rtlFree(entry);
         return nullptr;
     }
     if (rtlAddEntryHashtable(g_table, &entry) == nullptr) {
         rtlRemoveItemList(g_entries, g_entries->Count - 1);
+        InterlockedDecrement(&g_liveEntries);
         rtlFree(entry);
         return nullptr;
     }
@@ -95,4 +99,7 @@ void ServiceItemCacheReleaseEntry(ServiceItemCacheEntry* entry) {
     if (entry == nullptr || InterlockedDecrement(&entry->references) != 0) return;
     ObrtlDereferenceObject(entry->item);
     rtlFree(entry);
+    InterlockedDecrement(&g_liveEntries);
 }
+
+LONG ServiceItemCacheLiveEntries() { return g_liveEntries; }

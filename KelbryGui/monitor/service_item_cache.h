@@ -33,3 +33,5 @@ PMX_LIST ServiceItemCacheList();
 void ServiceItemCacheReferenceEntry(ServiceItemCacheEntry* entry);
 // Drops one reference; the last frees the entry and releases its item.
 void ServiceItemCacheReleaseEntry(ServiceItemCacheEntry* entry);
+// Entries allocated and not yet freed, in the cache or only held by rows.
+LONG ServiceItemCacheLiveEntries();

@@ -50,13 +50,13 @@ std::wstring OwnerText(ULONG pid) {
     return text;
 }
 
-void GreyGotoProcess(HMENU popup, void* context) {
-    const auto* entry = static_cast<const ServiceItemCacheEntry*>(context);
+
+}  // namespace
+
+void PrepareServiceMenu(HMENU popup, const ServiceItemCacheEntry* entry) {
     const bool owned = entry != nullptr && entry->item != nullptr && entry->item->ProcessId != 0;
     EnableMenuItem(popup, ID_SERVICE_GOTO_PROCESS, MF_BYCOMMAND | (owned ? MF_ENABLED : MF_GRAYED));
 }
-
-}  // namespace
 
 UINT ServiceEventMessage(const ObserverEvent* event) {
     static const UINT kMessages[] = {UM_SERVICE_ADDED, UM_SERVICE_REMOVED, UM_SERVICE_CHANGED, UM_SERVICE_REFRESH};
@@ -103,7 +103,8 @@ LRESULT CServiceListctrl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (page == nullptr || !HitTest(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), row, position) || row < 0) return 0;
     POINT screen = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     ClientToScreen(&screen);
-    TrackPageMenu(page, IDR_MENU_SERVICE, screen, GreyGotoProcess, SelectedEntry());
+    TrackPageMenu(page, IDR_MENU_SERVICE, screen, [](HMENU popup, void* entry) { PrepareServiceMenu(popup, static_cast<ServiceItemCacheEntry*>(entry)); },
+                  SelectedEntry());
     return 0;
 }
 

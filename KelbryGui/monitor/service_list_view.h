@@ -56,5 +56,7 @@ HWND ServiceListPageWindow();
 
 // The web search text of a row of either page: its name, a blank, its display name.
 std::wstring ServiceSearchText(const CServiceRowList& list, int row);
+// Menu 207 for the row's entry: "转到相应进程" greyed for a service without an owning process.
+void PrepareServiceMenu(HMENU popup, const ServiceItemCacheEntry* entry);
 // The message of a service event for the pages (0 for none).
 UINT ServiceEventMessage(const ObserverEvent* event);
