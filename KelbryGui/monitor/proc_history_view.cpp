@@ -103,6 +103,8 @@ void CProcHistoryView::InitColumns() {
     SetBackgroundImage(static_cast<HBITMAP>(skins_Queryobject(SKIN_OBJ_LIST_WATERMARK)));
     SetContextMenu(m_hWnd, IDR_MENU_PROCHISTORY);
     skins_EnableScrollbar(m_hWnd);
+    RECT client;
+    if (GetClientRect(&client)) ShareFreeWidth(client.right);
 }
 
 LRESULT CProcHistoryView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -122,13 +124,19 @@ LRESULT CProcHistoryView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CProcHistoryView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    int used = 0;
-    for (int position = 0; position < kCommandLineColumn; ++position) used += GetColumnWidth(position);
-    const int half = (static_cast<int>(LOWORD(lParam)) - used) / 2;
-    SetColumnWidth(kCommandLineColumn, half);
-    SetColumnWidth(kPathColumn, half);
+    ShareFreeWidth(LOWORD(lParam));
     handled = FALSE;
     return 0;
+}
+
+// The command line and the path share what the other columns leave of the width.
+void CProcHistoryView::ShareFreeWidth(int clientWidth) {
+    if (GetColumnCount() <= kPathColumn) return;
+    int used = 0;
+    for (int position = 0; position < kCommandLineColumn; ++position) used += GetColumnWidth(position);
+    const int half = (clientWidth - used) / 2;
+    SetColumnWidth(kCommandLineColumn, half);
+    SetColumnWidth(kPathColumn, half);
 }
 
 PEX_PROCESS_RECORD CProcHistoryView::LookUpSelectedRecord() const {

@@ -46,6 +46,7 @@ private:
     PEX_PROCESS_RECORD LookUpSelectedRecord() const;
     void Remember(PEX_PROCESS_RECORD record);
     void FillRunRow(int row, const EX_PROCESS_RECORD& record);
+    void ShareFreeWidth(int clientWidth);
     void DrawGroupBox(HDC dc, const RECT& box);
 
     PEX_PROCESS_RECORD remembered_ = nullptr;  // referenced
