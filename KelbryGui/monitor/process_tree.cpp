@@ -75,10 +75,25 @@ ProcessTreeNode* CreateNode(PEX_PROCESS_ITEM item) {
     return node;
 }
 
+// The root at the top of the node's chain of parents (the node itself when it is a root).
+const ProcessTreeNode* TopOf(const ProcessTreeNode* node) {
+    while (node->parent) node = node->parent;
+    return node;
+}
+
+// A root names the new process as its parent only when it started no earlier: an older root
+// names an earlier process that had the same pid. The new node's own top ancestor may name the
+// pid as well (a chain that began under the earlier process); adopting it would close a loop.
+bool MayAdopt(const ProcessTreeNode* parent, const ProcessTreeNode* root, const ProcessTreeNode* parentTop) {
+    return root != parent && root != parentTop && ParentIs(root, parent->pid) &&
+           root->item->CreateTime >= parent->item->CreateTime;
+}
+
 void AdoptOrphans(ProcessTreeNode* parent) {
+    const ProcessTreeNode* parentTop = TopOf(parent);
     for (ULONG i = 0; i < g_tree.roots->Count;) {
         auto* root = static_cast<ProcessTreeNode*>(g_tree.roots->Items[i]);
-        if (root != parent && ParentIs(root, parent->pid)) {
+        if (MayAdopt(parent, root, parentTop)) {
             root->parent = parent;
             rtlAddItemList(parent->children, root);
             rtlRemoveItemList(g_tree.roots, i);

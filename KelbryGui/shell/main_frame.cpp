@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "controls/drawing_helpers.h"
+#include "monitor/system_frame.h"
 #include "shell/cloud_handover.h"
 #include "shell/help_frame.h"
 #include "shell/options_frame.h"
@@ -35,7 +36,7 @@ constexpr COLORREF kMenuColors[WTL::kCbrColorCount] = {
 // command displays nothing.
 const ContentFrameEntry kContentFrames[] = {
     {kCloudscanFrameSlot, ID_NAV_CLOUD, L"cloudscan frmwnd", true, nullptr},
-    {kSystemFrameSlot, ID_NAV_SYSTEM, L"system frmwnd", true, nullptr},
+    {kSystemFrameSlot, ID_NAV_SYSTEM, L"system frmwnd", true, CreateSystemFrame},
     {kOptionsFrameSlot, ID_NAV_SETTINGS, L"options frmwnd", false, CreateOptionsFrame},
     {kHelpFrameSlot, ID_NAV_INTERACT, L"help frmwnd", false, CreateHelpFrame},
 };
@@ -180,8 +181,15 @@ HWND CMainFrame::MakeContentFrame(const ContentFrameEntry& entry) {
 
 void CMainFrame::ShowContentFrame(UINT command) {
     const ContentFrameEntry* entry = FindContentFrame(command);
-    if (!entry) return;
-    if (HWND frame = MakeContentFrame(*entry)) tabHost_.DisplayTab(frame, false);
+    if (!entry || !tabHost_.IsWindow()) return;
+    HWND frame = MakeContentFrame(*entry);
+    // A group without a frame shows none: the previous group's frame must not stay drawn.
+    if (!frame) {
+        tabHost_.ShowWindow(SW_HIDE);
+        return;
+    }
+    tabHost_.DisplayTab(frame, false);
+    if (!tabHost_.IsWindowVisible()) tabHost_.ShowWindow(SW_SHOWNORMAL);
 }
 
 // ---- Messages ------------------------------------------------------------------------------

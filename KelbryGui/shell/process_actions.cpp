@@ -112,10 +112,22 @@ Walk TreeTermination::TerminateChildren(ULONG pid, ULONG64 createTime) {
     return Walk::GoOn;
 }
 
-bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
+namespace {
+
+std::wstring FailureText(PEX_PROCESS_ITEM item, LPCWSTR verb) {
     std::wstring text = L"未能 " + std::wstring(verb) + L" " + ItemName(item);
     if (item && (LONG)item->ProcessId >= 0) text += L" (PID " + std::to_wstring(item->ProcessId) + L")";
-    return CurrentActionPrompts().askToContinue(owner, text.c_str(), status, 0);
+    return text;
+}
+
+}  // namespace
+
+bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
+    return CurrentActionPrompts().askToContinue(owner, FailureText(item, verb).c_str(), status, 0);
+}
+
+void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
+    CurrentActionPrompts().report(owner, FailureText(item, verb).c_str(), status, 0);
 }
 
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
@@ -127,7 +139,11 @@ bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
         NTSTATUS status = OpenAndTerminate(item->ProcessId);
         if (status >= 0) continue;
         result = false;
-        if (count > 1 && !ShowProcessActionFailure(item, owner, L"终止进程", status)) break;
+        if (count == 1) {
+            ReportProcessActionFailure(item, owner, L"终止进程", status);
+            break;
+        }
+        if (!ShowProcessActionFailure(item, owner, L"终止进程", status)) break;
     }
     return result;
 }
@@ -157,6 +173,10 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
         NTSTATUS status = OpenAndEmptyWorkingSet(item->ProcessId);
         if (status < 0) {
             result = false;
+            if (count == 1) {
+                ReportProcessActionFailure(item, owner, L"优化内存在", status);
+                break;
+            }
             if (!ShowProcessActionFailure(item, owner, L"优化内存在", status)) break;
             continue;
         }

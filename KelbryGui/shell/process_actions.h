@@ -7,7 +7,8 @@
 #include <string>
 
 // Ends the processes after one confirmation. Protected system processes are skipped. With more
-// than one item each failure is shown with the choice to go on. True when nothing failed.
+// than one item each failure is shown with the choice to go on; the failure of a single one is
+// reported. True when nothing failed.
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
 
 // Ends a process and, recursively, every process it started (by parent id, only processes
@@ -15,10 +16,13 @@ bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
 bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item);
 
 // Empties the working sets of the processes; a protected process ends the action with false.
+// Failures are shown as for TerminateProcesses.
 bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
 
 // "未能 <verb> <name> (PID <pid>)" with the status and the choice to go on: true to go on.
 bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status);
+// The same text and status as a report, for an action on a single process.
+void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status);
 
 // Opens the web search for the process's name in the browser. False for a NULL item.
 bool SearchProcessOnWeb(PEX_PROCESS_ITEM item);

@@ -11,13 +11,14 @@
 namespace {
 
 // Items are Mobrelix objects: the tree takes references on them.
-PEX_PROCESS_ITEM NewItem(ULONG pid, ULONG parent, bool parentValid = true) {
+PEX_PROCESS_ITEM NewItem(ULONG pid, ULONG parent, bool parentValid = true, ULONG64 createTime = 0) {
     PEX_PROCESS_ITEM item = nullptr;
     EXPECT_GE(ObrtlCreateObject(reinterpret_cast<PVOID*>(&item), sizeof(EX_PROCESS_ITEM), nullptr), 0);
     ZeroMemory(item, sizeof(*item));
     item->ProcessId = pid;
     item->ParentProcessId = parent;
     item->Flags = parentValid ? EX_PROCESS_PARENT_VALID : 0;
+    item->CreateTime = createTime;
     return item;
 }
 
@@ -48,8 +49,8 @@ protected:
     void SetUp() override { Clear(); }
     void TearDown() override { Clear(); }
 
-    void Add(ULONG pid, ULONG parent, bool parentValid = true) {
-        PEX_PROCESS_ITEM item = NewItem(pid, parent, parentValid);
+    void Add(ULONG pid, ULONG parent, bool parentValid = true, ULONG64 createTime = 0) {
+        PEX_PROCESS_ITEM item = NewItem(pid, parent, parentValid, createTime);
         items_[pid] = item;
         ProcessTreeAddNode(item);
         ObrtlDereferenceObject(item);  // the tree holds its own reference
@@ -110,6 +111,40 @@ TEST_F(GuiProcessTree, ReusedPidAdoptsEveryRootNamingIt) {
     Add(12, 10);  // came while pid 10 was gone
     Add(10, 0);   // a new process with the old pid
     EXPECT_EQ(Tree(), "10(11,12)");
+}
+
+// A reused pid whose new process is a descendant of a process that named the old one.
+TEST_F(GuiProcessTree, ReusedPidNeverAdoptsItsOwnAncestorOrAnOlderRoot) {
+    struct Case {
+        const char* name;
+        ULONG64 times[3];  // X, P, N
+    };
+    const Case cases[] = {
+        {"start times in order", {1, 2, 3}},
+        {"start times unknown", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Add(50, 0, true, c.times[0]);    // X
+        Add(60, 50, true, c.times[1]);   // P under X
+        ProcessTreeRemoveNode(50);       // X ends, P becomes a root
+        Add(50, 60, true, c.times[2]);   // N: X's pid again, started by P
+        EXPECT_EQ(Tree(), "60(50)");
+        ProcessTreeLockShared();
+        ProcessTreeNode* n = ProcessTreeFindNode(50);
+        ProcessTreeNode* p = ProcessTreeFindNode(60);
+        ASSERT_NE(n, nullptr);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(n->parent, p);
+        EXPECT_EQ(p->parent, nullptr);
+        ProcessTreeUnlockShared();
+        Clear();
+    }
+    // A root that started before the new process named an earlier one with the pid.
+    Add(51, 52, true, 5);
+    Add(52, 0, true, 9);
+    Add(53, 52, true, 12);
+    EXPECT_EQ(Tree(), "51,52(53)");
 }
 
 TEST_F(GuiProcessTree, RemovedNodeStaysValidForAReaderHoldingIt) {

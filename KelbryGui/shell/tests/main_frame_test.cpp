@@ -282,21 +282,17 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
     ShowFrame();
     EXPECT_EQ(frame_->ContentFrame(kOptionsFrameSlot), nullptr) << "made on its first command";
     EXPECT_EQ(frame_->ContentFrame(kHelpFrameSlot), nullptr);
-    // The system and cloud-scan frames are not there yet: their commands display nothing.
-    for (UINT command : {ID_NAV_SYSTEM, ID_NAV_CLOUD}) {
-        SendMessageW(window_, WM_COMMAND, command, 0);
-        EXPECT_TRUE(IsWindow(window_));
-    }
-    EXPECT_EQ(frame_->ContentFrame(kSystemFrameSlot), nullptr);
-    EXPECT_EQ(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
-    // Page commands go to the displayed frame; with none they are dropped.
-    SendMessageW(window_, WM_COMMAND, ID_VIEW_PROCESS_LIST, 0);
+    EXPECT_NE(frame_->ContentFrame(kSystemFrameSlot), nullptr) << "made with the main window";
+    // The cloud-scan frame is not there yet: its command displays nothing.
+    SendMessageW(window_, WM_COMMAND, ID_NAV_CLOUD, 0);
     EXPECT_TRUE(IsWindow(window_));
+    EXPECT_EQ(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
 
     struct Case {
         UINT command;
         ContentFrameSlot slot;
-    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_SETTINGS, kOptionsFrameSlot}};
+    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_SYSTEM, kSystemFrameSlot},
+                 {ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_SYSTEM, kSystemFrameSlot}};
     HWND made[kContentFrameCount] = {};
     for (const Case& c : cases) {
         SendMessageW(window_, WM_COMMAND, c.command, 0);
@@ -305,7 +301,17 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
         if (!made[c.slot]) made[c.slot] = frame;
         EXPECT_EQ(frame, made[c.slot]) << "made once";
         EXPECT_TRUE(IsWindowVisible(frame)) << "the frame of command " << c.command << " is displayed";
+        for (int other = 0; other < kContentFrameCount; ++other) {
+            HWND otherFrame = frame_->ContentFrame(static_cast<ContentFrameSlot>(other));
+            if (other != c.slot && otherFrame)
+                EXPECT_FALSE(IsWindowVisible(otherFrame)) << "only the selected group's frame shows";
+        }
     }
+    // A group without a frame shows none, not the one before it.
+    SendMessageW(window_, WM_COMMAND, ID_NAV_CLOUD, 0);
+    EXPECT_FALSE(IsWindowVisible(frame_->ContentFrame(kSystemFrameSlot)));
+    SendMessageW(window_, WM_COMMAND, ID_NAV_SYSTEM, 0);
+    EXPECT_TRUE(IsWindowVisible(frame_->ContentFrame(kSystemFrameSlot)));
 }
 
 TEST_F(GuiMainFrame, InteractionMarkerShowsUntilTheHelpCommand) {
