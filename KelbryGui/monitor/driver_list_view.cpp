@@ -99,6 +99,10 @@ std::wstring CDriverListctrl::VerdictText(int row) const {
     return level;
 }
 
+std::wstring CDriverListctrl::AutomationText(int row, int column) const {
+    return column == kVerdictColumn ? VerdictText(row) : GetItemText(row, column);
+}
+
 void CDriverListctrl::DrawVerdictCell(HDC dc, int row, const RECT& cell) {
     const std::wstring level = VerdictText(row);
     COLORREF colour = 0;

@@ -14,6 +14,7 @@ public:
     // The level word column 3 shows for the row: "安全" for a driver that is not running,
     // otherwise the verdict of its traced file, "查询中" until the file is rated.
     std::wstring VerdictText(int row) const;
+    std::wstring AutomationText(int row, int column) const override;
 
     BEGIN_MSG_MAP(CDriverListctrl)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
@@ -35,6 +36,8 @@ class CDriverListView : public CServicePageImpl<CDriverListView, CDriverListctrl
 public:
     DECLARE_WND_CLASS_EX(L"driver_list_view", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
     static constexpr const wchar_t* kCheckText = L"显示系统未运行的驱动";
+    static constexpr const wchar_t* kPageName = L"driver_list_view";
+    static constexpr const wchar_t* kListName = L"driver_list_ctrl";
 
     static bool ShowsType(ULONG type) { return type == SERVICE_KERNEL_DRIVER || type == SERVICE_FILE_SYSTEM_DRIVER; }
     void FillRow(int row, const EX_SERVICE_ITEM& item);

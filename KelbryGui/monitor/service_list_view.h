@@ -28,6 +28,8 @@ class CServiceListView : public CServicePageImpl<CServiceListView, CServiceListc
 public:
     DECLARE_WND_CLASS_EX(L"service_list_view", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
     static constexpr const wchar_t* kCheckText = L"显示系统未运行的服务";
+    static constexpr const wchar_t* kPageName = L"service_list_view";
+    static constexpr const wchar_t* kListName = L"service_list_ctrl";
 
     // Every service type but the two driver types.
     static bool ShowsType(ULONG type) { return type != SERVICE_KERNEL_DRIVER && type != SERVICE_FILE_SYSTEM_DRIVER; }

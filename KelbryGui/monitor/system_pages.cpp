@@ -15,7 +15,7 @@ constexpr DWORD kPageStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCH
 template <class Page>
 HWND CreateServicePage(HWND parent) {
     auto* page = new Page();
-    HWND window = page->Create(parent, ATL::CWindow::rcDefault, nullptr, kPageStyle);
+    HWND window = page->Create(parent, ATL::CWindow::rcDefault, Page::kPageName, kPageStyle);
     if (window == nullptr) delete page;
     return window;
 }
@@ -28,7 +28,7 @@ HWND CreateDriverListPage(HWND parent) { return CreateServicePage<CDriverListVie
 HWND CreateProcHistoryPage(HWND parent) {
     auto* page = new CProcHistoryView();
     RECT none = {0, 0, 0, 0};
-    HWND window = page->CreateListWindow(parent, none, nullptr, kPageStyle);
+    HWND window = page->CreateListWindow(parent, none, L"proc_history_list_view", kPageStyle);
     if (window == nullptr) {
         delete page;
         return nullptr;

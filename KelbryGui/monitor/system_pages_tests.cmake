@@ -10,3 +10,8 @@ add_dependencies(GuiProcHistory SystemPagesChild)
 torvane_add_gtest(GuiSystemPagesGdi GUI TIMEOUT 240
   SOURCES monitor/tests/system_pages_gdi_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui)
 add_dependencies(GuiSystemPagesGdi SystemPagesChild)
+# The pages in the real program, against the vendor stand-in.
+torvane_add_gtest(GuiSystemPagesProgram GUI VENDOR TIMEOUT 300 SOURCES monitor/tests/system_pages_program_test.cpp
+  LIBS TorvaneGui ws2_32 platform_screenshot)
+add_dependencies(GuiSystemPagesProgram Torvane SystemPagesChild)
+set_tests_properties(GuiSystemPagesProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")

@@ -3,7 +3,6 @@
 // send it, and recorded outside actions.
 #pragma once
 #include <windows.h>
-#include <winternl.h>
 
 #include <kelbrycore/kelbrycore.h>
 #include <brannock/brannock.h>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_objects.h"
 #include "monitor/system_page_actions.h"
 
 namespace system_pages_test {
@@ -135,31 +135,6 @@ inline void Pump(DWORD milliseconds) {
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
 }
 
-// One cell of the GDI handle table that the process environment block points to (the same
-// layout on Windows and Wine).
-struct GdiHandleCell {
-    UINT64 object;
-    USHORT processId;
-    USHORT count;
-    USHORT unique;
-    UCHAR type;
-    UCHAR flags;
-    UINT64 user;
-};
-static_assert(sizeof(GdiHandleCell) == 24, "GDI handle cells are 24 bytes");
-
-// The GDI objects of this process. Wine answers GetGuiResources with 0, so the handle table is
-// counted there instead.
-inline LONG GdiObjects() {
-    const LONG reported = static_cast<LONG>(GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
-    if (reported > 0) return reported;
-    const BYTE* peb = reinterpret_cast<const BYTE*>(NtCurrentTeb()->ProcessEnvironmentBlock);
-    const auto* cells = *reinterpret_cast<const GdiHandleCell* const*>(peb + 0xF8);
-    if (cells == nullptr) return 0;
-    LONG count = 0;
-    for (ULONG i = 0; i < 0x10000; ++i)
-        if (cells[i].type != 0 && cells[i].object != 0) ++count;
-    return count;
-}
+inline LONG GdiObjects() { return static_cast<LONG>(GdiObjectCount(GetCurrentProcess())); }
 
 }  // namespace system_pages_test
