@@ -7,8 +7,9 @@
 #include "monitor/detail_texts.h"
 
 CDriverDetailcontext& DriverDetailDialog() {
-    static CDriverDetailcontext dialog;
-    return dialog;
+    // Lives for the whole run: nothing of it is torn down while the program ends.
+    static CDriverDetailcontext* dialog = new CDriverDetailcontext();
+    return *dialog;
 }
 
 void ShowDriverDetail(HWND parent, LPCWSTR name) {

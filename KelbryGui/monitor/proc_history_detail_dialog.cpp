@@ -58,8 +58,9 @@ std::wstring FolderOfPath(const std::wstring& path) {
 }
 
 CProcHistoryDetailcontext& ProcHistoryDetailDialog() {
-    static CProcHistoryDetailcontext dialog;
-    return dialog;
+    // Lives for the whole run: nothing of it is torn down while the program ends.
+    static CProcHistoryDetailcontext* dialog = new CProcHistoryDetailcontext();
+    return *dialog;
 }
 
 void ShowProcHistoryDetail(HWND parent, PEX_PROCESS_RECORD record) {
@@ -309,8 +310,10 @@ void CProcHistoryDetailcontext::FillValues(const EX_PROCESS_RECORD& r) {
 }
 
 void CProcHistoryDetailcontext::SetRecord(PEX_PROCESS_RECORD record) {
-    if (record_ != nullptr && record_ != record) exDereferenceProcessRecord(record_);
+    // The caller's reference keeps the new record alive also when it is the one shown.
+    PEX_PROCESS_RECORD previous = record_;
     record_ = record;
+    if (previous != nullptr) exDereferenceProcessRecord(previous);
     if (record == nullptr || m_hWnd == nullptr) return;
 
     const wchar_t* path = record->FileName != nullptr && record->FileName->Length != 0 ? record->FileName->Buffer : nullptr;

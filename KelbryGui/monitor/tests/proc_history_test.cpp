@@ -29,6 +29,11 @@ protected:
         RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
         coreInitializeCoreLibrary(-1);
     }
+    // The dialogs' windows and the process-data library go before the program ends.
+    static void TearDownTestSuite() {
+        DestroyProcHistoryDetail();
+        coreCleanupCoreLibrary();
+    }
     void SetUp() override {
         page_ = new CProcHistoryView();
         ASSERT_NE(page_->CreateListWindow(host_.Window(), RECT{0, 0, 880, 500}), nullptr);
@@ -242,6 +247,33 @@ TEST_F(GuiProcHistory, DetailOfARunWhoseFileWasDeletedShowsNotAvailableForTheFil
     DestroyProcHistoryDetail();
     EXPECT_EQ(dialog.Record(), nullptr);
     RemoveDirectoryW(folder.c_str());
+}
+
+// Records of a type that counts how many were freed.
+LONG g_freedRecords = 0;
+PEX_PROCESS_RECORD CountedRecord() {
+    static PMX_OBJECT_TYPE type =
+        ObrtlCreateObjectType(L"CountedRecord", [](PVOID, ULONG) { InterlockedIncrement(&g_freedRecords); });
+    PEX_PROCESS_RECORD record = nullptr;
+    ObrtlCreateObject(reinterpret_cast<PVOID*>(&record), sizeof(EX_PROCESS_RECORD), type);
+    ZeroMemory(record, sizeof(*record));
+    return record;
+}
+
+// The dialog keeps the reference of each record it is handed until the next one replaces it
+// or its window goes, also when it is handed the record it shows.
+TEST_F(GuiProcHistory, TheDetailDialogReleasesEveryRecordItWasHanded) {
+    g_freedRecords = 0;
+    PEX_PROCESS_RECORD first = CountedRecord(), second = CountedRecord();
+    ShowProcHistoryDetail(window_, static_cast<PEX_PROCESS_RECORD>(ObrtlReferenceObject(first)));
+    ShowProcHistoryDetail(window_, static_cast<PEX_PROCESS_RECORD>(ObrtlReferenceObject(first)));
+    ShowProcHistoryDetail(window_, static_cast<PEX_PROCESS_RECORD>(ObrtlReferenceObject(second)));
+    exDereferenceProcessRecord(first);
+    EXPECT_EQ(g_freedRecords, 1);
+    exDereferenceProcessRecord(second);
+    EXPECT_EQ(g_freedRecords, 1);  // the dialog still shows it
+    DestroyWindow(window_);          // the page takes the dialog's window with it
+    EXPECT_EQ(g_freedRecords, 2);
 }
 
 TEST_F(GuiProcHistory, ScreenshotOfGroupedRuns) {

@@ -17,6 +17,10 @@ protected:
         ASSERT_GE(items_.All().size(), 3u) << "the service control manager lists too few services";
         live_ = ServiceItemCacheLiveEntries();
     }
+    // The dialogs' windows and the process-data library go before the program ends.
+    static void TearDownTestSuite() {
+        coreCleanupCoreLibrary();
+    }
     void TearDown() override { ServiceItemCacheDestroy(); }
     PEX_SERVICE_ITEM Item(size_t i) const { return items_.All()[i]; }
 

@@ -35,6 +35,11 @@ protected:
         exProcessProviderUpdate(nullptr);
         exServiceProviderUpdate(nullptr);
     }
+    // The dialogs' windows and the process-data library go before the program ends.
+    static void TearDownTestSuite() {
+        CloseDriverDetailForGood();
+        coreCleanupCoreLibrary();
+    }
     void SetUp() override {
         InitServiceItemCache();
         services_ = new CServiceListView();

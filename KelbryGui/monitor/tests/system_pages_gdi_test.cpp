@@ -31,6 +31,12 @@ protected:
         exProcessProviderUpdate(nullptr);
         exServiceProviderUpdate(nullptr);
     }
+    // The dialogs' windows and the process-data library go before the program ends.
+    static void TearDownTestSuite() {
+        CloseDriverDetailForGood();
+        DestroyProcHistoryDetail();
+        coreCleanupCoreLibrary();
+    }
     void SetUp() override { InitServiceItemCache(); }
     void TearDown() override { FreeServiceItemCache(); }
 

@@ -139,6 +139,18 @@ public:
         }
         return rows;
     }
+    bool IsGroupRow(int row) {
+        LVITEMW item = {};
+        item.mask = LVIF_PARAM;
+        item.iItem = row;
+        return Ask(LVM_GETITEMW, 0, &item, sizeof(item)) && item.lParam == 1;
+    }
+    // Clicks the first run row of the visible page: false when there is none.
+    bool ClickFirstRun() {
+        for (int row = 0; row < 8; ++row)
+            if (!IsGroupRow(row) && Click(row)) return true;
+        return false;
+    }
     // Clicks the row (it must be in the visible page); false when it is not.
     bool Click(int row, UINT doubleClick = 0) {
         RECT rect = {LVIR_BOUNDS, 0, 0, 0};
@@ -335,7 +347,8 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
             EXPECT_TRUE(platform_test::SaveWindowShot(dialog, L"driver_detail_program"));
         }
         if (dialog) SendMessageW(dialog, WM_CLOSE, 0, 0);
-        if (findRun()) history.Click(run);
+        // Other programs end meanwhile and the history moves on: any run will do.
+        history.ClickFirstRun();
         SendMessageW(historyList, WM_COMMAND, kHistoryDetails, 0);
         dialog = torvane.TopWindow(L"TorvaneDialog", true);
         if (shoot && dialog) {
