@@ -100,11 +100,11 @@ LRESULT CServiceListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
 LRESULT CServiceListctrl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
     HWND page = GetParent();
     int row = -1, position = -1;
-    if (page == nullptr || !HitTest(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)), row, position) || row < 0) return 0;
     POINT screen = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (page == nullptr || !HitTest(screen.x, screen.y, row, position) || row < 0) return 0;
     ClientToScreen(&screen);
-    TrackPageMenu(page, IDR_MENU_SERVICE, screen, [](HMENU popup, void* entry) { PrepareServiceMenu(popup, static_cast<ServiceItemCacheEntry*>(entry)); },
-                  SelectedEntry());
+    auto prepare = [](HMENU popup, void* entry) { PrepareServiceMenu(popup, static_cast<ServiceItemCacheEntry*>(entry)); };
+    TrackPageMenu(page, IDR_MENU_SERVICE, screen, prepare, SelectedEntry());
     return 0;
 }
 
