@@ -210,7 +210,7 @@ TEST_F(GuiProcHistory, DetailOfARunWhoseFileWasDeletedShowsNotAvailableForTheFil
     EXPECT_NE(dialog.FieldText(IDC_HISTORY_SIZE), L"n/a");
     EXPECT_EQ(dialog.FieldText(IDC_HISTORY_CREATED).size(), 19u);
     Pump(200);
-    EXPECT_TRUE(platform_test::SaveWindowShot(dialog, L"proc_history_detail"));
+    EXPECT_TRUE(TopmostShot(dialog, L"proc_history_detail"));
 
     ASSERT_TRUE(DeleteFileW(copy.c_str()));
     dialog.SetRecord(static_cast<PEX_PROCESS_RECORD>(ObrtlReferenceObject(record)));
@@ -285,7 +285,7 @@ TEST_F(GuiProcHistory, ScreenshotOfGroupedRuns) {
     page_->OnTraceUpdate(records.Get());
     page_->SelectItem(1, 1, 0);
     Pump(300);
-    EXPECT_TRUE(platform_test::SaveWindowShot(window_, L"proc_history_page_in_process"));
+    EXPECT_TRUE(TopmostShot(window_, L"proc_history_page_in_process"));
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ TEST_F(GuiServicePages, DriverDetailShowsARealDriverAndReusesItsWindow) {
     ::GetDlgItemTextW(window, IDC_DRIVER_NAME, name, 128);
     EXPECT_STREQ(name, rtlGetString(driver->Name));
     Pump(200);
-    EXPECT_TRUE(platform_test::SaveWindowShot(window, L"driver_detail"));
+    EXPECT_TRUE(TopmostShot(window, L"driver_detail"));
 
     dialog.SendMessageW(WM_CLOSE, 0, 0);
     EXPECT_TRUE(::IsWindow(window));
@@ -356,8 +356,8 @@ TEST_F(GuiServicePages, ScreenshotsOfBothPages) {
     services_->SendMessageW(WM_COMMAND, kServicePageCheckBoxId, 0);
     Select(services_->List(), 0);
     Pump(300);
-    EXPECT_TRUE(platform_test::SaveWindowShot(services_->m_hWnd, L"services_page_in_process"));
-    EXPECT_TRUE(platform_test::SaveWindowShot(drivers_->m_hWnd, L"drivers_page_in_process"));
+    EXPECT_TRUE(TopmostShot(services_->m_hWnd, L"services_page_in_process"));
+    EXPECT_TRUE(TopmostShot(drivers_->m_hWnd, L"drivers_page_in_process"));
 }
 
 }  // namespace

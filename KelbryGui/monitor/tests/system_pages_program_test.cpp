@@ -18,6 +18,7 @@
 
 #include "../../shell/tests/vendor_usage_reports.h"
 #include "gdi_objects.h"
+#include "system_pages_test_support.h"
 
 namespace {
 
@@ -228,11 +229,7 @@ protected:
         WaitFor([&] { return (list = FindDescendant(main, listName)) != nullptr && IsWindowVisible(list); }, 5000);
         return list;
     }
-    void Shot(HWND main, const wchar_t* name) {
-        RedrawWindow(main, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Sleep(300);
-        EXPECT_TRUE(platform_test::SaveWindowShot(main, name)) << name;
-    }
+    void Shot(HWND main, const wchar_t* name) { EXPECT_TRUE(system_pages_test::TopmostShot(main, name)) << name; }
 };
 
 TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
@@ -342,19 +339,13 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
         drivers.Click(0);
         SendMessageW(driversPage, WM_COMMAND, kDriverDetails, 0);
         HWND dialog = torvane.TopWindow(L"TorvaneDialog", true);
-        if (shoot && dialog) {
-            Sleep(500);
-            EXPECT_TRUE(platform_test::SaveWindowShot(dialog, L"driver_detail_program"));
-        }
+        if (shoot && dialog) EXPECT_TRUE(system_pages_test::TopmostShot(dialog, L"driver_detail_program"));
         if (dialog) SendMessageW(dialog, WM_CLOSE, 0, 0);
         // Other programs end meanwhile and the history moves on: any run will do.
         history.ClickFirstRun();
         SendMessageW(historyList, WM_COMMAND, kHistoryDetails, 0);
         dialog = torvane.TopWindow(L"TorvaneDialog", true);
-        if (shoot && dialog) {
-            Sleep(500);
-            EXPECT_TRUE(platform_test::SaveWindowShot(dialog, L"proc_history_detail_program"));
-        }
+        if (shoot && dialog) EXPECT_TRUE(system_pages_test::TopmostShot(dialog, L"proc_history_detail_program"));
         if (dialog) SendMessageW(dialog, WM_CLOSE, 0, 0);
         return dialog != nullptr;
     };

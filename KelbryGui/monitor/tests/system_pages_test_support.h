@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gdi_objects.h"
+#include <platform_screenshot.h>
 #include "monitor/system_page_actions.h"
 
 namespace system_pages_test {
@@ -133,6 +134,19 @@ inline void Pump(DWORD milliseconds) {
         }
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+// Saves what the window shows, its top-level window held above the other tests' windows on the
+// shared screen meanwhile.
+inline bool TopmostShot(HWND window, const wchar_t* name) {
+    HWND top = GetAncestor(window, GA_ROOT);
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, flags);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(400);
+    const bool saved = platform_test::SaveWindowShot(window, name);
+    SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    return saved;
 }
 
 inline LONG GdiObjects() { return static_cast<LONG>(GdiObjectCount(GetCurrentProcess())); }
