@@ -15,6 +15,8 @@ torvane_add_gtest(GuiSystemPagesProgram GUI VENDOR TIMEOUT 300 SOURCES monitor/t
   LIBS TorvaneGui ws2_32 platform_screenshot)
 add_dependencies(GuiSystemPagesProgram Torvane SystemPagesChild)
 set_tests_properties(GuiSystemPagesProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata;system_pages_screen")
-# The pages' screenshots are taken from the shared screen: these programs take turns, so that
-# none of them covers another's windows.
+# The pages' screenshots are taken from the shared screen, and the history cases start
+# programs that a running Torvane.exe would list (with new icons, changing its GDI count):
+# these programs, and the process list's program test, take turns.
 set_tests_properties(GuiServicePages GuiProcHistory GuiSystemPagesGdi PROPERTIES RESOURCE_LOCK system_pages_screen)
+set_property(TEST GuiProcessListProgram APPEND PROPERTY RESOURCE_LOCK system_pages_screen)
