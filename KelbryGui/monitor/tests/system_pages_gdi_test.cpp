@@ -1,5 +1,7 @@
-// GDI objects of the three pages: painting, 200 rebuilds with both detail dialogs opened and
-// closed in between, and pages made and destroyed, all leave the count where it was.
+// GDI objects of the three pages: painting, rebuilds with both detail dialogs opened and closed
+// in between, and pages made and destroyed, all leave the count where it was. (The program
+// test counts the same over 200 rounds in Torvane.exe; here a round that leaks one object
+// shows within a few dozen.)
 #include <windows.h>
 #include <commctrl.h>
 
@@ -93,7 +95,7 @@ TEST_F(GuiSystemPagesGdi, RebuildsAndDetailDialogsKeepTheCountFlat) {
     trace.Param = reinterpret_cast<UINT_PTR>(records.Get());
 
     LONG baseline = 0;
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 60; ++round) {
         ServiceListObserverProc(&refresh);
         DriverListObserverProc(&refresh);
         ProcHistoryObserverProc(&trace);
