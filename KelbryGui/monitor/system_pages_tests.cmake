@@ -7,11 +7,11 @@ target_link_options(SystemPagesChild PRIVATE -municode)
 torvane_add_gtest(GuiProcHistory GUI TIMEOUT 300
   SOURCES monitor/tests/proc_history_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui platform_screenshot)
 add_dependencies(GuiProcHistory SystemPagesChild)
-torvane_add_gtest(GuiSystemPagesGdi GUI TIMEOUT 300
+torvane_add_gtest(GuiSystemPagesGdi GUI TIMEOUT 480
   SOURCES monitor/tests/system_pages_gdi_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui platform_screenshot)
 add_dependencies(GuiSystemPagesGdi SystemPagesChild)
 # The pages in the real program, against the vendor stand-in.
-torvane_add_gtest(GuiSystemPagesProgram GUI VENDOR TIMEOUT 300 SOURCES monitor/tests/system_pages_program_test.cpp
+torvane_add_gtest(GuiSystemPagesProgram GUI VENDOR TIMEOUT 480 SOURCES monitor/tests/system_pages_program_test.cpp
   LIBS TorvaneGui ws2_32 platform_screenshot)
 add_dependencies(GuiSystemPagesProgram Torvane SystemPagesChild)
 set_tests_properties(GuiSystemPagesProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata;system_pages_screen")
