@@ -20,3 +20,6 @@ set_tests_properties(GuiSystemPagesProgram PROPERTIES RESOURCE_LOCK "vendor_serv
 # these programs, and the process list's program test, take turns.
 set_tests_properties(GuiServicePages GuiProcHistory GuiSystemPagesGdi PROPERTIES RESOURCE_LOCK system_pages_screen)
 set_property(TEST GuiProcessListProgram APPEND PROPERTY RESOURCE_LOCK system_pages_screen)
+# The two GDI cases keep the run's one Wine server busy with window traffic for a minute; alone,
+# they slow no other program's start.
+set_tests_properties(GuiSystemPagesGdi GuiSystemPagesProgram PROPERTIES RUN_SERIAL TRUE)
