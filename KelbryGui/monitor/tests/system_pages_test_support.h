@@ -1,0 +1,154 @@
+// Shared pieces of the system pages' tests: real service items from the service control
+// manager, synthetic observer events, a top-level host window that records what the pages
+// send it, and recorded outside actions.
+#pragma once
+#include <windows.h>
+
+#include <kelbrycore/kelbrycore.h>
+#include <brannock/brannock.h>
+
+#include <string>
+#include <vector>
+
+#include "gdi_objects.h"
+#include <platform_screenshot.h>
+#include "monitor/system_page_actions.h"
+
+namespace system_pages_test {
+
+// Every service and driver the service control manager knows, as fresh items (one reference
+// each, released by the destructor).
+class ServiceItems {
+public:
+    ServiceItems() {
+        SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_ENUMERATE_SERVICE);
+        ULONG count = 0;
+        LPENUM_SERVICE_STATUS_PROCESSW entries = manager ? svcEnumServices(manager, 0, 0, &count) : nullptr;
+        for (ULONG i = 0; i < count; ++i)
+            if (PEX_SERVICE_ITEM item = exCreateServiceItem(&entries[i])) items_.push_back(item);
+        rtlFree(entries);
+        if (manager) CloseServiceHandle(manager);
+    }
+    ~ServiceItems() {
+        for (PEX_SERVICE_ITEM item : items_) ObrtlDereferenceObject(item);
+    }
+    const std::vector<PEX_SERVICE_ITEM>& All() const { return items_; }
+    static bool IsDriver(PEX_SERVICE_ITEM item) {
+        return item->Type == SERVICE_KERNEL_DRIVER || item->Type == SERVICE_FILE_SYSTEM_DRIVER;
+    }
+    // The first item that matches, or nullptr.
+    template <class Match>
+    PEX_SERVICE_ITEM Find(Match match) const {
+        for (PEX_SERVICE_ITEM item : items_)
+            if (match(item)) return item;
+        return nullptr;
+    }
+    template <class Match>
+    size_t Count(Match match) const {
+        size_t n = 0;
+        for (PEX_SERVICE_ITEM item : items_) n += match(item) ? 1 : 0;
+        return n;
+    }
+
+private:
+    std::vector<PEX_SERVICE_ITEM> items_;
+};
+
+inline ObserverEvent ServiceEvent(UINT_PTR action, PVOID item) {
+    ObserverEvent event = {};
+    event.Category = SCHED_CATEGORY_SERVICE;
+    event.Action = action;
+    event.ItemOrCount = reinterpret_cast<UINT_PTR>(item);
+    return event;
+}
+
+// A plain top-level window for the pages, which records UM_SELECT_PROCESS.
+class HostWindow {
+public:
+    HostWindow() {
+        static ATOM atom = [] {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = Procedure;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"SystemPagesTestHost";
+            wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+            return RegisterClassW(&wc);
+        }();
+        (void)atom;
+        window_ = CreateWindowExW(0, L"SystemPagesTestHost", L"system pages", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
+                                  560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~HostWindow() {
+        if (IsWindow(window_)) DestroyWindow(window_);
+    }
+    HWND Window() const { return window_; }
+    std::vector<std::pair<WPARAM, LPARAM>> selections;  // UM_SELECT_PROCESS received
+
+private:
+    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self != nullptr && message == WM_USER + 180) {
+            self->selections.push_back({wParam, lParam});
+            return 0;
+        }
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND window_ = nullptr;
+};
+
+// The outside actions, recorded instead of done (restored by the destructor).
+class RecordedActions {
+public:
+    RecordedActions() {
+        Current() = this;
+        const SystemPageActions recording = {
+            [](LPCWSTR address) { Current()->addresses.push_back(address); },
+            [](HWND, LPCWSTR path) { Current()->explored.push_back(path); },
+            [](LPCWSTR path) { Current()->scanned.push_back(path); },
+            [](HWND, LPCWSTR text, ULONG) { Current()->copied.push_back(text); },
+        };
+        SetSystemPageActions(&recording);
+    }
+    ~RecordedActions() {
+        SetSystemPageActions(nullptr);
+        Current() = nullptr;
+    }
+    size_t Total() const { return addresses.size() + explored.size() + scanned.size() + copied.size(); }
+    std::vector<std::wstring> addresses, explored, scanned, copied;
+
+private:
+    static RecordedActions*& Current() {
+        static RecordedActions* current = nullptr;
+        return current;
+    }
+};
+
+inline void Pump(DWORD milliseconds) {
+    const DWORD end = GetTickCount() + milliseconds;
+    do {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (static_cast<LONG>(end - GetTickCount()) > 0);
+}
+
+// Saves what the window shows, its top-level window held above the other tests' windows on the
+// shared screen meanwhile.
+inline bool TopmostShot(HWND window, const wchar_t* name) {
+    HWND top = GetAncestor(window, GA_ROOT);
+    const UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    SetWindowPos(top, HWND_TOPMOST, 0, 0, 0, 0, flags);
+    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(400);
+    const bool saved = platform_test::SaveWindowShot(window, name);
+    SetWindowPos(top, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+    return saved;
+}
+
+inline LONG GdiObjects() { return static_cast<LONG>(GdiObjectCount(GetCurrentProcess())); }
+
+}  // namespace system_pages_test
