@@ -3,7 +3,8 @@ set(global_windows_tests
   GuiGlobalFileList:file_list_view_test
   GuiGlobalStartPage:global_start_page_test
   GuiGlobalStatusPage:global_status_page_test
-  GuiGlobalReportStatics:report_statics_test)
+  GuiGlobalReportStatics:report_statics_test
+  GuiGlobalReportPage:global_affix_page_test)
 foreach(entry ${global_windows_tests})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 test)
