@@ -4,11 +4,13 @@ set(global_windows_tests
   GuiGlobalStartPage:global_start_page_test
   GuiGlobalStatusPage:global_status_page_test
   GuiGlobalReportStatics:report_statics_test
-  GuiGlobalReportPage:global_affix_page_test)
+  GuiGlobalReportPage:global_affix_page_test
+  GuiGlobalDetailDialog:global_detail_context_test)
 foreach(entry ${global_windows_tests})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 test)
   list(GET parts 1 source)
-  torvane_add_gtest(${test} GUI TIMEOUT 120 SOURCES cloud/tests/${source}.cpp LIBS TorvaneGui)
+  torvane_add_gtest(${test} GUI TIMEOUT 120 SOURCES cloud/tests/${source}.cpp ${TORVANE_DIALOG_RESOURCES}
+    LIBS TorvaneGui)
   target_compile_definitions(${test} PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 endforeach()
