@@ -5,7 +5,8 @@ set(global_windows_tests
   GuiGlobalStatusPage:global_status_page_test
   GuiGlobalReportStatics:report_statics_test
   GuiGlobalReportPage:global_affix_page_test
-  GuiGlobalDetailDialog:global_detail_context_test)
+  GuiGlobalDetailDialog:global_detail_context_test
+  GuiGlobalTipFrm:global_tip_frm_test)
 foreach(entry ${global_windows_tests})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 test)
