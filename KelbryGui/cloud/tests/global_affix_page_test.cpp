@@ -272,6 +272,36 @@ TEST_F(GuiGlobalReportPage, EngineLinkOpensOnlyOnTheSelectedRowWithTheNameEncode
                             L"http://www.torvane.example/redirect.php?engine=Vellox%20%E4%BA%91%E5%BC%95%E6%93%8E"}));
 }
 
+TEST_F(GuiGlobalReportPage, EngineIconIndexesOutsideTheStripDrawItsEndCells) {
+    PMX_LIST list = cloud_.List({cloud_.Engine(L"A1", 0), cloud_.Engine(L"A2", 0), cloud_.Engine(L"A3", 0),
+                                 cloud_.Engine(L"A4", 0)});
+    SendEngines(list);
+    CSoftListViewCtrl& rows = page_.GetEngineList();
+    const wchar_t* cells[] = {L"15", L"99", L"0", L"-7"};
+    for (int row = 0; row < 4; ++row) rows.SetItemText(row, 1, cells[row]);
+    page_.ShowReport(1);
+    Capture shot = CaptureTree(rows);
+    auto icon = [&](int row) {
+        RECT r;
+        rows.GetItemRect(row, 0, r);
+        std::vector<COLORREF> pixels;
+        for (int y = r.top + 8; y < r.top + 32; ++y)
+            for (int x = r.left + 8; x < r.left + 32; ++x) pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    EXPECT_EQ(icon(1), icon(0)) << "99 draws the last cell";
+    EXPECT_EQ(icon(3), icon(2)) << "-7 draws the first cell";
+    EXPECT_NE(icon(0), icon(2));
+}
+
+TEST(GlobalPercent, SharesAreRoundedToTheNearestUnit) {
+    struct Case {
+        double fraction;
+        int percent;
+    } cases[] = {{0, 0}, {0.294999, 29}, {0.295, 30}, {0.2999999, 30}, {0.004, 0}, {0.005, 1}, {1, 100}};
+    for (const Case& c : cases) EXPECT_EQ(RoundPercent(c.fraction), c.percent) << c.fraction;
+}
+
 TEST_F(GuiGlobalReportPage, RepaintsOfEveryReportTakeNoGdiObjects) {
     std::vector<CloudsecAntiItem*> engines;
     SendEngines(cloud_.StandInEngines(&engines));
