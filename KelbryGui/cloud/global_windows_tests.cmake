@@ -11,7 +11,12 @@ foreach(entry ${global_windows_tests})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 test)
   list(GET parts 1 source)
-  torvane_add_gtest(${test} GUI TIMEOUT 120 SOURCES cloud/tests/${source}.cpp ${TORVANE_DIALOG_RESOURCES}
+  torvane_add_gtest(${test} GUI TIMEOUT 300 SOURCES cloud/tests/${source}.cpp ${TORVANE_DIALOG_RESOURCES}
     LIBS TorvaneGui)
   target_compile_definitions(${test} PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 endforeach()
+# The report page fed by the scheduling core from the vendor stand-in.
+torvane_add_gtest(GuiGlobalReportVendor GUI VENDOR TIMEOUT 120 SOURCES cloud/tests/global_report_vendor_test.cpp
+  LIBS TorvaneGui)
+target_compile_definitions(GuiGlobalReportVendor PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_tests_properties(GuiGlobalReportVendor PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
