@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gdi_ledger.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,7 +30,15 @@ inline HWND MakeHost(int x, int y, int width, int height, DWORD style = WS_POPUP
     return CreateWindowExW(0, L"STATIC", L"", style, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
 }
 
-inline DWORD GdiCount() { return GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS); }
+// The ledger counts from program start, so that objects made before a measurement and replaced
+// during it leave it as they found it.
+inline const bool kGdiLedgerInstalled = (gdi_ledger::Install(), true);
+
+// Live GDI objects, DCs and icons made by our own code and the skin (see gdi_ledger.h).
+inline DWORD GdiCount() {
+    gdi_ledger::Install();
+    return static_cast<DWORD>(gdi_ledger::LiveCount());
+}
 
 struct Capture {
     int width = 0, height = 0;

@@ -172,6 +172,13 @@ TEST_F(GuiGlobalReportStatics, RepaintsTakeNoGdiObjects) {
     pie.SetData(values, colours, 3);
     Pump(20);
     DWORD before = GdiCount();
+    // The ledger sees our objects and the skin's copies.
+    HBRUSH probe = CreateSolidBrush(RGB(1, 2, 3));
+    HANDLE strip = skins_Queryobject(SKIN_OBJ_ENGINE_ICONS);
+    EXPECT_EQ(GdiCount(), before + 2);
+    DeleteObject(probe);
+    DeleteObject(strip);
+    EXPECT_EQ(GdiCount(), before);
     for (int i = 0; i < 500; ++i) {
         pie.InvalidateRect(nullptr, FALSE);
         tip.InvalidateRect(nullptr, FALSE);
