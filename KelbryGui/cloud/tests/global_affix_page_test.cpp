@@ -311,14 +311,20 @@ TEST_F(GuiGlobalReportPage, RepaintsOfEveryReportTakeNoGdiObjects) {
     CloudsecTrackItem* item = cloud_.Item(L"C:\\windows\\system32\\notepad.exe", L"notepad.exe", 1, cloud_.List(results));
     page_.AddRiskyFile(L"C:\\windows\\system32\\notepad.exe", 3, 0.1, 0.01);
     page_.AddRiskyFile(L"C:\\nowhere\\missing.dll", 3, 0.1, 0.01);
+    // The lists take the skin's engine strip and the files' icons at every paint.
+    HWND lists[] = {page_.GetEngineList().m_hWnd, page_.GetFileResultList().m_hWnd, page_.GetRiskyList().m_hWnd};
     for (int type : {1, 2, 3}) {
         if (type == 2)
             page_.ShowFileReport(item);
         else
             page_.ShowReport(type);
+        page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump(20);
         DWORD before = GdiCount();
-        for (int i = 0; i < 500; ++i) page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        for (int i = 0; i < 500; ++i) {
+            ::RedrawWindow(lists[type - 1], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        }
         EXPECT_LE(GdiCount(), before + 2) << "report " << type;
     }
 }

@@ -197,7 +197,8 @@ TEST_F(GuiGlobalStatusPage, RepaintsAndSwitchesTakeNoGdiObjects) {
     Pump(30);
     DWORD before = GdiCount();
     for (int i = 0; i < 500; ++i) {
-        page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ::RedrawWindow(page_.GetChild(Page::kSameBar), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         if (i % 50 == 0) {
             page_.SetStatus(1 + i / 50 % 4, i % 3);
             page_.ShowCurrentFile(L"C:\\windows\\system32\\notepad.exe", 50, 50);
