@@ -177,11 +177,10 @@ void CCloudGlobalAffixPage::ShowEngineCount(int row) {
     engines_.SetItemText(row, 3, count > 0 ? std::to_wstring(count).c_str() : L"");
 }
 
-// The counts compare as text: after the reversal the rows stand in descending text order of
-// their counts, the rows without findings last.
+// The counts compare as text: the rows stand in descending text order of their counts, the
+// rows without findings last; engines with equal counts stay in the order they had.
 void CCloudGlobalAffixPage::SortEnginesByCount() {
-    engines_.Sort(3, TRUE);
-    engines_.ReverseItems();
+    engines_.SortByCountDescending();
     engines_.InvalidateRect(nullptr, TRUE);
 }
 

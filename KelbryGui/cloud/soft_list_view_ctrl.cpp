@@ -2,9 +2,11 @@
 
 #include "cloud/engine_row_links.h"
 #include "cloud/global_format.h"
+#include "controls/list_compare.h"
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
 
@@ -53,6 +55,12 @@ void CSoftListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT
     Text(dc, EngineNameFont(), IsItemSelected(row) ? RGB(0, 0, 255) : RGB(0, 0, 0), x, y, name);
     Text(dc, GetItemFont(row, 0), RGB(128, 128, 128), x, y + 17, time);
     if (!count.empty()) Text(dc, GetItemFont(row, 0), RGB(255, 0, 0), x + 60, y, FormatWide(L"发现%ls个病毒", count.c_str()));
+}
+
+void CSoftListViewCtrl::SortByCountDescending() {
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const ListRow& a, const ListRow& b) { return CompareItemText(b, a, 3); });
+    if (m_hWnd) Invalidate();
 }
 
 LRESULT CSoftListViewCtrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {

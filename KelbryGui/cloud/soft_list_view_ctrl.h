@@ -12,6 +12,9 @@ public:
     // Cell focus off, single selection, tall rows, no border, no header, the four columns.
     void SetUpEngineColumns();
     void DrawCustomCell(HDC dc, int row, int position, const RECT& cell) override;
+    // Rows in descending text order of their counts (so "9" above "10", rows without a count
+    // last); rows with equal counts keep their order.
+    void SortByCountDescending();
 
     BEGIN_MSG_MAP_EX(CSoftListViewCtrl)
         MESSAGE_HANDLER(WM_SIZE, OnSize)

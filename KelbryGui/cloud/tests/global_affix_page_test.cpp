@@ -147,6 +147,11 @@ TEST_F(GuiGlobalReportPage, FindingsCountBeforeAndAfterTheEngineRowExists) {
     EXPECT_EQ(rows.GetItemText(3, 0), L"Dunmore");
     EXPECT_EQ(rows.GetItemText(3, 3), L"10");
     EXPECT_EQ(rows.GetItemText(13, 3), L"");
+    // Engines with equal counts keep the order they had: Brisca had its two first.
+    EXPECT_EQ(rows.GetItemText(1, 0), L"Brisca");
+    EXPECT_EQ(rows.GetItemText(2, 0), L"Aldmere");
+    EXPECT_EQ(rows.GetItemText(4, 0), L"Estrel");
+    EXPECT_EQ(rows.GetItemText(13, 0), L"Norhold");
 }
 
 TEST_F(GuiGlobalReportPage, DoubleClickOpensTheEnginesFindingsInArrivalOrder) {
