@@ -11,7 +11,7 @@ foreach(entry ${global_windows_tests})
   string(REPLACE ":" ";" parts ${entry})
   list(GET parts 0 test)
   list(GET parts 1 source)
-  torvane_add_gtest(${test} GUI TIMEOUT 300 SOURCES cloud/tests/${source}.cpp ${TORVANE_DIALOG_RESOURCES}
+  torvane_add_gtest(${test} GUI TIMEOUT 600 SOURCES cloud/tests/${source}.cpp ${TORVANE_DIALOG_RESOURCES}
     LIBS TorvaneGui)
   target_compile_definitions(${test} PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 endforeach()

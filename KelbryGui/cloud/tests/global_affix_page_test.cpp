@@ -308,8 +308,9 @@ TEST(GlobalPercent, SharesAreRoundedToTheNearestUnit) {
 }
 
 TEST_F(GuiGlobalReportPage, RepaintsOfEveryReportTakeNoGdiObjects) {
-    std::vector<CloudsecAntiItem*> engines;
-    SendEngines(cloud_.StandInEngines(&engines));
+    std::vector<CloudsecAntiItem*> engines = {cloud_.Engine(L"Aldmere", 0), cloud_.Engine(L"Brisca", 0),
+                                              cloud_.Engine(L"Corvel", 0)};
+    SendEngines(cloud_.List({engines[0], engines[1], engines[2]}));
     page_.AddEngineResult(L"Corvel", L"c:\\x.exe", L"V", 1);
     std::vector<void*> results;
     for (CloudsecAntiItem* engine : engines) results.push_back(cloud_.Result(engine, L"Bad"));
