@@ -324,14 +324,8 @@ TEST_F(GuiGlobalReportPage, RepaintsOfEveryReportTakeNoGdiObjects) {
             page_.ShowFileReport(item);
         else
             page_.ShowReport(type);
-        page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump(20);
-        DWORD before = GdiCount();
-        for (int i = 0; i < 500; ++i) {
-            ::RedrawWindow(lists[type - 1], nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-            page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        }
-        EXPECT_LE(GdiCount(), before + 2) << "report " << type;
+        EXPECT_LE(RepaintGrowth({page_.m_hWnd, lists[type - 1]}, 500), 0) << "report " << type;
     }
 }
 

@@ -108,12 +108,7 @@ TEST_F(GuiGlobalStartPage, ButtonsReachTheViewOnceAsPlainCommands) {
 TEST_F(GuiGlobalStartPage, RepaintsTakeNoGdiObjects) {
     page_.ShowEstimate(4096, 3, 1);
     Pump(30);
-    DWORD before = GdiCount();
-    for (int i = 0; i < 500; ++i) {
-        page_.InvalidateRect(nullptr, FALSE);
-        page_.UpdateWindow();
-    }
-    EXPECT_LE(GdiCount(), before + 2);
+    EXPECT_LE(RepaintGrowth({page_.m_hWnd}, 500), 0);
 }
 
 }  // namespace

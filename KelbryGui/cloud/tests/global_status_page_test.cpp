@@ -195,16 +195,16 @@ TEST_F(GuiGlobalStatusPage, RepaintsAndSwitchesTakeNoGdiObjects) {
     page_.SetStatus(3, 0);
     page_.ShowCurrentFile(L"C:\\windows\\system32\\notepad.exe", 50, 50);
     Pump(30);
+    EXPECT_LE(RepaintGrowth({page_.m_hWnd, page_.GetChild(Page::kSameBar), page_.GetChild(Page::kDifferBar)}, 500), 0);
+    // Switching states and files replaces the pictures and icons.
     DWORD before = GdiCount();
-    for (int i = 0; i < 500; ++i) {
-        page_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        ::RedrawWindow(page_.GetChild(Page::kSameBar), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        if (i % 50 == 0) {
-            page_.SetStatus(1 + i / 50 % 4, i % 3);
-            page_.ShowCurrentFile(L"C:\\windows\\system32\\notepad.exe", 50, 50);
-        }
+    for (int i = 0; i < 40; ++i) {
+        page_.SetStatus(1 + i % 4, i % 3);
+        page_.ShowCurrentFile(i % 2 ? L"C:\\windows\\system32\\notepad.exe" : L"C:\\nowhere.dll", 50, 50);
     }
-    EXPECT_LE(GdiCount(), before + 4);
+    page_.SetStatus(3, 0);
+    page_.ShowCurrentFile(L"C:\\windows\\system32\\notepad.exe", 50, 50);
+    EXPECT_LE(GdiCount(), before + 2);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gdi_ledger.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,26 @@ inline const bool kGdiLedgerInstalled = (gdi_ledger::Install(), true);
 inline DWORD GdiCount() {
     gdi_ledger::Install();
     return static_cast<DWORD>(gdi_ledger::LiveCount());
+}
+
+// Paints the windows into one memory bitmap `times` times over (WM_PRINTCLIENT runs the same
+// painting code as WM_PAINT, without sending each frame to the display); returns the growth of
+// the live GDI objects across the paints.
+inline long RepaintGrowth(std::initializer_list<HWND> windows, int times) {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1200, 800);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    for (HWND window : windows) SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    long before = static_cast<long>(GdiCount());
+    for (int i = 0; i < times; ++i)
+        for (HWND window : windows) SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    long growth = static_cast<long>(GdiCount()) - before;
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return growth;
 }
 
 struct Capture {

@@ -179,13 +179,7 @@ TEST_F(GuiGlobalReportStatics, RepaintsTakeNoGdiObjects) {
     DeleteObject(probe);
     DeleteObject(strip);
     EXPECT_EQ(GdiCount(), before);
-    for (int i = 0; i < 500; ++i) {
-        pie.InvalidateRect(nullptr, FALSE);
-        tip.InvalidateRect(nullptr, FALSE);
-        pie.UpdateWindow();
-        tip.UpdateWindow();
-    }
-    EXPECT_LE(GdiCount(), before + 2);
+    EXPECT_LE(RepaintGrowth({pie.m_hWnd, tip.m_hWnd}, 500), 0);
     pie.DestroyWindow();
     tip.DestroyWindow();
 }
