@@ -1,0 +1,22 @@
+# In-process tests of the global scan windows, with screenshots in <build>/screenshots.
+set(global_windows_tests
+  GuiGlobalFileList:file_list_view_test
+  GuiGlobalStartPage:global_start_page_test
+  GuiGlobalStatusPage:global_status_page_test
+  GuiGlobalReportStatics:report_statics_test
+  GuiGlobalReportPage:global_affix_page_test
+  GuiGlobalDetailDialog:global_detail_context_test
+  GuiGlobalTipFrm:global_tip_frm_test)
+foreach(entry ${global_windows_tests})
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 test)
+  list(GET parts 1 source)
+  torvane_add_gtest(${test} GUI TIMEOUT 600 SOURCES cloud/tests/${source}.cpp ${TORVANE_DIALOG_RESOURCES}
+    LIBS TorvaneGui)
+  target_compile_definitions(${test} PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+endforeach()
+# The report page fed by the scheduling core from the vendor stand-in.
+torvane_add_gtest(GuiGlobalReportVendor GUI VENDOR TIMEOUT 120 SOURCES cloud/tests/global_report_vendor_test.cpp
+  LIBS TorvaneGui)
+target_compile_definitions(GuiGlobalReportVendor PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+set_tests_properties(GuiGlobalReportVendor PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
