@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../../shell/tests/vendor_usage_reports.h"
-#include "gdi_objects.h"
+#include "program_gdi_objects.h"
 #include "system_pages_test_support.h"
 
 namespace {
@@ -356,12 +356,12 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
     for (int i = 0; i < 5; ++i) round(i == 0, true);
     Sleep(500);
     SendMessageW(main, WM_NULL, 0, 0);
-    const DWORD before = GdiObjectCount(torvane.Handle());
+    const DWORD before = ProgramGdiObjectCount(torvane.Handle());
     int historyDialogs = 0;
     for (int i = 0; i < 200; ++i) historyDialogs += round(false, i % 4 == 0) ? 1 : 0;  // dialogs every 4th
     Sleep(1000);
     SendMessageW(main, WM_NULL, 0, 0);
-    const DWORD after = GdiObjectCount(torvane.Handle());
+    const DWORD after = ProgramGdiObjectCount(torvane.Handle());
     std::printf("program's GDI objects: %lu after the first rounds, %lu after 200 more (%d history dialogs)\n", before,
                 after, historyDialogs);
     EXPECT_GT(before, 0u);

@@ -149,6 +149,6 @@ inline bool TopmostShot(HWND window, const wchar_t* name) {
     return saved;
 }
 
-inline LONG GdiObjects() { return static_cast<LONG>(GdiObjectCount(GetCurrentProcess())); }
+inline LONG GdiObjects() { return static_cast<LONG>(CountGdiObjects()); }
 
 }  // namespace system_pages_test
