@@ -18,6 +18,7 @@ struct TrackItemObject {
     CloudsecTrackItem pub;
     BYTE filedMd5[16];
     bool inMd5Table;
+    bool versionUnread;  // loaded from the trace database: version texts not read from the file yet
 };
 
 std::string Md5Key(const BYTE* md5) { return std::string(reinterpret_cast<const char*>(md5), 16); }
@@ -213,6 +214,35 @@ CloudsecTrackItem* cloudsecNewTrackItem() {
     if (ObrtlCreateObject(&object, sizeof(TrackItemObject), g_trackType) < 0 || !object) return nullptr;
     ZeroMemory(object, sizeof(TrackItemObject));
     return static_cast<CloudsecTrackItem*>(object);
+}
+
+void cloudsecDeferVersionInfo(CloudsecTrackItem* item) {
+    reinterpret_cast<TrackItemObject*>(item)->versionUnread = true;
+}
+
+bool cloudsecVersionInfoDeferred(CloudsecTrackItem* item) {
+    rtlAcquireQueuedLockShared(&g_trackLock);
+    bool unread = reinterpret_cast<TrackItemObject*>(item)->versionUnread;
+    rtlReleaseQueuedLockShared(&g_trackLock);
+    return unread;
+}
+
+void cloudsecReadDeferredVersionInfo(CloudsecTrackItem* item) {
+    if (!cloudsecVersionInfoDeferred(item)) return;
+    // Read outside the lock (it opens the file), filed under it.
+    MX_IMAGE_VERSION_INFO info = {};
+    PCWSTR path = rtlGetStringOrEmpty(item->Path);
+    if (*path && GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) rtlInitializeImageVersionInfo(&info, path);
+    rtlAcquireQueuedLockExclusive(&g_trackLock);
+    auto obj = reinterpret_cast<TrackItemObject*>(item);
+    bool take = obj->versionUnread;
+    if (take) {
+        rtlDeleteImageVersionInfo(&item->VersionInfo);
+        item->VersionInfo = info;
+        obj->versionUnread = false;
+    }
+    rtlReleaseQueuedLockExclusive(&g_trackLock);
+    if (!take) rtlDeleteImageVersionInfo(&info);
 }
 
 CloudsecTrackItem* cloudsecFindTrackItem(PCWSTR path) {
@@ -462,6 +492,17 @@ CloudsecResultItem* cloudsecNewResult(CloudsecAntiItem* engine, PCWSTR text, ULO
     auto result = static_cast<CloudsecResultItem*>(object);
     result->Engine = (CloudsecAntiItem*)ObrtlReferenceObject(engine);
     result->ResultText = rtlCreateString(text ? text : L"");
+    result->Time = time;
+    return result;
+}
+
+CloudsecResultItem* cloudsecNewResultWithText(CloudsecAntiItem* engine, PMX_STRING text, ULONGLONG time) {
+    if (!g_resultType || !engine) return nullptr;
+    PVOID object = nullptr;
+    if (ObrtlCreateObject(&object, sizeof(CloudsecResultItem), g_resultType) < 0 || !object) return nullptr;
+    auto result = static_cast<CloudsecResultItem*>(object);
+    result->Engine = (CloudsecAntiItem*)ObrtlReferenceObject(engine);
+    result->ResultText = text ? (PMX_STRING)ObrtlReferenceObject(text) : rtlCreateString(L"");
     result->Time = time;
     return result;
 }

@@ -141,6 +141,7 @@ void cloudsecSendTrackFileInfo(bool executables) {
             if (!hashed) continue;
             cloudsecAddTrackItemByMd5(item);
         }
+        cloudsecReadDeferredVersionInfo(item);
         NetTrackFileRecord record;
         cloudsecLockItems();
         item->State = CLOUDSEC_STATE_SENT;
@@ -160,8 +161,11 @@ void cloudsecPeriodicWork() {
     if (!g_loadDone) {
         g_loadDone = true;
         if (PMX_STRING path = cloudsecDatabasePath()) {
-            filetraceLoad(path->Buffer);
+            ULONG withResults = 0;
+            filetraceLoad(path->Buffer, &withResults);
             ObrtlDereferenceObject(path);
+            // Files scanned in an earlier run: a history page made before the load fills in.
+            if (withResults) cloudsecPostHistory();
         }
         g_savedChangeCount = cloudsecChangeCount();
         return;

@@ -22,7 +22,7 @@ const UINT kEngineDescriptorOffset = 46;
 const UINT kTrackDescriptorOffset = 71;
 const UINT kDescriptorSize = 25;
 const UINT kFirstRecordOffset = 96;
-const UINT kMapStep = 10 * 1024 * 1024;  // the view starts at 10 MiB and grows in such steps
+const UINT kGrowStep = 1024 * 1024;
 const UINT kEngineTags = 10;
 const UINT kTrackTags = 30;
 const UINT kResultTags = 3;
@@ -32,57 +32,50 @@ const UINT kMinEngineRecord = 4 + kEngineTags * 2;
 const UINT kMinTrackRecord = 12 + kTrackTags * 2;
 const UINT kMinResultRecord = 4 + kResultTags * 2;
 
-// A memory stream laid over a read-write mapping of a file, growing the mapping as needed.
-class CMappedFileStream : public CSafeMemFile {
+// The file is built whole in memory, then written at once.
+class CImageStream : public CSafeMemFile {
 public:
-    explicit CMappedFileStream(HANDLE file) : CSafeMemFile(kMapStep), m_file(file) {}
-    ~CMappedFileStream() override { Unmap(); }
-    bool Start(ULONGLONG estimate) { return Grow(estimate > kMapStep && estimate < 0xF0000000ull ? (UINT)estimate : kMapStep); }
-    void Unmap() {
-        if (m_buffer) UnmapViewOfFile(m_buffer);
-        if (m_mapping) CloseHandle(m_mapping);
-        m_buffer = nullptr;
-        m_mapping = nullptr;
+    CImageStream() : CSafeMemFile(kGrowStep) {}
+    bool Reserve(ULONGLONG bytes) { return bytes < 0xF0000000ull && Grow((UINT)bytes); }
+    // Room for n bytes at the position (the buffer grows as needed); NULL when it cannot grow.
+    BYTE* Room(size_t n) {
+        if (n > 0xF0000000ull - m_position || !Grow((UINT)(m_position + n))) return nullptr;
+        return m_buffer + m_position;
     }
-
-protected:
-    BYTE* Allocate(SIZE_T) override { return nullptr; }
-    BYTE* Reallocate(BYTE*, SIZE_T) override { return nullptr; }
-    void Free(BYTE*) override {}
-    bool Grow(UINT needed) override {
-        if (m_buffer && m_capacity >= needed) return true;
-        ULONGLONG capacity = m_capacity;
-        while (capacity < needed) capacity += kMapStep;
-        if (capacity > 0xFFFFFFFFull) return false;
-        Unmap();
-        m_mapping = CreateFileMappingW(m_file, nullptr, PAGE_READWRITE, 0, (DWORD)capacity, nullptr);
-        if (m_mapping) m_buffer = static_cast<BYTE*>(MapViewOfFile(m_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
-        if (!m_buffer) {
-            Unmap();
-            m_capacity = 0;
-            return false;
-        }
-        m_capacity = (UINT)capacity;
-        m_ownsBuffer = false;
-        return true;
+    // What was put into the room, up to end, becomes part of the stream.
+    void Commit(const BYTE* end) {
+        m_position = (UINT)(end - m_buffer);
+        if (m_position > m_length) m_length = m_position;
     }
-
-private:
-    HANDLE m_file;
-    HANDLE m_mapping = nullptr;
 };
 
 // ---------------------------------------------------------------- writing
 
-struct Writer {
-    CFileDataIO& io;
+// Puts each record straight into the image, in room reserved for the whole record.
+class Writer {
+public:
+    explicit Writer(CImageStream& io) : m_io(io) {}
     bool ok = true;
-    void Text(BYTE id, PMX_STRING s) { ok = ok && CTaggedValue::WriteText(io, id, s ? s->Buffer : L"", MX_STRING_CCH(s)); }
-    void Int(BYTE id, ULONGLONG v) { ok = ok && CTaggedValue::WriteInteger(io, id, v, false); }
-    void Int64(BYTE id, ULONGLONG v) { ok = ok && CTaggedValue::WriteInteger(io, id, v, true); }
-    void Hash(BYTE id, const BYTE* md5) { ok = ok && CTaggedValue::WriteHash(io, id, md5); }
-    void Blob(BYTE id, const BYTE* data, UINT n) { ok = ok && CTaggedValue::WriteBlob(io, id, data, n); }
-    void U32(DWORD v) { ok = ok && io.WriteUInt32(v); }
+    static size_t TextRoom(PMX_STRING s) { return CTaggedValue::TextRoom(MX_STRING_CCH(s)); }
+    bool Begin(size_t room) {
+        m_p = ok ? m_io.Room(room) : nullptr;
+        ok = m_p != nullptr;
+        return ok;
+    }
+    void End() { m_io.Commit(m_p); }
+    void Text(BYTE id, PMX_STRING s) { m_p = CTaggedValue::PutText(m_p, id, s ? s->Buffer : L"", MX_STRING_CCH(s)); }
+    void Int(BYTE id, ULONGLONG v) { m_p = CTaggedValue::PutInteger(m_p, id, v, false); }
+    void Int64(BYTE id, ULONGLONG v) { m_p = CTaggedValue::PutInteger(m_p, id, v, true); }
+    void Hash(BYTE id, const BYTE* md5) { m_p = CTaggedValue::PutHash(m_p, id, md5); }
+    void Blob(BYTE id, const BYTE* data, UINT n) { m_p = CTaggedValue::PutBlob(m_p, id, data, n); }
+    void U32(DWORD v) {
+        memcpy(m_p, &v, 4);
+        m_p += 4;
+    }
+
+private:
+    CImageStream& m_io;
+    BYTE* m_p = nullptr;
 };
 
 void WriteDescriptor(CFileDataIO& io, bool& ok, UINT at, const char* name, DWORD dataOffset, DWORD count) {
@@ -93,17 +86,17 @@ void WriteDescriptor(CFileDataIO& io, bool& ok, UINT at, const char* name, DWORD
 }
 
 void WriteEngine(Writer& w, CloudsecAntiItem* e) {
+    PMX_STRING texts[] = {e->EngineName, e->Text2, e->Country, e->Text4, e->EngineVersion, e->DatabaseVersion};
+    size_t room = 4 + 4 * CTaggedValue::kIntegerRoom;
+    for (PMX_STRING t : texts) room += Writer::TextRoom(t);
+    if (!w.Begin(room)) return;
     w.U32(kEngineTags);
-    w.Text(1, e->EngineName);
-    w.Text(2, e->Text2);
-    w.Text(3, e->Country);
-    w.Text(4, e->Text4);
-    w.Text(5, e->EngineVersion);
-    w.Text(6, e->DatabaseVersion);
+    for (BYTE id = 1; id <= 6; ++id) w.Text(id, texts[id - 1]);
     w.Int(7, e->Value);
     w.Int64(8, e->DatabaseTime);
     w.Int64(9, e->LastUpdateTime);
     w.Int64(10, e->Value3);
+    w.End();
 }
 
 void WriteTrackItem(Writer& w, CloudsecTrackItem* t) {
@@ -113,41 +106,52 @@ void WriteTrackItem(Writer& w, CloudsecTrackItem* t) {
     PMX_LIST results = t->Results ? (PMX_LIST)ObrtlReferenceObject(t->Results) : nullptr;
     cloudsecUnlockItemsShared();
 
-    w.U32(0);
-    w.U32(0);
-    w.U32(kTrackTags);
-    w.Text(1, copy.Path);
-    w.Hash(2, copy.Md5);
-    w.Blob(3, copy.Digest2, 20);
-    w.Int(4, copy.IsExe);
-    w.Int(5, copy.InUse);
-    w.Int(6, copy.Asked);
-    w.Text(7, copy.BaseName);
-    w.Int(8, copy.Kind);
-    w.Int64(9, copy.Size);
-    w.Text(10, copy.Machine);
-    w.Text(11, copy.Subsystem);
-    w.Int64(12, copy.Checksum);
-    w.Int(13, 0);
-    w.Int64(14, copy.LastWriteTime);
-    w.Int64(15, copy.ImageTimeStamp);
-    w.Int(16, copy.State);
-    w.Int64(17, copy.LastSendTime);
-    w.Int(18, copy.Sends);
-    w.Int(19, (DWORD)copy.VelloxIndex);
-    w.Int(20, (DWORD)copy.Ownership);
-    for (int i = 0; i < 6; ++i) w.Int((BYTE)(21 + i), copy.Counts[i]);
-    w.Int(27, copy.HasResults);
-    w.Int64(28, copy.LastQueryTime);
-    w.Int(29, (DWORD)copy.Suspicion);
     ULONG count = results ? results->Count : 0;
-    w.Int(30, count);
+    size_t room = 12 + Writer::TextRoom(copy.Path) + CTaggedValue::kHashRoom + CTaggedValue::BlobRoom(20) +
+                  Writer::TextRoom(copy.BaseName) + Writer::TextRoom(copy.Machine) + Writer::TextRoom(copy.Subsystem) +
+                  kTrackTags * CTaggedValue::kIntegerRoom;
     for (ULONG i = 0; i < count; ++i) {
         auto r = static_cast<CloudsecResultItem*>(results->Items[i]);
-        w.U32(kResultTags);
-        w.Text(1, r->Engine ? r->Engine->EngineName : nullptr);
-        w.Text(2, r->ResultText);
-        w.Int64(3, r->Time);
+        room += 4 + Writer::TextRoom(r->Engine ? r->Engine->EngineName : nullptr) + Writer::TextRoom(r->ResultText) +
+                CTaggedValue::kIntegerRoom;
+    }
+    if (w.Begin(room)) {
+        w.U32(0);
+        w.U32(0);
+        w.U32(kTrackTags);
+        w.Text(1, copy.Path);
+        w.Hash(2, copy.Md5);
+        w.Blob(3, copy.Digest2, 20);
+        w.Int(4, copy.IsExe);
+        w.Int(5, copy.InUse);
+        w.Int(6, copy.Asked);
+        w.Text(7, copy.BaseName);
+        w.Int(8, copy.Kind);
+        w.Int64(9, copy.Size);
+        w.Text(10, copy.Machine);
+        w.Text(11, copy.Subsystem);
+        w.Int64(12, copy.Checksum);
+        w.Int(13, 0);
+        w.Int64(14, copy.LastWriteTime);
+        w.Int64(15, copy.ImageTimeStamp);
+        w.Int(16, copy.State);
+        w.Int64(17, copy.LastSendTime);
+        w.Int(18, copy.Sends);
+        w.Int(19, (DWORD)copy.VelloxIndex);
+        w.Int(20, (DWORD)copy.Ownership);
+        for (int i = 0; i < 6; ++i) w.Int((BYTE)(21 + i), copy.Counts[i]);
+        w.Int(27, copy.HasResults);
+        w.Int64(28, copy.LastQueryTime);
+        w.Int(29, (DWORD)copy.Suspicion);
+        w.Int(30, count);
+        for (ULONG i = 0; i < count; ++i) {
+            auto r = static_cast<CloudsecResultItem*>(results->Items[i]);
+            w.U32(kResultTags);
+            w.Text(1, r->Engine ? r->Engine->EngineName : nullptr);
+            w.Text(2, r->ResultText);
+            w.Int64(3, r->Time);
+        }
+        w.End();
     }
     if (results) ObrtlDereferenceObject(results);
 }
@@ -158,8 +162,9 @@ void ReleaseAll(PMX_LIST list) {
     ObrtlDereferenceObject(list);
 }
 
-bool WriteDatabase(CMappedFileStream& io, PMX_LIST engines, PMX_LIST items, UINT* end) {
-    Writer w{io};
+// Everything from offset 17 on; *end is the size of the file.
+bool WriteDatabase(CImageStream& io, PMX_LIST engines, PMX_LIST items, UINT* end) {
+    Writer w(io);
     BYTE header[kHeaderSize] = {};
     header[12] = kFormatVersion;
     header[25] = 2;
@@ -172,13 +177,10 @@ bool WriteDatabase(CMappedFileStream& io, PMX_LIST engines, PMX_LIST items, UINT
     // Descriptors last, so their counts are the records really written.
     WriteDescriptor(io, w.ok, kEngineDescriptorOffset, "antieng", kFirstRecordOffset, engines->Count);
     WriteDescriptor(io, w.ok, kTrackDescriptorOffset, "cloudtk", trackOffset, items->Count);
-    if (!w.ok) return false;
-    BYTE digest[16];
-    if (!MiscRtlBuildMd5raw(io.Buffer() + kBodyOffset, *end - kBodyOffset, digest)) return false;
-    return io.Seek(0, SeekBegin) == 0 && io.WriteUInt8(kFormatMark) && io.WriteHash16(digest);
+    return w.ok;  // the mark and the digest are put in front when the file is written
 }
 
-// About what the records will take, so that the view rarely has to grow.
+// About what the records will take, so that the image rarely has to grow.
 ULONGLONG EstimateSize(PMX_LIST items) {
     ULONGLONG bytes = kFirstRecordOffset + 64 * 1024;
     for (ULONG i = 0; i < items->Count; ++i) {
@@ -196,60 +198,137 @@ std::wstring FolderOf(const std::wstring& path) {
 
 // ---------------------------------------------------------------- reading
 
+// Records are read in place from the mapped file, tag by tag, without copies.
+struct Cursor {
+    const BYTE* p;
+    const BYTE* end;
+    size_t Remaining() const { return (size_t)(end - p); }
+    bool Count(DWORD* count) {
+        if (Remaining() < 4) return false;
+        memcpy(count, p, 4);
+        p += 4;
+        return true;
+    }
+};
+
+// The tags of one record by id; a slot counts only when the current record set it.
 template <UINT Ids> struct RecordTags {
-    std::array<CTaggedValue, Ids + 1> byId;
-    const CTaggedValue* Get(UINT id, BYTE type) const {
-        if (id >= byId.size() || byId[id].Id() != id || byId[id].Type() != type) return nullptr;
+    std::array<TagView, Ids + 1> byId;
+    std::array<bool, Ids + 1> present;
+    // Reads count tags; false when the bytes end early or a tag cannot be read.
+    bool Read(Cursor& c, DWORD count) {
+        present.fill(false);
+        if (count > c.Remaining() / 2) return false;
+        TagView tag;
+        for (DWORD i = 0; i < count; ++i) {
+            if (!ReadTagView(c.p, c.end, tag)) return false;
+            if (tag.id != 0 && tag.id < byId.size()) {
+                byId[tag.id] = tag;
+                present[tag.id] = true;
+            }
+        }
+        return true;
+    }
+    const TagView* Get(UINT id, BYTE type) const {
+        if (id >= byId.size() || !present[id] || byId[id].type != type) return nullptr;
         return &byId[id];
     }
-    PMX_STRING Text(UINT id) const {
-        const CTaggedValue* t = Get(id, TagText);
-        return t ? rtlCreateString(t->TextValue().c_str()) : nullptr;
-    }
     DWORD U32(UINT id) const {
-        const CTaggedValue* t = Get(id, TagUInt32);
-        return t ? (DWORD)t->IntValue() : 0;
+        const TagView* t = Get(id, TagUInt32);
+        return t ? (DWORD)t->value : 0;
     }
     ULONGLONG U64(UINT id) const {
-        if (const CTaggedValue* t = Get(id, TagUInt64)) return t->IntValue();
+        if (const TagView* t = Get(id, TagUInt64)) return t->value;
         return U32(id);
     }
 };
 
-ULONGLONG Remaining(CFileDataIO& io) {
-    ULONGLONG length = io.GetLength(), position = io.GetPosition();
-    return position < length ? length - position : 0;
+// The units of a text tag up to its first NUL.
+UINT TextUnits(const TagView& t) {
+    UINT units = t.TextUnits();
+    for (UINT i = 0; i < units; ++i)
+        if (t.data[2 * i] == 0 && t.data[2 * i + 1] == 0) return i;
+    return units;
 }
 
-// Reads count tags into the record; false when the stream ends or a tag cannot be read.
-template <UINT Ids> bool ReadTags(CFileDataIO& io, DWORD count, RecordTags<Ids>& tags) {
-    if (count > Remaining(io) / 2) return false;
-    for (DWORD i = 0; i < count; ++i) {
-        CTaggedValue tag;
-        if (!tag.ReadFrom(io)) return false;
-        if (tag.Id() != 0 && tag.Id() < tags.byId.size()) tags.byId[tag.Id()] = std::move(tag);
+wchar_t UnitAt(const TagView& t, UINT i) { return (wchar_t)(t.data[2 * i] | (t.data[2 * i + 1] << 8)); }
+wchar_t Folded(wchar_t c) { return c >= L'A' && c <= L'Z' ? (wchar_t)(c + (L'a' - L'A')) : c; }
+
+bool FoldedEqualsTag(PMX_STRING s, const TagView& t, UINT units) {
+    if (MX_STRING_CCH(s) != units) return false;
+    for (UINT i = 0; i < units; ++i)
+        if (Folded(s->Buffer[i]) != Folded(UnitAt(t, i))) return false;
+    return true;
+}
+
+// What one load shares between its records.
+class LoadContext {
+public:
+    LoadContext() : m_engines(cloudsecSnapshotEngines()) {}
+    ~LoadContext() {
+        ReleaseAll(m_engines);
+        for (PMX_STRING s : m_shared) ObrtlDereferenceObject(s);
     }
-    return true;
-}
+    LoadContext(const LoadContext&) = delete;
+    LoadContext& operator=(const LoadContext&) = delete;
 
-bool ReadCount(CFileDataIO& io, DWORD* count) {
-    if (Remaining(io) < 4) return false;
-    *count = io.ReadUInt32();
-    return true;
-}
+    template <UINT Ids> static PMX_STRING Text(const RecordTags<Ids>& tags, UINT id) {
+        const TagView* t = tags.Get(id, TagText);
+        return t ? rtlCreateStringEx(reinterpret_cast<PCWCH>(t->data), TextUnits(*t) * sizeof(WCHAR)) : nullptr;
+    }
+    // A text that many records repeat (result texts, machine and subsystem names): one string
+    // object for each, referenced by every record that holds it (string objects never change).
+    template <UINT Ids> PMX_STRING SharedText(const RecordTags<Ids>& tags, UINT id) {
+        const TagView* t = tags.Get(id, TagText);
+        if (!t) return nullptr;
+        ULONG length = TextUnits(*t) * sizeof(WCHAR);
+        for (PMX_STRING s : m_shared)
+            if (s->Length == length && memcmp(s->Buffer, t->data, length) == 0) return (PMX_STRING)ObrtlReferenceObject(s);
+        PMX_STRING s = rtlCreateStringEx(reinterpret_cast<PCWCH>(t->data), length);
+        if (s && m_shared.size() < kMaxShared) m_shared.push_back((PMX_STRING)ObrtlReferenceObject(s));
+        return s;
+    }
+    // The engine named by a text tag, referenced, or none. Results mostly list the engines in
+    // the same order from one file to the next, so the search starts after the last match.
+    CloudsecAntiItem* Engine(const TagView& name) {
+        ULONG count = m_engines ? m_engines->Count : 0;
+        UINT units = TextUnits(name);
+        for (ULONG k = 0; k < count; ++k) {
+            ULONG at = (m_nextEngine + k) % count;
+            auto e = static_cast<CloudsecAntiItem*>(m_engines->Items[at]);
+            if (FoldedEqualsTag(e->EngineName, name, units)) {
+                m_nextEngine = (at + 1) % count;
+                return (CloudsecAntiItem*)ObrtlReferenceObject(e);
+            }
+        }
+        return nullptr;
+    }
+    void RestartEngineOrder() { m_nextEngine = 0; }
 
-bool LoadEngine(CFileDataIO& io) {
+    RecordTags<kEngineTags> engine;
+    RecordTags<kTrackTags> track;
+    RecordTags<kResultTags> result;
+    ULONG* withResults = nullptr;  // counts the items loaded with has-results set
+
+private:
+    static const size_t kMaxShared = 64;
+    PMX_LIST m_engines;
+    std::vector<PMX_STRING> m_shared;
+    ULONG m_nextEngine = 0;
+};
+
+bool LoadEngine(Cursor& c, LoadContext& context) {
     DWORD count;
-    RecordTags<kEngineTags> tags;
-    if (!ReadCount(io, &count) || !ReadTags(io, count, tags)) return false;
+    RecordTags<kEngineTags>& tags = context.engine;
+    if (!c.Count(&count) || !tags.Read(c, count)) return false;
     CloudsecAntiItem* e = cloudsecNewEngine();
     if (!e) return false;
-    e->EngineName = tags.Text(1);
-    e->Text2 = tags.Text(2);
-    e->Country = tags.Text(3);
-    e->Text4 = tags.Text(4);
-    e->EngineVersion = tags.Text(5);
-    e->DatabaseVersion = tags.Text(6);
+    e->EngineName = context.Text(tags, 1);
+    e->Text2 = context.Text(tags, 2);
+    e->Country = context.Text(tags, 3);
+    e->Text4 = context.Text(tags, 4);
+    e->EngineVersion = context.Text(tags, 5);
+    e->DatabaseVersion = context.Text(tags, 6);
     e->Value = tags.U32(7);
     e->DatabaseTime = tags.U64(8);
     e->LastUpdateTime = tags.U64(9);
@@ -259,40 +338,48 @@ bool LoadEngine(CFileDataIO& io) {
     return true;
 }
 
-// The engines by folded name while a load runs (the load runs on one thread).
-PMX_LIST g_loadEngines;
-
-CloudsecAntiItem* LoadedEngine(const std::wstring& name) {
-    if (!g_loadEngines) return cloudsecFindEngine(name.c_str());
-    for (ULONG i = 0; i < g_loadEngines->Count; ++i) {
-        auto e = static_cast<CloudsecAntiItem*>(g_loadEngines->Items[i]);
-        if (cloudsecFoldedEquals(rtlGetStringOrEmpty(e->EngineName), name.c_str())) return (CloudsecAntiItem*)ObrtlReferenceObject(e);
+// Reads resultCount result records into results (when there is a list); false when one cannot be read.
+bool LoadResults(Cursor& c, LoadContext& context, DWORD resultCount, PMX_LIST results) {
+    RecordTags<kResultTags>& r = context.result;
+    context.RestartEngineOrder();
+    for (DWORD i = 0; i < resultCount; ++i) {
+        DWORD n;
+        if (!c.Count(&n) || !r.Read(c, n)) return false;
+        if (!results || results->Count >= kMaxResultsPerFile) continue;
+        const TagView* name = r.Get(1, TagText);
+        CloudsecAntiItem* engine = name ? context.Engine(*name) : nullptr;
+        if (!engine) continue;  // results of engines no longer known are dropped
+        PMX_STRING text = context.SharedText(r, 2);
+        CloudsecResultItem* result = cloudsecNewResultWithText(engine, text, r.U64(3));
+        ObrtlDereferenceObject(engine);
+        if (text) ObrtlDereferenceObject(text);
+        if (result && !cloudsecAppendResult(results, result)) ObrtlDereferenceObject(result);
     }
-    return nullptr;
+    return true;
 }
 
-bool LoadTrackItem(CFileDataIO& io) {
+bool LoadTrackItem(Cursor& c, LoadContext& context) {
     DWORD skip1, skip2, count;
-    RecordTags<kTrackTags> tags;
-    if (!ReadCount(io, &skip1) || !ReadCount(io, &skip2) || !ReadCount(io, &count) || !ReadTags(io, count, tags)) return false;
+    RecordTags<kTrackTags>& tags = context.track;
+    if (!c.Count(&skip1) || !c.Count(&skip2) || !c.Count(&count) || !tags.Read(c, count)) return false;
     DWORD resultCount = tags.U32(30);
-    if (resultCount > Remaining(io) / kMinResultRecord) return false;
+    if (resultCount > c.Remaining() / kMinResultRecord) return false;
 
     CloudsecTrackItem* t = cloudsecNewTrackItem();
     if (!t) return false;
-    t->Path = tags.Text(1);
-    if (const CTaggedValue* md5 = tags.Get(2, TagHash)) memcpy(t->Md5, md5->HashValue(), 16);
-    if (const CTaggedValue* d = tags.Get(3, TagBlob)) {
-        if (d->BlobLength() == 20) memcpy(t->Digest2, d->BlobValue().data(), 20);
+    t->Path = context.Text(tags, 1);
+    if (const TagView* md5 = tags.Get(2, TagHash)) memcpy(t->Md5, md5->data, 16);
+    if (const TagView* d = tags.Get(3, TagBlob)) {
+        if (d->bytes == 20) memcpy(t->Digest2, d->data, 20);
     }
     t->IsExe = (BYTE)tags.U32(4);
     t->InUse = (BYTE)tags.U32(5);
     t->Asked = (BYTE)tags.U32(6);
-    t->BaseName = tags.Text(7);
+    t->BaseName = context.Text(tags, 7);
     t->Kind = tags.U32(8);
     t->Size = tags.U64(9);
-    t->Machine = tags.Text(10);
-    t->Subsystem = tags.Text(11);
+    t->Machine = context.SharedText(tags, 10);
+    t->Subsystem = context.SharedText(tags, 11);
     t->Checksum = tags.U64(12);
     t->LastWriteTime = tags.U64(14);
     t->ImageTimeStamp = tags.U64(15);
@@ -304,27 +391,14 @@ bool LoadTrackItem(CFileDataIO& io) {
     t->HasResults = tags.U32(27);
     t->LastQueryTime = tags.U64(28);
 
-    bool ok = true;
     PMX_LIST results = resultCount || t->HasResults ? cloudsecNewResultList(resultCount < kMaxResultsPerFile ? resultCount : kMaxResultsPerFile) : nullptr;
-    for (DWORD i = 0; i < resultCount; ++i) {
-        DWORD n;
-        RecordTags<kResultTags> r;
-        if (!ReadCount(io, &n) || !ReadTags(io, n, r)) { ok = false; break; }
-        if (!results || results->Count >= kMaxResultsPerFile) continue;
-        const CTaggedValue* name = r.Get(1, TagText);
-        const CTaggedValue* text = r.Get(2, TagText);
-        CloudsecAntiItem* engine = name ? LoadedEngine(name->TextValue()) : nullptr;
-        if (!engine) continue;  // results of engines no longer known are dropped
-        CloudsecResultItem* result = cloudsecNewResult(engine, text ? text->TextValue().c_str() : L"", r.U64(3));
-        ObrtlDereferenceObject(engine);
-        if (result && !cloudsecAppendResult(results, result)) ObrtlDereferenceObject(result);
-    }
+    bool ok = LoadResults(c, context, resultCount, results);
     t->Results = results;
     if (ok && t->Path && t->Path->Length) {
-        // Version texts come from the file itself, when it is still there.
-        if (GetFileAttributesW(t->Path->Buffer) != INVALID_FILE_ATTRIBUTES)
-            rtlInitializeImageVersionInfo(&t->VersionInfo, t->Path->Buffer);
+        // Version texts are not stored: they come from the file itself, when they are first needed.
+        cloudsecDeferVersionInfo(t);
         cloudsecInsertLoadedTrackItem(t);
+        if (t->HasResults && context.withResults) ++*context.withResults;
     }
     ObrtlDereferenceObject(t);
     return ok;
@@ -335,49 +409,89 @@ struct Descriptor {
     DWORD count = 0;
 };
 
-Descriptor ReadDescriptor(CSafeMemFile& io, UINT at) {
+Descriptor ReadDescriptor(const BYTE* view, UINT at) {
+    // size (4), name (9), data offset (4), reserved (4), count (4)
     Descriptor d;
-    BYTE name[9];
-    io.Seek(at, SeekBegin);
-    io.ReadUInt32();
-    io.Read(name, sizeof(name));
-    d.dataOffset = io.ReadUInt32();
-    io.ReadUInt32();
-    d.count = io.ReadUInt32();
+    memcpy(&d.dataOffset, view + at + 13, 4);
+    memcpy(&d.count, view + at + 21, 4);
     return d;
 }
 
 // Loads count records of one set; a record that cannot be read ends the set.
-void LoadSet(CSafeMemFile& io, const Descriptor& d, UINT minRecord, bool (*load)(CFileDataIO&)) {
-    if (d.dataOffset < kFirstRecordOffset || d.dataOffset > io.GetLength()) return;
-    if (io.Seek(d.dataOffset, SeekBegin) != d.dataOffset) return;
-    if (d.count > Remaining(io) / minRecord) return;
+template <class Load>
+void LoadSet(const BYTE* view, size_t size, const Descriptor& d, UINT minRecord, Load load) {
+    if (d.dataOffset < kFirstRecordOffset || d.dataOffset > size) return;
+    Cursor c{view + d.dataOffset, view + size};
+    if (d.count > c.Remaining() / minRecord) return;
     for (DWORD i = 0; i < d.count; ++i)
-        if (!load(io)) return;
+        if (!load(c)) return;
 }
 
-bool LoadView(const BYTE* view, ULONGLONG size) {
+bool LoadView(const BYTE* view, ULONGLONG size, ULONG* withResults) {
     if (size < kFirstRecordOffset || size > 0xFFFFFFFFull) return false;
     if (view[0] != kFormatMark || view[kVersionOffset] != kFormatVersion) return false;
     BYTE digest[16];
     if (!MiscRtlBuildMd5raw(view + kBodyOffset, (SIZE_T)size - kBodyOffset, digest) || memcmp(digest, view + 1, 16) != 0) return false;
-    CSafeMemFile io(0);
-    io.Attach(const_cast<BYTE*>(view), (UINT)size, 0);
-    Descriptor engines = ReadDescriptor(io, kEngineDescriptorOffset);
-    Descriptor items = ReadDescriptor(io, kTrackDescriptorOffset);
-    LoadSet(io, engines, kMinEngineRecord, LoadEngine);
-    PMX_LIST known = cloudsecSnapshotEngines();
-    g_loadEngines = known;
-    struct Restore {
-        PMX_LIST known;
-        ~Restore() {
-            g_loadEngines = nullptr;
-            ReleaseAll(known);
-        }
-    } restore{known};
-    LoadSet(io, items, kMinTrackRecord, LoadTrackItem);
-    io.Detach();
+    Descriptor engines = ReadDescriptor(view, kEngineDescriptorOffset);
+    Descriptor items = ReadDescriptor(view, kTrackDescriptorOffset);
+    {
+        LoadContext before;  // the engines as they were: not needed by the engine records
+        LoadSet(view, (size_t)size, engines, kMinEngineRecord, [&](Cursor& c) { return LoadEngine(c, before); });
+    }
+    // Records read before a failure stay loaded, and counted.
+    LoadContext context;  // with the engines just loaded
+    context.withResults = withResults;
+    LoadSet(view, (size_t)size, items, kMinTrackRecord, [&](Cursor& c) { return LoadTrackItem(c, context); });
     return true;
+}
+
+bool WriteAt(HANDLE file, ULONGLONG offset, const BYTE* data, DWORD size) {
+    OVERLAPPED at = {};
+    at.Offset = (DWORD)offset;
+    at.OffsetHigh = (DWORD)(offset >> 32);
+    DWORD put = 0;
+    return WriteFile(file, data, size, &put, &at) && put == size;
+}
+
+// Writes bytes at an offset of a file, on a thread of its own while the caller goes on.
+class BackgroundWrite {
+public:
+    BackgroundWrite(HANDLE file, ULONGLONG offset, const BYTE* data, DWORD size)
+        : m_file(file), m_offset(offset), m_data(data), m_size(size) {
+        m_thread = CreateThread(nullptr, 0, Run, this, 0, nullptr);
+        if (!m_thread) Run(this);  // no thread: write now
+    }
+    ~BackgroundWrite() { Wait(); }
+    bool Wait() {
+        if (m_thread) {
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+            m_thread = nullptr;
+        }
+        return m_ok;
+    }
+
+private:
+    static DWORD WINAPI Run(LPVOID self) {
+        auto w = static_cast<BackgroundWrite*>(self);
+        w->m_ok = WriteAt(w->m_file, w->m_offset, w->m_data, w->m_size);
+        return 0;
+    }
+    HANDLE m_file;
+    ULONGLONG m_offset;
+    const BYTE* m_data;
+    DWORD m_size;
+    HANDLE m_thread = nullptr;
+    bool m_ok = false;
+};
+
+// The body goes to the file while its digest is computed; the head, which holds the digest, last.
+bool WriteImage(HANDLE file, const BYTE* image, UINT end) {
+    BackgroundWrite body(file, kBodyOffset, image + kBodyOffset, end - kBodyOffset);
+    BYTE head[kBodyOffset];
+    head[0] = kFormatMark;
+    bool digested = MiscRtlBuildMd5raw(image + kBodyOffset, end - kBodyOffset, head + 1);
+    return body.Wait() && digested && WriteAt(file, 0, head, kBodyOffset);
 }
 
 } // namespace
@@ -392,15 +506,12 @@ bool filetraceSave(PCWSTR path) {
     PMX_LIST items = cloudsecSnapshotTrackItems();
     bool saved = false;
     try {
+        CImageStream image;
+        UINT end = 0;
         CFileBase file;
-        if (engines && items && file.Open(temporary.c_str(), CREATE_ALWAYS, 0, GENERIC_READ | GENERIC_WRITE)) {
-            UINT end = 0;
-            bool written;
-            {
-                CMappedFileStream io(file.Handle());
-                written = io.Start(EstimateSize(items)) && WriteDatabase(io, engines, items, &end);
-            }
-            written = written && file.SetLength(end) && file.Flush();
+        if (engines && items && image.Reserve(EstimateSize(items)) && WriteDatabase(image, engines, items, &end) &&
+            file.Open(temporary.c_str(), CREATE_ALWAYS, 0, GENERIC_READ | GENERIC_WRITE)) {
+            bool written = WriteImage(file.Handle(), image.Buffer(), end) && file.Flush();
             file.Close();
             saved = written && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             if (!saved) DeleteFileW(temporary.c_str());
@@ -415,7 +526,9 @@ bool filetraceSave(PCWSTR path) {
     return saved;
 }
 
-bool filetraceLoad(PCWSTR path) {
+bool filetraceLoad(PCWSTR path, ULONG* withResults) {
+    ULONG counted = 0;
+    if (withResults) *withResults = 0;
     if (!path || !cloudsecTablesReady()) return false;
     CFileBase file;
     if (!file.Open(path, OPEN_EXISTING, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ)) return false;
@@ -427,13 +540,14 @@ bool filetraceLoad(PCWSTR path) {
     bool loaded = false;
     if (view) {
         try {
-            loaded = LoadView(view, size);
+            loaded = LoadView(view, size, &counted);
         } catch (const CFileException&) {
         } catch (const std::bad_alloc&) {
         }
         UnmapViewOfFile(view);
     }
     CloseHandle(mapping);
+    if (withResults) *withResults = counted;
     return loaded;
 }
 

@@ -112,6 +112,10 @@ void cloudsecAddTrackItemByMd5(CloudsecTrackItem* item);
 void cloudsecRemoveTrackItem(PCWSTR path);
 void cloudsecInsertLoadedTrackItem(CloudsecTrackItem* item);
 CloudsecTrackItem* cloudsecNewTrackItem();                                // zeroed, referenced
+// Version texts of loaded items are read from their files when first needed, not at the load.
+void cloudsecDeferVersionInfo(CloudsecTrackItem* item);                   // before it is in a table
+bool cloudsecVersionInfoDeferred(CloudsecTrackItem* item);
+void cloudsecReadDeferredVersionInfo(CloudsecTrackItem* item);           // worker; no lock held
 // Every track item, referenced, in table order; the caller releases each and the list.
 PMX_LIST cloudsecSnapshotTrackItems();
 // Every track item that carries this MD5, referenced.
@@ -132,6 +136,8 @@ void cloudsecAddEngine(CloudsecAntiItem* engine);                         // rep
 void cloudsecRemoveEngine(PCWSTR name);
 PMX_LIST cloudsecSnapshotEngines();                                       // referenced items
 CloudsecResultItem* cloudsecNewResult(CloudsecAntiItem* engine, PCWSTR text, ULONGLONG time);
+// Likewise, referencing a text string object that others may share (none: an empty text).
+CloudsecResultItem* cloudsecNewResultWithText(CloudsecAntiItem* engine, PMX_STRING text, ULONGLONG time);
 PMX_LIST cloudsecNewResultList(ULONG capacity);                           // releases its items when deleted
 double cloudsecComputeSuspicion(PMX_LIST results);
 // Puts a new result list in place (under the item lock) and releases the old one.
@@ -198,6 +204,8 @@ PMX_STRING cloudsecDatabasePath();
 // ------------------------------------------------------------------ database (filetrace_db.cpp)
 
 bool filetraceSave(PCWSTR path);
-bool filetraceLoad(PCWSTR path);
+// True when the file was read (its records may still be damaged); *withResults, when asked, counts
+// the loaded items that have engine results.
+bool filetraceLoad(PCWSTR path, ULONG* withResults = nullptr);
 
 } // namespace brannock

@@ -41,35 +41,39 @@ static BYTE IntegerType(ULONGLONG value) {
     return value <= 0xFF ? TagUInt8 : value <= 0xFFFF ? TagUInt16 : value <= 0xFFFFFFFFull ? TagUInt32 : TagUInt64;
 }
 
-bool CTaggedValue::WriteInteger(CFileDataIO& io, BYTE id, ULONGLONG value, bool is64) {
+BYTE* CTaggedValue::PutInteger(BYTE* out, BYTE id, ULONGLONG value, bool is64) {
     if (!is64) value &= 0xFFFFFFFFull;
-    BYTE bytes[10];
     BYTE type = IntegerType(value);
-    bytes[0] = (BYTE)(type | 0x80);
-    bytes[1] = id;
+    out[0] = (BYTE)(type | 0x80);
+    out[1] = id;
     UINT width = type == TagUInt8 ? 1 : type == TagUInt16 ? 2 : type == TagUInt32 ? 4 : 8;
-    memcpy(bytes + 2, &value, width);
-    return io.Write(bytes, 2 + width) == 2 + width;
+    memcpy(out + 2, &value, width);
+    return out + 2 + width;
 }
 
-bool CTaggedValue::WriteText(CFileDataIO& io, BYTE id, const wchar_t* text, size_t units) {
-    // The count is a byte count of 16 bits: texts are cut at a whole unit below 64 KiB.
-    if (units > 0x7FFF) units = 0x7FFF;
-    BYTE head[4] = {(BYTE)(TagText | 0x80), id, (BYTE)(units * 2), (BYTE)((units * 2) >> 8)};
-    if (io.Write(head, 4) != 4) return false;
-    return units == 0 || io.Write(text, (UINT)(units * 2)) == units * 2;
+BYTE* CTaggedValue::PutText(BYTE* out, BYTE id, const wchar_t* text, size_t units) {
+    if (units > kMaxTextUnits) units = kMaxTextUnits;
+    out[0] = (BYTE)(TagText | 0x80);
+    out[1] = id;
+    out[2] = (BYTE)(units * 2);
+    out[3] = (BYTE)((units * 2) >> 8);
+    if (units) memcpy(out + 4, text, units * 2);
+    return out + 4 + units * 2;
 }
 
-bool CTaggedValue::WriteHash(CFileDataIO& io, BYTE id, const BYTE digest[16]) {
-    BYTE bytes[18] = {(BYTE)(TagHash | 0x80), id};
-    memcpy(bytes + 2, digest, 16);
-    return io.Write(bytes, 18) == 18;
+BYTE* CTaggedValue::PutHash(BYTE* out, BYTE id, const BYTE digest[16]) {
+    out[0] = (BYTE)(TagHash | 0x80);
+    out[1] = id;
+    memcpy(out + 2, digest, 16);
+    return out + 18;
 }
 
-bool CTaggedValue::WriteBlob(CFileDataIO& io, BYTE id, const BYTE* data, UINT length) {
-    BYTE head[6] = {(BYTE)(TagBlob | 0x80), id};
-    memcpy(head + 2, &length, 4);
-    return io.Write(head, 6) == 6 && (length == 0 || io.Write(data, length) == length);
+BYTE* CTaggedValue::PutBlob(BYTE* out, BYTE id, const BYTE* data, UINT length) {
+    out[0] = (BYTE)(TagBlob | 0x80);
+    out[1] = id;
+    memcpy(out + 2, &length, 4);
+    if (length) memcpy(out + 6, data, length);
+    return out + 6 + length;
 }
 
 bool CTaggedValue::WriteTo(CFileDataIO& io) const {
@@ -145,6 +149,68 @@ bool CTaggedValue::ReadFrom(CFileDataIO& io) {
         if (length > Remaining(io)) return true; // longer than the file: empty
         m_blob.resize(length);
         return ReadBytes(io, m_blob.data(), length);
+    }
+    case TagNone: return true;
+    default: return false; // unknown type: the value's size is unknown
+    }
+}
+
+namespace {
+
+template <class T> bool Take(const BYTE*& p, const BYTE* end, T* value) {
+    if ((size_t)(end - p) < sizeof(T)) return false;
+    memcpy(value, p, sizeof(T));
+    p += sizeof(T);
+    return true;
+}
+
+} // namespace
+
+bool ReadTagView(const BYTE*& p, const BYTE* end, TagView& tag) {
+    BYTE head;
+    if (!Take(p, end, &head)) return false;
+    tag = TagView();
+    if (head & 0x80) {
+        tag.type = head & 0x7F;
+        if (!Take(p, end, &tag.id)) return false;
+    } else {
+        tag.type = head;
+        WORD nameLength;
+        if (!Take(p, end, &nameLength)) return false;
+        if (nameLength == 1) {
+            if (!Take(p, end, &tag.id)) return false;
+        } else {
+            if (nameLength > (size_t)(end - p)) return false;
+            p += nameLength;
+        }
+    }
+    switch (tag.type) {
+    case TagHash:
+        if ((size_t)(end - p) < 16) return false;
+        tag.data = p;
+        p += 16;
+        return true;
+    case TagText: {
+        WORD bytes;
+        if (!Take(p, end, &bytes) || bytes > (size_t)(end - p)) return false;
+        tag.data = p;
+        tag.bytes = bytes & ~1u;
+        p += bytes;
+        return true;
+    }
+    case TagUInt32:
+    case TagFloat: { DWORD v; if (!Take(p, end, &v)) return false; tag.value = v; return true; }
+    case TagUInt16: { WORD v; if (!Take(p, end, &v)) return false; tag.value = v; tag.type = TagUInt32; return true; }
+    case TagUInt8: { BYTE v; if (!Take(p, end, &v)) return false; tag.value = v; tag.type = TagUInt32; return true; }
+    case TagUInt64: return Take(p, end, &tag.value);
+    case TagBlob: {
+        DWORD length;
+        if (!Take(p, end, &length)) return false;
+        if (length > (size_t)(end - p)) return true; // longer than the file: empty
+        tag.data = p;
+        tag.bytes = length;
+        p += length;
+        return true;
     }
     case TagNone: return true;
     default: return false; // unknown type: the value's size is unknown

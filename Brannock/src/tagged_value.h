@@ -18,6 +18,20 @@ enum TagType : BYTE {
     TagUInt64 = 11,
 };
 
+// A tag read in place from bytes in memory, by the rules of CTaggedValue::ReadFrom: types 8 and 9
+// widen to 3, a blob longer than what remains is empty, a named head has id 0 unless its name is
+// one byte long. Texts and blobs point into the bytes (texts may be unaligned).
+struct TagView {
+    BYTE type = TagNone;
+    BYTE id = 0;
+    ULONGLONG value = 0;        // integers and floats
+    const BYTE* data = nullptr; // hash (16 bytes), text or blob bytes
+    UINT bytes = 0;             // text or blob bytes (a text's odd last byte excluded)
+    UINT TextUnits() const { return bytes / 2; }
+};
+// Reads one tag at p and moves p past it; false when the bytes end early or the type is unknown.
+bool ReadTagView(const BYTE*& p, const BYTE* end, TagView& tag);
+
 class CTaggedValue {
 public:
     CTaggedValue() = default;
@@ -28,11 +42,16 @@ public:
     static CTaggedValue Blob(BYTE id, const BYTE* data, UINT length);
 
     bool WriteTo(CFileDataIO& io) const;
-    // The same encodings written straight to a stream, without building a value first.
-    static bool WriteInteger(CFileDataIO& io, BYTE id, ULONGLONG value, bool is64);
-    static bool WriteText(CFileDataIO& io, BYTE id, const wchar_t* text, size_t units);
-    static bool WriteHash(CFileDataIO& io, BYTE id, const BYTE digest[16]);
-    static bool WriteBlob(CFileDataIO& io, BYTE id, const BYTE* data, UINT length);
+    // The same encodings put straight into memory that has room for them (the Room values and
+    // functions), without building a value first; each returns the end of what it put.
+    static BYTE* PutInteger(BYTE* out, BYTE id, ULONGLONG value, bool is64);
+    static BYTE* PutText(BYTE* out, BYTE id, const wchar_t* text, size_t units);
+    static BYTE* PutHash(BYTE* out, BYTE id, const BYTE digest[16]);
+    static BYTE* PutBlob(BYTE* out, BYTE id, const BYTE* data, UINT length);
+    static constexpr size_t kIntegerRoom = 10;
+    static constexpr size_t kHashRoom = 18;
+    static size_t TextRoom(size_t units) { return 4 + 2 * (units > kMaxTextUnits ? kMaxTextUnits : units); }
+    static size_t BlobRoom(UINT length) { return 6 + (size_t)length; }
     // Reads one tag; false when the stream ended early or the type is unknown.
     bool ReadFrom(CFileDataIO& io);
 
@@ -46,6 +65,8 @@ public:
     UINT BlobLength() const { return (UINT)m_blob.size(); }
 
 private:
+    // The count is a byte count of 16 bits: texts are cut at a whole unit below 64 KiB.
+    static constexpr size_t kMaxTextUnits = 0x7FFF;
     BYTE m_type = TagNone;
     BYTE m_id = 0;
     std::string m_name;

@@ -505,4 +505,82 @@ TEST_F(BrannockTrace, TheDatabaseIsLoadedAtTheFirstTickAndSavedAfterFiveMinutes)
     EXPECT_EQ(CLOUDSEC_STATE_SENT, item->State);
 }
 
+// A later run: the tables empty, the database where this run saved it, the cloud observer back.
+void Restart() {
+    std::wstring db = fakes::g_core.databasePath;
+    fakes::ResetAll();
+    fakes::g_core.databasePath = db;
+    schedObserverRegister(32, fakes::RecordChannel32);
+}
+
+TEST_F(BrannockTrace, VersionTextsOfLoadedFilesAreReadWhenTheirRecordIsSent) {
+    // An executable with version texts: a copy of a system library.
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    std::wstring versioned = fakes::TempDir() + L"\\versioned.exe";
+    ASSERT_TRUE(CopyFileW((std::wstring(system) + L"\\kernel32.dll").c_str(), versioned.c_str(), FALSE));
+    MX_IMAGE_VERSION_INFO expected = {};
+    ASSERT_TRUE(rtlInitializeImageVersionInfo(&expected, versioned.c_str()));
+    ASSERT_TRUE(expected.FileVersion);
+    ObrtlDereferenceObject(cloudsecGetOrCreateTrackItem(versioned.c_str()));
+    ASSERT_TRUE(filetraceSave(fakes::g_core.databasePath.c_str()));
+    Restart();
+    LogIn(0);
+    Tick();  // load
+    CloudsecTrackItem* item = cloudsecFindTrackItem(versioned.c_str());
+    ASSERT_TRUE(item);
+    EXPECT_EQ(nullptr, item->VersionInfo.FileVersion);  // the load does not open the file
+    for (int i = 0; i < 3; ++i) Tick();
+    const NetTrackFileRecord* sent = nullptr;
+    for (auto& r : fk::g_net.tracked)
+        if (std::wstring(r.fileName) == L"versioned.exe") sent = &r;
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(std::wstring(expected.FileVersion->Buffer), sent->versionText1);
+    EXPECT_EQ(std::wstring(rtlGetStringOrEmpty(expected.CompanyName)), sent->versionText2);
+    EXPECT_EQ(std::wstring(rtlGetStringOrEmpty(expected.FileDescription)), sent->versionText3);
+    ASSERT_TRUE(item->VersionInfo.FileVersion);
+    EXPECT_EQ(std::wstring(expected.FileVersion->Buffer), item->VersionInfo.FileVersion->Buffer);
+    rtlDeleteImageVersionInfo(&expected);
+}
+
+TEST_F(BrannockTrace, ALoadThatBringsResultsIsAnnouncedAsTheHistory) {
+    struct Case {
+        const char* name;
+        bool results;  // the saved file has engine results
+        bool file;     // a database is there at all
+        size_t announcements;
+    };
+    const Case cases[] = {
+        {"results", true, true, 1},
+        {"no results", false, true, 0},
+        {"no database", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        ObrtlDereferenceObject(cloudsecGetOrCreateTrackItem(exe.c_str()));
+        ObrtlDereferenceObject(cloudsecGetOrCreateTrackItem(L"c:\\other\\plain.dll"));
+        if (c.results) {
+            StoreEngines({L"Alpha", L"Beta"});
+            auto r = Results(exe, {{L"Alpha", L"Virus"}, {L"Beta", L"no found"}});
+            Deliver(3, NET_MSG_FILE_QUERY, r.data(), r.size() * sizeof(r[0]));
+        }
+        DeleteFileW(fakes::g_core.databasePath.c_str());
+        if (c.file) {
+            ASSERT_TRUE(filetraceSave(fakes::g_core.databasePath.c_str()));
+        }
+        Restart();
+        Tick();  // load
+        schedRunQueuedForTest();
+        auto history = CloudEvents(SCHED_CLOUD_HISTORY);
+        ASSERT_EQ(c.announcements, history.size());
+        if (history.empty()) continue;
+        EXPECT_EQ(1u, history[0].event.ItemOrCount);  // the one file with results
+        Tick();  // trace start: announced once
+        schedRunQueuedForTest();
+        EXPECT_EQ(1u, CloudEvents(SCHED_CLOUD_HISTORY).size());
+    }
+}
+
+
 } // namespace

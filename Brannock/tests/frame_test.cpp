@@ -67,12 +67,17 @@ TEST_F(BrannockWorker, FirstProcessesArriveAtOnceAndQueriesAreAnsweredInOrder) {
     schedQueryProcThreadslist(9);
     schedQueryProcModules(9);
     schedQueryProcHandlesTable(9);
-    Sleep(1500);
+    auto passes = [] {
+        std::vector<UINT_PTR> categories;
+        for (auto& e : Events())
+            if (e.Action == SCHED_ACTION_UPDATED && e.Category != SCHED_CATEGORY_PROCESS) categories.push_back(e.Category);
+        return categories;
+    };
+    // The worker answers within a tick or two; a loaded machine may take longer.
+    for (DWORD waited = 0; passes().size() < 3 && waited < 10000; waited += 50) Sleep(50);
+    Sleep(200);  // nothing more may follow
     schedCleanupLibrary();
-    std::vector<UINT_PTR> passes;
-    for (auto& e : Events())
-        if (e.Action == SCHED_ACTION_UPDATED && e.Category != SCHED_CATEGORY_PROCESS) passes.push_back(e.Category);
-    EXPECT_EQ((std::vector<UINT_PTR>{SCHED_CATEGORY_THREAD, SCHED_CATEGORY_MODULE, SCHED_CATEGORY_HANDLE}), passes);
+    EXPECT_EQ((std::vector<UINT_PTR>{SCHED_CATEGORY_THREAD, SCHED_CATEGORY_MODULE, SCHED_CATEGORY_HANDLE}), passes());
 }
 
 TEST_F(BrannockWorker, CleanupTwiceAndQueriesAfterItDoNothing) {

@@ -65,12 +65,14 @@ TEST(BrannockRealCore, ChildProcessIsAddedRemovedAndTraced) {
     SetEnvironmentVariableW(L"BRANNOCK_CHILD", nullptr);
     ULONG pid = pi.dwProcessId;
 
-    EXPECT_TRUE(WaitFor([&] { return Seen(SCHED_ACTION_ADDED, pid); }, 4000));
+    // Generous limits: on a loaded machine one tick of the worker (the first pass over every
+    // process's modules) can take seconds; the waits end as soon as the event is there.
+    EXPECT_TRUE(WaitFor([&] { return Seen(SCHED_ACTION_ADDED, pid); }, 20000));
     WaitForSingleObject(pi.hProcess, 15000);
-    EXPECT_TRUE(WaitFor([&] { return Seen(SCHED_ACTION_REMOVED, pid); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return Seen(SCHED_ACTION_REMOVED, pid); }, 20000));
     LONG answers = g_traceAnswers;
     schedQueryGlobalProcessTrace();
-    EXPECT_TRUE(WaitFor([&] { return g_traceAnswers > answers; }, 3000));
+    EXPECT_TRUE(WaitFor([&] { return g_traceAnswers > answers; }, 20000));
     {
         std::lock_guard<std::mutex> hold(g_lock);
         EXPECT_NE(g_endedPids.end(), std::find(g_endedPids.begin(), g_endedPids.end(), pid));

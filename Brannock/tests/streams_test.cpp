@@ -271,4 +271,61 @@ TEST(BrannockTaggedValue, DamagedTagsFailWithoutReadingPastTheEnd) {
     EXPECT_EQ(0u, t.BlobLength());
 }
 
+// The trace database reads its records in place; whatever a stream read makes of some bytes,
+// the in-place read must make the same, and move by as many bytes.
+TEST(BrannockTaggedValue, InPlaceReadsAgreeWithStreamReads) {
+    const std::vector<std::vector<BYTE>> cases = {
+        {0x89, 5, 200},                                 // byte, widened
+        {0x88, 6, 0x34, 0x12},                          // 16 bits, widened
+        {0x83, 7, 1, 2, 3, 4},
+        {0x8B, 8, 1, 2, 3, 4, 5, 6, 7, 8},
+        {0x84, 9, 0, 0, 0x80, 0x3F},                    // float: kept apart
+        {0x8A, 10, 0xEE},                               // no value
+        {0x82, 1, 3, 0, 'A', 0, 'x', 0xEE},             // odd byte count: the last byte skipped
+        {0x82, 1, 4, 0, 'A', 0, 0, 0},                  // a NUL inside
+        {0x82, 1, 10, 0, 'A', 0},                       // longer than what is left
+        {0x81, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
+        {0x81, 2, 0, 1, 2},                             // short hash
+        {0x87, 3, 2, 0, 0, 0, 0xAA, 0xBB},
+        {0x87, 3, 100, 0, 0, 0, 1},                     // blob longer than the file: empty
+        {0x03, 1, 0, 42, 1, 0, 0, 0},                   // named head of length 1: the id
+        {0x09, 3, 0, 'a', 'b', 'c', 7},                 // other names: id 0
+        {0x09, 9, 0, 'a'},                              // name longer than what is left
+        {0x85, 1, 0, 0},                                // unknown type
+        {0x83, 1, 1},                                   // short integer
+        {0x82},                                         // head cut
+        {},
+    };
+    for (const auto& bytes : cases) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        CSafeMemFile f;
+        if (!bytes.empty()) f.Write(bytes.data(), (UINT)bytes.size());
+        f.Seek(0, SeekBegin);
+        CTaggedValue stream;
+        bool streamOk = stream.ReadFrom(f);
+        const BYTE* p = bytes.data();
+        TagView view;
+        bool viewOk = ReadTagView(p, bytes.data() + bytes.size(), view);
+        ASSERT_EQ(streamOk, viewOk);
+        if (!streamOk) continue;
+        EXPECT_EQ(f.GetPosition(), (ULONGLONG)(p - bytes.data()));
+        EXPECT_EQ(stream.Type(), view.type);
+        EXPECT_EQ(stream.Id(), view.id);
+        switch (view.type) {
+        case TagText:
+            EXPECT_EQ(stream.TextValue(), std::wstring(reinterpret_cast<const wchar_t*>(view.data), view.TextUnits()));
+            break;
+        case TagBlob:
+            EXPECT_EQ(stream.BlobValue(), std::vector<BYTE>(view.data, view.data + view.bytes));
+            break;
+        case TagHash:
+            EXPECT_EQ(0, memcmp(stream.HashValue(), view.data, 16));
+            break;
+        default:
+            EXPECT_EQ(stream.IntValue(), view.value);
+        }
+    }
+}
+
+
 } // namespace

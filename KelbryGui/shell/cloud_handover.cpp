@@ -10,6 +10,9 @@ CloudScanTarget* g_cloudScanTarget = nullptr;
 HWND GetMainWindow() { return g_mainWindow; }
 void SetMainWindow(HWND window) { g_mainWindow = window; }
 void SetCloudScanTarget(CloudScanTarget* target) { g_cloudScanTarget = target; }
+void ClearCloudScanTarget(CloudScanTarget* target) {
+    if (g_cloudScanTarget == target) g_cloudScanTarget = nullptr;
+}
 
 void HandOverPathToCloudScan(LPCWSTR path) {
     if (!IsWindow(g_mainWindow)) return;

@@ -15,6 +15,8 @@ protected:
     ~CloudScanTarget() = default;
 };
 void SetCloudScanTarget(CloudScanTarget* target);
+// Clears the target only while it is this one (a newer page may have registered since).
+void ClearCloudScanTarget(CloudScanTarget* target);
 
 // Selects the single-file cloud scan page (through the ribbon) and starts the scan of the path
 // there. Nothing when the main window does not exist.

@@ -13,6 +13,7 @@ namespace {
 constexpr ACCESS_MASK kTerminateAccess = PROCESS_TERMINATE;
 constexpr ACCESS_MASK kSetQuotaAccess = PROCESS_SET_QUOTA;
 constexpr wchar_t kWebSearchPrefix[] = L"https://www.baidu.com/s?wd=";
+constexpr wchar_t kEngineInfoPrefix[] = L"https://cloud.torvane.com/redirect.php?engine=";
 constexpr size_t kLongestWebAddress = 260;
 constexpr NTSTATUS kStatusUnsuccessful = (NTSTATUS)0xC0000001;
 constexpr NTSTATUS kStatusNotImplemented = (NTSTATUS)0xC0000002;
@@ -178,8 +179,11 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
     return result;
 }
 
-std::wstring BuildWebSearchAddress(LPCWSTR name) {
-    std::wstring address = kWebSearchPrefix;
+namespace {
+
+// The prefix followed by the name, UTF-8 and percent-encoded, at most 260 characters in all.
+std::wstring BuildAddressWithName(LPCWSTR prefix, LPCWSTR name) {
+    std::wstring address = prefix;
     if (!name) return address;
     // Encode character by character so that a cut never splits one.
     for (const wchar_t* p = name; *p;) {
@@ -192,6 +196,12 @@ std::wstring BuildWebSearchAddress(LPCWSTR name) {
     }
     return address;
 }
+
+}  // namespace
+
+std::wstring BuildWebSearchAddress(LPCWSTR name) { return BuildAddressWithName(kWebSearchPrefix, name); }
+
+std::wstring BuildEngineInfoAddress(LPCWSTR engine) { return BuildAddressWithName(kEngineInfoPrefix, engine); }
 
 bool SearchProcessOnWeb(PEX_PROCESS_ITEM item) {
     if (!item) return false;

@@ -216,6 +216,8 @@ TEST_F(KelbrynetCloudVendor, ExitReportLeavesAtStopWhileQueriesAreAbandoned) {
   wcscpy(report.identifier, L"exit-report");
   report.action = 32;
   long before = VendorControl::Count("tcp 0x1000");
+  // The cloud holds back the engine list, however soon the query goes out: it is still open at the stop.
+  ASSERT_EQ(VendorControl::Run("fault stall 0 on=cloud"), "ok");
   ASSERT_EQ(net_statistics_installbehavior(&report), 1);
   ASSERT_EQ(net_cloudsec_queryantivirtus(), 1);
   Stop();

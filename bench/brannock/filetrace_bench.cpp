@@ -1,7 +1,11 @@
-// Save and load of 20,000 traced files with 14 engine results each, against writing and reading
-// the same number of bytes with plain file calls in the same run.
+// Save and load of 20,000 traced files with 14 engine results each, side by side in one run with
+// what any sound implementation must do at least: writing the same bytes with plain file calls,
+// and reading the same bytes back and computing their MD5. The loaded tables are checked against
+// what was saved, so a fast load that drops or garbles items does not count.
 #include "fakes.h"
+#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 using namespace brannock;
@@ -10,6 +14,8 @@ namespace {
 
 const int kItems = 20000;
 const int kEngines = 14;
+const int kFlaggingEngine = 3;
+const int kRounds = 3;
 
 double Now() {
     LARGE_INTEGER f, t;
@@ -18,11 +24,19 @@ double Now() {
     return t.QuadPart * 1000.0 / f.QuadPart;
 }
 
+std::wstring EngineName(int e) { return L"Engine" + std::to_wstring(e); }
+std::wstring ItemPath(int i) {
+    return L"c:\\program files\\vendor" + std::to_wstring(i % 97) + L"\\module" + std::to_wstring(i) + L".dll";
+}
+std::wstring ItemName(int i) { return L"module" + std::to_wstring(i) + L".dll"; }
+BYTE Md5Byte(int i, int b) { return (BYTE)(i >> (b % 4 * 8)); }
+const wchar_t* ResultText(int e) { return e == kFlaggingEngine ? L"Trojan.Generic" : L"no found"; }
+
 void Fill() {
     std::vector<CloudsecAntiItem*> engines;
     for (int e = 0; e < kEngines; ++e) {
         CloudsecAntiItem* engine = cloudsecNewEngine();
-        engine->EngineName = rtlCreateString((L"Engine" + std::to_wstring(e)).c_str());
+        engine->EngineName = rtlCreateString(EngineName(e).c_str());
         engine->Country = rtlCreateString(L"CN");
         engine->EngineVersion = rtlCreateString(L"1.0.0.1");
         engine->DatabaseVersion = rtlCreateString(L"2024.12.01");
@@ -32,18 +46,16 @@ void Fill() {
     }
     for (int i = 0; i < kItems; ++i) {
         CloudsecTrackItem* t = cloudsecNewTrackItem();
-        std::wstring path = L"c:\\program files\\vendor" + std::to_wstring(i % 97) + L"\\module" + std::to_wstring(i) + L".dll";
-        t->Path = rtlCreateString(path.c_str());
-        t->BaseName = rtlCreateString((L"module" + std::to_wstring(i) + L".dll").c_str());
+        t->Path = rtlCreateString(ItemPath(i).c_str());
+        t->BaseName = rtlCreateString(ItemName(i).c_str());
         t->Machine = rtlCreateString(L"AMD64");
         t->Subsystem = rtlCreateString(L"Windows GUI");
-        for (int b = 0; b < 16; ++b) t->Md5[b] = (BYTE)(i >> (b % 4 * 8));
+        for (int b = 0; b < 16; ++b) t->Md5[b] = Md5Byte(i, b);
         t->Size = 100000 + i;
         t->State = CLOUDSEC_STATE_ANSWERED;
         t->LastSendTime = 1700000000;
         PMX_LIST results = cloudsecNewResultList(kEngines);
-        for (int e = 0; e < kEngines; ++e)
-            cloudsecAppendResult(results, cloudsecNewResult(engines[e], e == 3 ? L"Trojan.Generic" : L"no found", 1700000000));
+        for (int e = 0; e < kEngines; ++e) cloudsecAppendResult(results, cloudsecNewResult(engines[e], ResultText(e), 1700000000));
         t->Results = results;
         t->HasResults = 1;
         cloudsecInsertLoadedTrackItem(t);
@@ -52,55 +64,114 @@ void Fill() {
     for (auto e : engines) ObrtlDereferenceObject(e);
 }
 
-ULONGLONG FileSize(const std::wstring& path) {
-    WIN32_FILE_ATTRIBUTE_DATA d;
-    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d);
-    return ((ULONGLONG)d.nFileSizeHigh << 32) | d.nFileSizeLow;
+bool Equal(PMX_STRING s, const std::wstring& text) { return s && text == s->Buffer; }
+
+// What went wrong with the loaded tables, or empty when they hold what Fill made.
+std::string CheckLoaded() {
+    if (cloudsecTrackItemCount() != (ULONG)kItems) return "item count " + std::to_string(cloudsecTrackItemCount());
+    PMX_LIST engines = cloudsecSnapshotEngines();
+    ULONG engineCount = engines ? engines->Count : 0;
+    if (engines) {
+        for (ULONG k = 0; k < engines->Count; ++k) ObrtlDereferenceObject(engines->Items[k]);
+        ObrtlDereferenceObject(engines);
+    }
+    if (engineCount != (ULONG)kEngines) return "engine count " + std::to_string(engineCount);
+    for (int i = 0; i < kItems; ++i) {
+        CloudsecTrackItem* t = cloudsecFindTrackItem(ItemPath(i).c_str());
+        std::string at = " of item " + std::to_string(i);
+        if (!t) return "missing item" + at;
+        if (!Equal(t->BaseName, ItemName(i)) || !Equal(t->Machine, L"AMD64") || !Equal(t->Subsystem, L"Windows GUI"))
+            return "texts" + at;
+        for (int b = 0; b < 16; ++b)
+            if (t->Md5[b] != Md5Byte(i, b)) return "MD5" + at;
+        if (t->Size != 100000u + i || t->State != CLOUDSEC_STATE_ANSWERED || t->LastSendTime != 1700000000 || !t->HasResults)
+            return "figures" + at;
+        if (!t->Results || t->Results->Count != (ULONG)kEngines) return "result count" + at;
+        for (int e = 0; e < kEngines; ++e) {
+            auto r = static_cast<CloudsecResultItem*>(t->Results->Items[e]);
+            if (!r->Engine || !Equal(r->Engine->EngineName, EngineName(e)) || !Equal(r->ResultText, ResultText(e)) ||
+                r->Time != 1700000000)
+                return "result " + std::to_string(e) + at;
+        }
+        if (t->Suspicion < 1.0 / kEngines - 1e-9 || t->Suspicion > 1.0 / kEngines + 1e-9) return "suspicion" + at;
+    }
+    return std::string();
 }
 
 double PlainWrite(const std::wstring& path, const std::vector<char>& data) {
     double t0 = Now();
     HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD put;
+    DWORD put = 0;
     WriteFile(f, data.data(), (DWORD)data.size(), &put, nullptr);
     FlushFileBuffers(f);
     CloseHandle(f);
-    return Now() - t0;
+    double took = Now() - t0;
+    return put == data.size() ? took : -1;
 }
 
-double PlainRead(const std::wstring& path, std::vector<char>& data) {
+// Reads the whole file and computes its MD5; the bytes read are left in data.
+double PlainReadMd5(const std::wstring& path, std::vector<char>& data, BYTE digest[16]) {
     double t0 = Now();
     HANDLE f = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    DWORD got;
+    LARGE_INTEGER size = {};
+    GetFileSizeEx(f, &size);
+    data.resize((size_t)size.QuadPart);
+    DWORD got = 0;
     ReadFile(f, data.data(), (DWORD)data.size(), &got, nullptr);
     CloseHandle(f);
-    return Now() - t0;
+    MiscRtlBuildMd5raw(data.data(), got, digest);
+    double took = Now() - t0;
+    return got == data.size() ? took : -1;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 } // namespace
 
 int main() {
-    fakes::ResetAll();
     std::wstring db = fakes::TempDir() + L"\\bench\\filetrace.db";
     std::wstring plain = fakes::TempDir() + L"\\bench\\plain.bin";
-    Fill();
+    std::vector<double> saves, writes, loads, reads;
+    std::vector<char> bytes;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+        fakes::ResetAll();
+        Fill();
+        double t0 = Now();
+        ok = filetraceSave(db.c_str());
+        saves.push_back(Now() - t0);
+        BYTE digest[16];
+        std::vector<char> saved;
+        ok = ok && PlainReadMd5(db, saved, digest) >= 0;
+        writes.push_back(PlainWrite(plain, saved));
 
-    double t0 = Now();
-    bool saved = filetraceSave(db.c_str());
-    double save = Now() - t0;
-    ULONGLONG bytes = FileSize(db);
-    std::vector<char> data((size_t)bytes, 'x');
-    double write = PlainWrite(plain, data);
-
-    fakes::ResetAll();
-    t0 = Now();
-    bool loaded = filetraceLoad(db.c_str());
-    double load = Now() - t0;
-    double read = PlainRead(plain, data);
-
-    std::printf("items %d, results per item %d, file %llu bytes (saved %d, loaded %d, items back %lu)\n", kItems, kEngines,
-                (unsigned long long)bytes, saved, loaded, cloudsecTrackItemCount());
-    std::printf("save  %8.1f ms   plain write %8.1f ms   ratio %.2f\n", save, write, save / (write > 0 ? write : 1));
-    std::printf("load  %8.1f ms   plain read  %8.1f ms   ratio %.2f\n", load, read, load / (read > 0 ? read : 1));
+        fakes::ResetAll();
+        t0 = Now();
+        bool loaded = filetraceLoad(db.c_str());
+        loads.push_back(Now() - t0);
+        std::string fault = loaded ? CheckLoaded() : "the load refused the file";
+        if (!fault.empty()) {
+            std::printf("round %d: the loaded tables differ from the saved ones: %s\n", round, fault.c_str());
+            ok = false;
+        }
+        BYTE again[16];
+        reads.push_back(PlainReadMd5(db, bytes, again));
+        ok = ok && writes.back() >= 0 && reads.back() >= 0 && memcmp(digest, again, 16) == 0;
+    }
+    if (!ok) {
+        std::printf("a side failed: nothing to compare\n");
+        return 1;
+    }
+    double save = Median(saves), write = Median(writes), load = Median(loads), read = Median(reads);
+    std::printf("items %d, results per item %d, file %zu bytes; loaded tables checked equal to the saved ones\n",
+                kItems, kEngines, bytes.size());
+    std::printf("medians of %d rounds:\n", kRounds);
+    std::printf("save  %8.1f ms   plain write of the same bytes         %8.1f ms   ratio %.2f (goal <= 2.00)\n", save,
+                write, save / write);
+    std::printf("load  %8.1f ms   read of the same bytes and their MD5  %8.1f ms   ratio %.2f (goal <= 5.00)\n", load,
+                read, load / read);
     return 0;
 }

@@ -162,7 +162,8 @@ typedef struct CloudsecTrackItem {
   PMX_STRING BaseName;
   UINT32 Kind;               // CLOUDSEC_KIND_*
   UINT64 Size;               // bytes
-  MX_IMAGE_VERSION_INFO VersionInfo;  // fields NULL when the file is no image or has none
+  MX_IMAGE_VERSION_INFO VersionInfo;  // fields NULL when the file is no image or has none; for an
+                                      // item from filetrace.db, NULL until Brannock first needs them
   PMX_STRING Machine;        // "i386", "AMD64", "IA64", "Unknown"; NULL when no image
   PMX_STRING Subsystem;      // "Windows GUI", ...; NULL when no image
   UINT64 Checksum;

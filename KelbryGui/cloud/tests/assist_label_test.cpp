@@ -3,6 +3,7 @@
 
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "controls/tests/test_bitmap.h"
+#include "gdi_objects.h"
 
 #include <memory>
 #include <vector>
@@ -144,14 +145,14 @@ TEST_F(GuiAssistLabel, RepaintsAndReplacedPicturesTakeNoGdiObjects) {
     HBITMAP picture = SolidBitmap(64, 64, RGB(0, 120, 0));
     label.SetLabelText(L"<B>病毒</B>", L"文件");
     Capture(label);
-    const DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD before = CountGdiObjects();
     for (int i = 0; i < 200; ++i) {
         label.SetBackgroundBitmap(picture);
         label.SetBitmap(picture);
         SetWindowPos(label, nullptr, 10 + i % 3, 10, 300, 50, SWP_NOZORDER | SWP_NOACTIVATE);
         Capture(label);
     }
-    const DWORD after = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    const DWORD after = CountGdiObjects();
     EXPECT_LE(after, before + 3);
     DeleteObject(picture);
 }

@@ -46,7 +46,8 @@ TEST(PlatformCrashRpt, CrashLeavesMinidumpAndRestartsHidden) {
     PROCESS_INFORMATION process = {};
     ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process));
-    ASSERT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+    // Writing the minidump under Wine takes 20 s and more on a busy machine.
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
     CloseHandle(process.hThread);
@@ -64,7 +65,7 @@ TEST(PlatformCrashRpt, CrashLeavesMinidumpAndRestartsHidden) {
     EXPECT_EQ(std::string(signature, 4), "MDMP");
 
     bool restarted = false;
-    for (int i = 0; i < 100 && !restarted; ++i, Sleep(100))
+    for (int i = 0; i < 300 && !restarted; ++i, Sleep(100))
         restarted = GetFileAttributesW((folder + L"\\restarted.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
     EXPECT_TRUE(restarted) << "the probe was not started again with -min";
 }

@@ -181,7 +181,13 @@ class Endpoints:
                 return
             query = {"md5": md5, "sha1": sha1, "path": _text(path), "name": _text(name), "size": size}
             results = self.store.results(md5)
-            if results is not None:
+            if link.faults.take("noport", endpoint="cloud") is not None:
+                # The upload request of a file the cloud already has: no port, nothing to send.
+                ticket = self.store.record_query(header.identity, header.type, query, "upload without port")
+                values = [md5, sha1, query["path"], query["name"], size, 0, ticket & 0xFFFFFFFF, 0, 0, 0]
+                answer = packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity,
+                                      tpl.pack("c#c#ssUuuUUU", values))
+            elif results is not None:
                 self.store.record_query(header.identity, header.type, query, "results")
                 answer = self._results(header.identity, md5, sha1, query["path"], query["name"], size, results)
             else:
@@ -233,14 +239,18 @@ class Endpoints:
             self.store.set_tcp_status(message_id, "refused")
             return
         upload_id = self.store.start_upload(header.identity, upload, "waiting")
+        pace = link.faults.take("pace", endpoint="upload")
         if not link.answer(packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity)):
             self.store.finish_upload(upload_id, 0, None, "no go-ahead (fault)")
             self.store.set_tcp_status(message_id, "no go-ahead (fault)")
             return
         digest, head, received = hashlib.md5(), b"", 0
+        started = time.monotonic()
+        # A paced upload is read in tenths of a second's worth, each once it is due.
+        step = CHUNK if pace is None else max(1024, min(CHUNK, pace["bytes-per-s"] // 10))
         while received < size:
             try:
-                chunk = link.conn.recv(min(CHUNK, size - received))
+                chunk = link.conn.recv(min(step, size - received))
             except OSError:
                 chunk = b""
             if not chunk:
@@ -251,6 +261,8 @@ class Endpoints:
             if len(head) < engines.EICAR_MAX_SIZE:
                 head += chunk[:engines.EICAR_MAX_SIZE - len(head)]
             received += len(chunk)
+            if pace is not None:
+                _keep_pace(started, received, pace["bytes-per-s"])
         md5 = digest.digest()
         eicar = size <= engines.EICAR_MAX_SIZE and engines.is_eicar(head)
         results = self.store.scan(md5, sha1, size, eicar)
@@ -270,6 +282,16 @@ class Endpoints:
     def _reject(self, link, header, raw, reason):
         self.store.record_tcp_message(link.endpoint, link.peer, header.identity, header.type,
                                       "rejected: %s" % reason, raw)
+
+
+def _keep_pace(started, received, bytes_per_second):
+    """Waits until the bytes received so far are no more than the pace allows."""
+    if bytes_per_second <= 0:
+        return
+    due = started + received / float(bytes_per_second)
+    delay = due - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
 
 
 def _close_gracefully(conn, linger=2.0):
