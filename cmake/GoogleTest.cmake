@@ -12,7 +12,3 @@ add_subdirectory(${TORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/third_party/googlet
 add_library(torvane_gtest_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/gtest_main.cpp)
 target_link_libraries(torvane_gtest_main PUBLIC gtest)
 target_include_directories(torvane_gtest_main PUBLIC ${CMAKE_SOURCE_DIR}/tests/support)
-
-# The hidden window that scripts/test keeps open while the tests run (see the program).
-add_executable(DesktopKeeper WIN32 ${CMAKE_SOURCE_DIR}/tests/support/desktop_keeper.cpp)
-torvane_target_defaults(DesktopKeeper)
