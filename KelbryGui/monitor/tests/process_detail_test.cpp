@@ -16,8 +16,8 @@
 #include "shell/run.h"
 #include "shell/verdict.h"
 
+#include <gdi_objects.h>
 #include <platform_screenshot.h>
-#include <intrin.h>
 #include <shlwapi.h>
 
 #include <algorithm>
@@ -150,19 +150,6 @@ std::vector<int> CaptionNumbers(const std::wstring& caption) {
     for (size_t at = caption.find(mark); at != std::wstring::npos; at = caption.find(mark, at + 1))
         numbers.push_back(_wtoi(caption.c_str() + at + mark.size()));
     return numbers;
-}
-
-// Live GDI objects of this process. Wine answers GetGuiResources with 0, so there the shared
-// handle table that the PEB points to is counted: 24-byte entries, the type byte at offset 14.
-DWORD CountGdiObjects() {
-    if (DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return count;
-    const BYTE* peb = reinterpret_cast<const BYTE*>(__readgsqword(0x60));  // the PEB
-    const BYTE* table = *reinterpret_cast<const BYTE* const*>(peb + 0xF8);  // GdiSharedHandleTable
-    if (!table) return 0;
-    DWORD count = 0;
-    for (size_t entry = 0; entry < 0x10000; ++entry)
-        if (table[entry * 24 + 14] != 0) ++count;
-    return count;
 }
 
 void Pump(DWORD milliseconds = 0) {
@@ -298,7 +285,12 @@ protected:
 
     // A screenshot of the dialog in the build tree's screenshots folder.
     void SaveShot(const wchar_t* name) {
+        // Top-most meanwhile: the screen is shared with the windows of tests running beside.
+        SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Pump(300);
         ASSERT_TRUE(platform_test::SaveWindowShot(dialog_, name));
+        SetWindowPos(dialog_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         const std::wstring shot = platform_test::ScreenshotFolder() + L"\\" + name + L".bmp";
         CreateDirectoryA(PROCESS_DETAIL_SCREENSHOT_DIR, nullptr);
         const std::string folder = PROCESS_DETAIL_SCREENSHOT_DIR;
@@ -769,15 +761,6 @@ TEST_F(GuiProcessDetail, ScreenshotOfTheChildsDetails) {
     RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     Pump(300);
     SaveShot(L"process_detail_smallest");
-}
-
-TEST(GuiProcessDetailCounter, CountsGdiObjects) {
-    const DWORD before = CountGdiObjects();
-    HBRUSH brushes[10];
-    for (HBRUSH& brush : brushes) brush = CreateSolidBrush(RGB(1, 2, 3));
-    EXPECT_EQ(CountGdiObjects(), before + 10);
-    for (HBRUSH brush : brushes) DeleteObject(brush);
-    EXPECT_EQ(CountGdiObjects(), before);
 }
 
 TEST_F(GuiProcessDetail, FiftyOpeningsTakeNoFurtherResources) {
