@@ -134,6 +134,25 @@ std::wstring BinFolder() {
     return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
+// Torvane's process list, found by its window text (its class name is generated), while it
+// is visible.
+HWND VisibleProcessList(HWND mainWindow) {
+    struct ListSearch {
+        HWND found;
+    } search = {nullptr};
+    EnumChildWindows(
+        mainWindow,
+        [](HWND window, LPARAM context) -> BOOL {
+            wchar_t title[64] = L"";
+            GetWindowTextW(window, title, 64);
+            if (wcscmp(title, L"process_list_view") != 0 || !IsWindowVisible(window)) return TRUE;
+            reinterpret_cast<ListSearch*>(context)->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 }  // namespace
 
 int wmain() {
@@ -157,27 +176,20 @@ int wmain() {
     HWND tab = FindChild(taskmgrWindow, WC_TABCONTROLW, nullptr);
     if (tab) SendMessageW(tab, TCM_SETCURFOCUS, 1, 0);  // "Processes", as a click on the tab
     Sleep(kSettleMs);
+    // Both lists show rows before the measurement starts.
+    HWND ourList = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        ourList = VisibleProcessList(torvaneWindow);
+        if (ourList && SendMessageW(ourList, LVM_GETITEMCOUNT, 0, 0) > 0) break;
+        SendMessageW(torvaneWindow, kSelectNavItem, kViewProcessList, 0);
+        Sleep(100);
+    }
 
     ULONGLONG torvaneStart = CpuTime(torvane.info.hProcess), taskmgrStart = CpuTime(taskmgr.info.hProcess);
     Sleep(kMeasureMs);
     ULONGLONG torvaneUsed = CpuTime(torvane.info.hProcess) - torvaneStart;
     ULONGLONG taskmgrUsed = CpuTime(taskmgr.info.hProcess) - taskmgrStart;
 
-    // The list's class name is generated; it is found by its window text.
-    struct ListSearch {
-        HWND found;
-    } search = {nullptr};
-    EnumChildWindows(
-        torvaneWindow,
-        [](HWND window, LPARAM context) -> BOOL {
-            wchar_t title[64] = L"";
-            GetWindowTextW(window, title, 64);
-            if (wcscmp(title, L"process_list_view") != 0 || !IsWindowVisible(window)) return TRUE;
-            reinterpret_cast<ListSearch*>(context)->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    HWND ourList = search.found;
     HWND theirList = FindChild(taskmgrWindow, WC_LISTVIEWW, nullptr, 3);
     LRESULT ourRows = ourList ? SendMessageW(ourList, LVM_GETITEMCOUNT, 0, 0) : 0;
     LRESULT theirRows = theirList ? SendMessageW(theirList, LVM_GETITEMCOUNT, 0, 0) : 0;
