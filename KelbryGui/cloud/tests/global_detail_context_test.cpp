@@ -103,10 +103,27 @@ struct ModalSeen {
     POINT minimum = {0, 0};
 } g_seen;
 
+// The modal dialog of this thread: other test programs on the desktop show dialogs of the
+// same class and title.
+HWND ThisThreadsDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM param) -> BOOL {
+            wchar_t name[32] = {};
+            GetClassNameW(window, name, 32);
+            if (wcscmp(name, L"TorvaneDialog") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(param) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK InspectModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = ThisThreadsDialog();
+    if (dialog == nullptr) return;  // not up yet: the timer comes again
     KillTimer(nullptr, timer);
-    HWND dialog = FindWindowW(L"TorvaneDialog", L"");
-    if (dialog == nullptr) return;
     SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     g_seen.openAfterEscape = IsWindow(dialog) && IsWindowVisible(dialog);
     SendMessageW(dialog, WM_COMMAND, IDOK, 0);
