@@ -4,4 +4,8 @@ list(APPEND TORVANE_GUI_SOURCES
   controls/list_drag_drop.cpp
   controls/list_title_tip.cpp
   controls/list_vista_style.cpp
+  controls/list_vista_scroll.cpp
+  controls/list_vista_input.cpp
+  controls/list_vista_paint.cpp
+  controls/list_vista_header.cpp
   controls/list_ctrl_data.cpp)

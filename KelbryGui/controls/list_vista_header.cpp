@@ -1,0 +1,187 @@
+// Sorting by a header click and moving columns by dragging their header.
+#include "controls/list_vista_parts.h"
+
+using namespace list_vista;
+
+// ---- sorting ------------------------------------------------------------------------------
+
+template <class T>
+void CVistaStyleListImpl<T>::OnHeaderClick(int position) {
+    if (position < 0 || position >= GetColumnCount()) return;
+    int creation = m_columns[position].creationIndex;
+    if (creation == m_sortColumn) {
+        m_arrowState = m_ascending ? 1 : 2;
+        m_ascending = !m_ascending;
+        pT()->ReverseItems();
+    } else {
+        m_sortColumn = creation;
+        m_ascending = TRUE;
+        m_arrowState = 2;
+        pT()->Sort(creation, TRUE);
+    }
+    ResetSelection();
+    if (this->m_hWnd) this->Invalidate();
+}
+
+// ---- header drag and drop -----------------------------------------------------------------
+
+template <class T>
+HBITMAP CVistaStyleListImpl<T>::PaintDragImage(int position, SIZE& size) {
+    RECT cell;
+    GetHeaderItemRect(position, cell);
+    size = {cell.right - cell.left, cell.bottom - cell.top};
+    if (size.cx <= 0 || size.cy <= 0) return nullptr;
+    HDC screen = ::GetDC(this->m_hWnd);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, size.cx, size.cy);
+    ::ReleaseDC(this->m_hWnd, screen);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    RECT local = {0, 0, size.cx, size.cy};
+    if (m_theme != nullptr) {
+        ::DrawThemeBackground(m_theme, memory, HP_HEADERITEM, HIS_PRESSED, &local, nullptr);
+    } else {
+        FillSolid(memory, local, m_clrHeaderTop);
+        Line(memory, 0, 0, size.cx, 0, m_clrSepLight);
+        Line(memory, 0, 0, 0, size.cy, m_clrSepLight);
+        Line(memory, 0, size.cy - 1, size.cx, size.cy - 1, m_clrSepDark);
+        Line(memory, size.cx - 1, 0, size.cx - 1, size.cy, m_clrSepDark);
+    }
+    DrawHeaderCaption(memory, position, local);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return bitmap;
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::BeginHeaderDrag() {
+    HideTitleTip();
+    int position = m_pressedColumn;
+    if (position < 0 || position >= GetColumnCount() || m_dragDrop.m_data == nullptr) return;
+    m_dragColumn = position;
+    SIZE size = {};
+    HBITMAP image = PaintDragImage(position, size);
+    IDragSourceHelper* helper = nullptr;
+    if (image != nullptr &&
+        SUCCEEDED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
+                                     reinterpret_cast<void**>(&helper)))) {
+        SHDRAGIMAGE drag = {};
+        drag.sizeDragImage = size;
+        drag.ptOffset = {size.cx / 2, size.cy / 2};
+        drag.hbmpDragImage = image;
+        drag.crColorKey = ::GetSysColor(COLOR_WINDOW);
+        // The helper owns the bitmap once it has taken it.
+        if (SUCCEEDED(helper->InitializeFromBitmap(&drag, m_dragDrop.m_data))) image = nullptr;
+    }
+    DWORD effect = DROPEFFECT_NONE;
+    ::DoDragDrop(m_dragDrop.m_data, m_dragDrop.m_source, DROPEFFECT_MOVE, &effect);
+    if (helper != nullptr) helper->Release();
+    if (image != nullptr) ::DeleteObject(image);
+    m_dropArrows.Hide();
+    if (::GetCapture() == this->m_hWnd) ::ReleaseCapture();
+    m_buttonDown = false;
+    m_pressPoint = {};
+    m_bandAnchor = {};
+    m_pressedColumn = -1;
+    m_dragColumn = -1;
+    m_dropPosition = -1;
+    if (this->m_hWnd) this->Invalidate();
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::RenderHeaderData(FORMATETC format, STGMEDIUM* medium, BOOL) {
+    if (format.cfFormat != m_headerFormat || medium == nullptr) return FALSE;
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, 4);
+    if (memory == nullptr) return FALSE;
+    DWORD* words = static_cast<DWORD*>(::GlobalLock(memory));
+    if (words == nullptr) {
+        ::GlobalFree(memory);
+        return FALSE;
+    }
+    // Window handles fit in 32 bits, also in 64-bit processes.
+    *words = static_cast<DWORD>(reinterpret_cast<UINT_PTR>(this->m_hWnd));
+    ::GlobalUnlock(memory);
+    medium->tymed = TYMED_HGLOBAL;
+    medium->hGlobal = memory;
+    medium->pUnkForRelease = nullptr;
+    return TRUE;
+}
+
+template <class T>
+int CVistaStyleListImpl<T>::DropPositionAt(int x, int y) {
+    m_dragHoverColumn = -1;
+    if (m_headerHeight <= 0 || y < 0 || y >= m_headerHeight) return -1;
+    int count = GetColumnCount();
+    for (int i = 0; i < count; ++i) {
+        RECT cell;
+        GetHeaderItemRect(i, cell);
+        if (x >= cell.left && x < cell.right) {
+            m_dragHoverColumn = i;
+            return x >= (cell.left + cell.right) / 2 ? i + 1 : i;
+        }
+    }
+    return -1;
+}
+
+template <class T>
+DWORD CVistaStyleListImpl<T>::OnHeaderDragOver(FORMATETC& format, STGMEDIUM& medium, DWORD, int x, int y) {
+    if (format.cfFormat != m_headerFormat || medium.tymed != TYMED_HGLOBAL || medium.hGlobal == nullptr)
+        return DROPEFFECT_NONE;
+    if (::GlobalSize(medium.hGlobal) < 4) return DROPEFFECT_NONE;
+    const DWORD* words = static_cast<const DWORD*>(::GlobalLock(medium.hGlobal));
+    if (words == nullptr) return DROPEFFECT_NONE;
+    DWORD source = *words;
+    ::GlobalUnlock(medium.hGlobal);
+    if (source != static_cast<DWORD>(reinterpret_cast<UINT_PTR>(this->m_hWnd)) || m_dragColumn < 0)
+        return DROPEFFECT_NONE;
+    int position = DropPositionAt(x, y);
+    if (position < 0 || position == m_dragColumn || position == m_dragColumn + 1) {
+        m_dropPosition = -1;
+        m_dropArrows.Hide();
+        return DROPEFFECT_NONE;
+    }
+    m_dropPosition = position;
+    int boundary;
+    RECT cell;
+    if (position < GetColumnCount()) {
+        GetHeaderItemRect(position, cell);
+        boundary = cell.left;
+    } else {
+        GetHeaderItemRect(GetColumnCount() - 1, cell);
+        boundary = cell.right;
+    }
+    POINT screen = {boundary, m_headerHeight / 2};
+    this->ClientToScreen(&screen);
+    m_dropArrows.ShowAt(screen.x, screen.y);
+    return DROPEFFECT_MOVE;
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::OnHeaderDrop(FORMATETC& format, STGMEDIUM&, DWORD, int, int) {
+    m_dropArrows.Hide();
+    if (format.cfFormat != m_headerFormat || m_dragColumn < 0 || m_dropPosition < 0) return FALSE;
+    int target = m_dropPosition;
+    if (m_dragColumn < m_dragHoverColumn && target != 0) --target;
+    ListColumn moved = m_columns[m_dragColumn];
+    m_columns.erase(m_columns.begin() + m_dragColumn);
+    if (target > static_cast<int>(m_columns.size())) target = static_cast<int>(m_columns.size());
+    m_columns.insert(m_columns.begin() + target, moved);
+    m_dropPosition = -1;
+    this->Invalidate();
+    return TRUE;
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::OnHeaderDragLeave() {
+    m_dropArrows.Hide();
+    m_dropPosition = -1;
+}
+
+// The members defined here, for the list type the program uses.
+template void VistaList::OnHeaderClick(int);
+template HBITMAP VistaList::PaintDragImage(int, SIZE&);
+template void VistaList::BeginHeaderDrag();
+template BOOL VistaList::RenderHeaderData(FORMATETC, STGMEDIUM*, BOOL);
+template int VistaList::DropPositionAt(int, int);
+template DWORD VistaList::OnHeaderDragOver(FORMATETC&, STGMEDIUM&, DWORD, int, int);
+template BOOL VistaList::OnHeaderDrop(FORMATETC&, STGMEDIUM&, DWORD, int, int);
+template void VistaList::OnHeaderDragLeave();

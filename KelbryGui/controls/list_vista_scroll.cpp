@@ -1,0 +1,339 @@
+// Geometry, hit tests and scrolling of the owner-drawn list.
+#include "controls/list_vista_parts.h"
+
+// ---- geometry -----------------------------------------------------------------------------
+
+template <class T>
+RECT CVistaStyleListImpl<T>::ClientRect() const {
+    RECT client = {};
+    if (this->m_hWnd) ::GetClientRect(this->m_hWnd, &client);
+    return client;
+}
+
+template <class T>
+int CVistaStyleListImpl<T>::GetTopIndex() const {
+    return m_rowHeight > 0 ? m_scrollY / m_rowHeight : 0;
+}
+
+template <class T>
+int CVistaStyleListImpl<T>::GetVisibleRowCount(BOOL partial) const {
+    if (m_rowHeight <= 0) return 1;
+    int height = ClientRect().bottom - RowsTop();
+    int count = height / m_rowHeight;
+    if (partial && height > 0 && height % m_rowHeight) ++count;
+    return count < 1 ? 1 : count;
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::HitTest(int x, int y, int& row, int& position) const {
+    row = -1;
+    position = -1;
+    if (y < RowsTop() || m_rowHeight <= 0) return FALSE;
+    int candidate = GetTopIndex() + (y - RowsTop()) / m_rowHeight;
+    if (candidate < 0 || candidate >= pT()->GetItemCount()) return FALSE;
+    row = candidate;
+    int left = -m_scrollX;
+    for (int i = 0; i < GetColumnCount(); ++i) {
+        int right = left + m_columns[i].width;
+        if (x > left && x < right) {
+            position = i;
+            return TRUE;
+        }
+        left = right;
+    }
+    return FALSE;
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::HitTestHeader(int x, int y, int& position, BOOL& divider) const {
+    position = -1;
+    divider = FALSE;
+    if (m_headerHeight <= 0 || y < 0 || y >= m_headerHeight) return FALSE;
+    int left = -m_scrollX;
+    int count = GetColumnCount();
+    for (int i = 0; i < count; ++i) {
+        int right = left + m_columns[i].width;
+        if (x >= right - 5 && x <= right + 4) {
+            int owner = i;
+            if (x > right)
+                while (owner + 1 < count && m_columns[owner + 1].width == 0) ++owner;
+            position = owner;
+            divider = TRUE;
+            return TRUE;
+        }
+        if (x > left && x < right) {
+            position = i;
+            return TRUE;
+        }
+        left = right;
+    }
+    return FALSE;
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::GetItemRect(int row, int position, RECT& rect) const {
+    int top = GetTopIndex();
+    if (row < top || row >= top + GetVisibleRowCount(TRUE)) return FALSE;
+    RECT client = ClientRect();
+    rect.top = RowsTop() + (row - top) * m_rowHeight;
+    rect.bottom = rect.top + m_rowHeight;
+    rect.left = client.left;
+    rect.right = std::min<LONG>(client.right, m_totalWidth - 1 - m_scrollX);
+    if (position >= 0) {
+        RECT header;
+        if (!GetHeaderItemRect(position, header)) return FALSE;
+        rect.left = header.left;
+        rect.right = header.right;
+    }
+    return TRUE;
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::IsItemVisible(int row, int position, BOOL partial) const {
+    int top = GetTopIndex();
+    if (row < top || row >= top + GetVisibleRowCount(partial)) return FALSE;
+    if (m_focusSubItem && position >= 0) {
+        RECT cell, client = ClientRect();
+        if (!GetHeaderItemRect(position, cell)) return FALSE;
+        if (cell.left < client.left || cell.right > client.right) return FALSE;
+    }
+    return TRUE;
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::EnsureVisible(int row, int position) {
+    if (row < 0 || row >= pT()->GetItemCount() || this->m_hWnd == nullptr) return;
+    if (IsItemVisible(row, position, FALSE)) return;
+    HideTitleTip();
+    int top = GetTopIndex();
+    int full = GetVisibleRowCount(FALSE);
+    int rowsHeight = ClientRect().bottom - RowsTop();
+    if (row < top || m_rowHeight > rowsHeight)
+        UpdateVScroll(row * m_rowHeight);
+    else if (row >= top + full)
+        UpdateVScroll((row - full + 1) * m_rowHeight);
+    if (m_focusSubItem && position >= 0) {
+        RECT cell, client = ClientRect();
+        if (GetHeaderItemRect(position, cell)) {
+            if (cell.right - cell.left > client.right || cell.left < client.left)
+                UpdateHScroll(m_scrollX + cell.left);
+            else if (cell.right > client.right)
+                UpdateHScroll(m_scrollX + (cell.right - client.right));
+        }
+    }
+    this->Invalidate();
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::InvalidateItem(int row, int position) {
+    RECT rect;
+    if (this->m_hWnd && GetItemRect(row, position, rect)) this->InvalidateRect(&rect, FALSE);
+}
+
+// ---- scrolling ----------------------------------------------------------------------------
+
+template <class T>
+int CVistaStyleListImpl<T>::MaxScrollY() const {
+    int rows = pT()->GetItemCount() + (m_headerHeight < 0 ? 1 : 0);
+    int range = m_headerHeight + rows * m_rowHeight;
+    int page = ClientRect().bottom - m_headerHeight;
+    if (page + m_headerHeight >= range) return 0;
+    return std::max(0, range - page + 1);
+}
+
+template <class T>
+int CVistaStyleListImpl<T>::MaxScrollX() const {
+    int width = ClientRect().right;
+    return m_totalWidth > width ? m_totalWidth - width : 0;
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::SetScrollY(int y) {
+    m_scrollY = std::max(0, std::min(y, MaxScrollY()));
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::SetScrollX(int x) {
+    m_scrollX = std::max(0, std::min(x, MaxScrollX()));
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::UpdateVScroll(int position) {
+    if (position >= 0) SetScrollY(position);
+    else SetScrollY(m_scrollY);
+    if (!m_vScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate) return;
+    m_inScrollUpdate = true;
+    int rows = pT()->GetItemCount() + (m_headerHeight < 0 ? 1 : 0);
+    int range = m_headerHeight + rows * m_rowHeight;
+    int page = ClientRect().bottom - m_headerHeight;
+    if (m_noScrollBars) {  // the list still scrolls (keys, EnsureVisible), it shows no bar
+        m_inScrollUpdate = false;
+        return;
+    }
+    SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS};
+    if (page + m_headerHeight >= range) {
+        info.nMax = 0;
+        info.nPage = 0;
+        m_scrollY = 0;
+    } else {
+        info.nMax = range;
+        info.nPage = static_cast<UINT>(std::max(page, 0));
+    }
+    info.nPos = m_scrollY;
+    this->SetScrollInfo(SB_VERT, &info, TRUE);
+    SetScrollY(m_scrollY);
+    m_inScrollUpdate = false;
+    HideTitleTip();
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::UpdateHScroll(int position) {
+    if (position >= 0) SetScrollX(position);
+    else SetScrollX(m_scrollX);
+    if (!m_hScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate) return;
+    m_inScrollUpdate = true;
+    int page = ClientRect().right;
+    if (m_noScrollBars) {
+        m_inScrollUpdate = false;
+        return;
+    }
+    SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS};
+    if (page >= m_totalWidth) {
+        info.nMax = 0;
+        info.nPage = 0;
+        m_scrollX = 0;
+    } else {
+        info.nMax = m_totalWidth - 1;
+        info.nPage = static_cast<UINT>(page);
+    }
+    info.nPos = m_scrollX;
+    this->SetScrollInfo(SB_HORZ, &info, TRUE);
+    SetScrollX(m_scrollX);
+    m_inScrollUpdate = false;
+    HideTitleTip();
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::ResetScrollBars() {
+    UpdateVScroll(-1);
+    UpdateHScroll(-1);
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::SaveScrollPos() {
+    m_savedScrollY = m_scrollY;
+    m_vScrollUpdates = false;
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::RestoreScrollPos() {
+    m_vScrollUpdates = true;
+    UpdateVScroll(m_savedScrollY);
+    if (this->m_hWnd) this->Invalidate();
+}
+
+// The thumb's tracking position in *position, when it differs from the one there.
+template <class T>
+bool CVistaStyleListImpl<T>::ThumbMoved(int bar, int* position) {
+    SCROLLINFO info = {sizeof(info), SIF_TRACKPOS};
+    this->GetScrollInfo(bar, &info);
+    if (info.nTrackPos == *position) return false;
+    *position = info.nTrackPos;
+    return true;
+}
+
+template <class T>
+LRESULT CVistaStyleListImpl<T>::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    int position = m_scrollY;
+    int page = ClientRect().bottom - RowsTop();
+    switch (LOWORD(wParam)) {
+    case SB_LINEUP: position = std::max(0, position - m_rowHeight); break;
+    case SB_LINEDOWN: position += m_rowHeight; break;
+    case SB_PAGEUP: position = std::max(0, position - page); break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_TOP: position = 0; break;
+    case SB_BOTTOM: position = pT()->GetItemCount() * m_rowHeight; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        if (!ThumbMoved(SB_VERT, &position)) return 0;
+        break;
+    default: return 0;
+    }
+    UpdateVScroll(position);
+    this->Invalidate();
+    return 0;
+}
+
+template <class T>
+LRESULT CVistaStyleListImpl<T>::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    int position = m_scrollX;
+    int last = std::max(0, m_totalWidth - 1);
+    switch (LOWORD(wParam)) {
+    case SB_LINELEFT: position = std::max(0, position - 5); break;
+    case SB_LINERIGHT: position = std::min(last, position + 5); break;
+    case SB_PAGELEFT: position = std::max(0, position - static_cast<int>(ClientRect().right)); break;
+    case SB_PAGERIGHT: position += ClientRect().right; break;
+    case SB_LEFT: position = 0; break;
+    case SB_RIGHT: position = m_totalWidth; break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        if (!ThumbMoved(SB_HORZ, &position)) return 0;
+        break;
+    default: return 0;
+    }
+    UpdateHScroll(position);
+    this->Invalidate();
+    return 0;
+}
+
+template <class T>
+LRESULT CVistaStyleListImpl<T>::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    int delta = GET_WHEEL_DELTA_WPARAM(wParam);
+    int steps = delta * static_cast<int>(m_wheelLines) / WHEEL_DELTA;
+    int position = m_scrollY - steps * m_rowHeight;
+    if (position < 0) position = 0;
+    UpdateVScroll(position);
+    this->Invalidate();
+    return 0;
+}
+
+template <class T>
+void CVistaStyleListImpl<T>::StretchColumns() {
+    int width = ClientRect().right;
+    int stretchCount = 0, others = 0, total = 0;
+    for (const ListColumn& column : m_columns) {
+        total += column.width;
+        if (column.stretch) ++stretchCount;
+        else others += column.width;
+    }
+    if (stretchCount == 0 || total >= width) return;
+    int share = (width - others) / stretchCount;
+    for (ListColumn& column : m_columns)
+        if (column.stretch) column.width = share;
+    RecomputeTotalWidth();
+}
+
+// The members defined here, for the list type the program uses.
+template RECT VistaList::ClientRect() const;
+template int VistaList::GetTopIndex() const;
+template int VistaList::GetVisibleRowCount(BOOL) const;
+template BOOL VistaList::HitTest(int, int, int&, int&) const;
+template BOOL VistaList::HitTestHeader(int, int, int&, BOOL&) const;
+template BOOL VistaList::GetItemRect(int, int, RECT&) const;
+template BOOL VistaList::IsItemVisible(int, int, BOOL) const;
+template void VistaList::EnsureVisible(int, int);
+template void VistaList::InvalidateItem(int, int);
+template int VistaList::MaxScrollY() const;
+template int VistaList::MaxScrollX() const;
+template void VistaList::SetScrollY(int);
+template void VistaList::SetScrollX(int);
+template void VistaList::UpdateVScroll(int);
+template void VistaList::UpdateHScroll(int);
+template void VistaList::ResetScrollBars();
+template void VistaList::SaveScrollPos();
+template void VistaList::RestoreScrollPos();
+template bool VistaList::ThumbMoved(int, int*);
+template LRESULT VistaList::OnVScroll(UINT, WPARAM, LPARAM, BOOL&);
+template LRESULT VistaList::OnHScroll(UINT, WPARAM, LPARAM, BOOL&);
+template LRESULT VistaList::OnMouseWheel(UINT, WPARAM, LPARAM, BOOL&);
+template void VistaList::StretchColumns();
