@@ -53,7 +53,7 @@ void CDefenseAlertQueue::Clear() {
 }
 
 std::wstring DefenseAlertText(const std::wstring& path, const DefenseAlert& alert) {
-    return FormatText(L"您在%d:%d分所运行的%ls被检测出带有病毒或木马，<BR>可疑度为%.2f%%，建议你立即处理！",
+    return FormatWide(L"您在%d:%d分所运行的%ls被检测出带有病毒或木马，<BR>可疑度为%.2f%%，建议你立即处理！",
                       alert.time.wHour, alert.time.wMinute, GetFileNamePart(path.c_str()), alert.suspicion * 100.0);
 }
 

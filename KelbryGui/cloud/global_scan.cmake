@@ -3,4 +3,5 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/global_scan_rules.cpp
   cloud/global_scan_phases.cpp
   cloud/defense_alerts.cpp
+  cloud/cloudsec_defense_frm.cpp
   cloud/global_scan_pending.cpp)

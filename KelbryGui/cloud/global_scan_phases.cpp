@@ -19,7 +19,7 @@ bool SameText(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.
 
 bool StatusIs(const CloudFileRow& row, std::initializer_list<const wchar_t*> codes) {
     for (const wchar_t* code : codes)
-        if (row[kColStatus] == code) return true;
+        if (row[kFileColumnStatus] == code) return true;
     return false;
 }
 
@@ -76,13 +76,13 @@ int CGlobalScanPhases::FindScanRow(const std::wstring& path) const {
     auto exact = byPath_.find(path);
     if (exact != byPath_.end()) return exact->second;
     for (size_t i = 0; i < scan_.size(); ++i)
-        if (SameText(scan_[i].cells[kColPath], path)) return static_cast<int>(i);
+        if (SameText(scan_[i].cells[kFileColumnPath], path)) return static_cast<int>(i);
     return -1;
 }
 
 int CGlobalScanPhases::FindResultRow(const std::wstring& path) const {
     for (size_t i = 0; i < results_.size(); ++i)
-        if (SameText(results_[i][kColPath], path)) return static_cast<int>(i);
+        if (SameText(results_[i][kFileColumnPath], path)) return static_cast<int>(i);
     return -1;
 }
 
@@ -108,35 +108,35 @@ void CGlobalScanPhases::AddFileRecord(const TrackedFileFacts& file, int row) {
     }
     if (row < 0) {
         row = static_cast<int>(scan_.size());
-        cells[kColInsertion] = DecimalText(row);
+        cells[kFileColumnIndex] = DecimalText(row);
         byPath_[file.path] = row;
         scan_.push_back({cells, file.size});
         ports_.ScanRowChanged(row, true);
         return;
     }
     ScanFile& target = scan_[row];
-    for (int column : {kColSameFileUsers, kColTotalUsers, kColIndex, kColOwnership, kColStatus, kColLevel, kColTime,
-                       kColSuspicion})
+    for (int column : {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership, kFileColumnStatus, kFileColumnLevel, kFileColumnTime,
+                       kFileColumnSuspicion})
         target.cells[column] = cells[column];
     target.size = file.size;
     ports_.ScanRowChanged(row, false);
 }
 
 void CGlobalScanPhases::AddResultRow(const CloudFileRow& cells) {
-    int index = FindResultRow(cells[kColPath]);
+    int index = FindResultRow(cells[kFileColumnPath]);
     bool added = index < 0;
     if (added) {
         index = static_cast<int>(results_.size());
         results_.emplace_back();
     }
     CloudFileRow& row = results_[index];
-    for (int column = 0; column < kColInsertion; ++column) row[column] = cells[column];
+    for (int column = 0; column < kFileColumnIndex; ++column) row[column] = cells[column];
     ports_.ResultRowChanged(index, added);
 }
 
 void CGlobalScanPhases::SetStatusCode(int index, const wchar_t* code) {
     if (index < 0 || index >= static_cast<int>(scan_.size())) return;
-    scan_[index].cells[kColStatus] = code;
+    scan_[index].cells[kFileColumnStatus] = code;
     ports_.ScanRowChanged(index, false);
 }
 
@@ -144,7 +144,7 @@ void CGlobalScanPhases::ShowSummary() {
     int done = 0;
     double bytes = 0;
     for (const auto& file : scan_) {
-        if (file.cells[kColStatus] == scan_status::kNotScanned)
+        if (file.cells[kFileColumnStatus] == scan_status::kNotScanned)
             bytes += static_cast<double>(file.size);  // the row's own 64-bit size, not its text
         else
             ++done;
@@ -251,23 +251,23 @@ void CGlobalScanPhases::OnFileDoubleClick(int scanIndex, int resultIndex) {
     case ID_CLOUDGLOBAL_CLOUD_SCAN:
         if (!scanRow) return;
         if (StatusIs(scan_[scanIndex].cells, {scan_status::kClean, scan_status::kVirus}))
-            ShowFileReportIfScanned(scan_[scanIndex].cells[kColPath]);
+            ShowFileReportIfScanned(scan_[scanIndex].cells[kFileColumnPath]);
         else
-            ports_.TellNotScanned(scan_[scanIndex].cells[kColName]);
+            ports_.TellNotScanned(scan_[scanIndex].cells[kFileColumnName]);
         return;
     case ID_CLOUDGLOBAL_SHOW_RESULT:
         if (resultIndex >= 0 && resultIndex < static_cast<int>(results_.size()))
-            ShowFileReportIfScanned(results_[resultIndex][kColPath]);
+            ShowFileReportIfScanned(results_[resultIndex][kFileColumnPath]);
         return;
     case ID_CLOUDGLOBAL_CO_SCAN: {
         if (phase_ || !scanRow) return;
-        const std::wstring& index = scan_[scanIndex].cells[kColIndex];
+        const std::wstring& index = scan_[scanIndex].cells[kFileColumnVellox];
         int share = 0, rest = 0;
         if (index.find(L'%') != std::wstring::npos) {
             share = static_cast<int>(wcstod(index.c_str(), nullptr) + 0.5);
             rest = 100 - share;
         }
-        ports_.ShowCurrentFile(scan_[scanIndex].cells[kColPath], share, rest);
+        ports_.ShowCurrentFile(scan_[scanIndex].cells[kFileColumnPath], share, rest);
         return;
     }
     default:
@@ -287,7 +287,7 @@ bool CGlobalScanPhases::UploadNextFile() {
             ports_.SetProgressPos(++uploadCursor_);
             continue;
         }
-        currentPath_ = file.cells[kColPath];
+        currentPath_ = file.cells[kFileColumnPath];
         if (!ports_.FileExists(currentPath_)) {
             ports_.SetFileText(currentPath_);
             SetStatusCode(uploadCursor_, scan_status::kFailed);
@@ -365,7 +365,7 @@ void CGlobalScanPhases::CheckStep() {
     int n = static_cast<int>(scan_.size());
     while (checkCursor_ < n) {
         const CloudFileRow& row = scan_[checkCursor_].cells;
-        bool unrated = row[kColLevel] == scan_level::kNone || row[kColLevel] == scan_level::kUnknown;
+        bool unrated = row[kFileColumnLevel] == scan_level::kNone || row[kFileColumnLevel] == scan_level::kUnknown;
         if (subPhase_ < 2 && !unrated) {
             ports_.SetProgressPos(checkCursor_);
             ++checkCursor_;
@@ -373,12 +373,12 @@ void CGlobalScanPhases::CheckStep() {
         }
         double percent = ProgressPercent(checkCursor_, n);
         if (subPhase_ == 0)
-            ports_.SetTipText(FormatText(L"正在检查扫描数据，已完成...%.1f%% ", percent));
+            ports_.SetTipText(FormatWide(L"正在检查扫描数据，已完成...%.1f%% ", percent));
         else if (subPhase_ == 1)
-            ports_.SetTipText(FormatText(L"正在比对文件，已完成...%.1f%% ", percent));
+            ports_.SetTipText(FormatWide(L"正在比对文件，已完成...%.1f%% ", percent));
         else
             ports_.SetTipText(L"正在更新扫描数据...");
-        std::wstring path = row[kColPath];
+        std::wstring path = row[kFileColumnPath];
         ports_.SetFileText(path);
         ports_.SetProgressPos(checkCursor_);
         int index = checkCursor_++;
@@ -397,17 +397,17 @@ void CGlobalScanPhases::CheckStep() {
 
 bool CGlobalScanPhases::UpdateFileRow(int index, int force) {
     if (index < 0 || index >= static_cast<int>(scan_.size())) return false;
-    std::wstring path = scan_[index].cells[kColPath];
+    std::wstring path = scan_[index].cells[kFileColumnPath];
     TrackedFileFacts file;
     if (!ports_.QueryFile(path, &file)) return false;
     FileRating rating = RateFile(file);
     if (rating.complete || force) {
         CloudFileRow& cells = scan_[index].cells;
-        cells[kColSameFileUsers] = rating.sameFileUsers;
-        cells[kColTotalUsers] = rating.totalUsers;
-        cells[kColIndex] = rating.index;
-        cells[kColOwnership] = rating.ownership;
-        cells[kColLevel] = rating.level;
+        cells[kFileColumnSameUsers] = rating.sameFileUsers;
+        cells[kFileColumnTotalUsers] = rating.totalUsers;
+        cells[kFileColumnVellox] = rating.index;
+        cells[kFileColumnOwnership] = rating.ownership;
+        cells[kFileColumnLevel] = rating.level;
         ports_.ScanRowChanged(index, false);
     }
     ports_.ShowCurrentFile(path, rating.share, rating.rest);

@@ -4,7 +4,6 @@
 
 #include <shlwapi.h>
 
-#include <cstdarg>
 #include <cwchar>
 #include <cwctype>
 
@@ -22,18 +21,7 @@ constexpr const wchar_t* kPending = L"查询中";
 
 }  // namespace
 
-std::wstring FormatText(const wchar_t* format, ...) {
-    wchar_t buffer[1024];
-    va_list args;
-    va_start(args, format);
-    int n = _vsnwprintf(buffer, 1023, format, args);
-    va_end(args);
-    if (n < 0) n = 1023;
-    buffer[n] = 0;
-    return buffer;
-}
-
-std::wstring DecimalText(long long value) { return FormatText(L"%lld", value); }
+std::wstring DecimalText(long long value) { return FormatWide(L"%lld", value); }
 
 TrackedFileFacts ReadTrackedFile(CloudsecTrackItem* item) {
     TrackedFileFacts f;
@@ -73,7 +61,7 @@ const wchar_t* FileKindText(UINT32 kind) {
     }
 }
 
-std::wstring FormatShare(double share) { return FormatText(L"%0.2f%%", share * 100.0); }
+std::wstring FormatShare(double share) { return FormatWide(L"%0.2f%%", share * 100.0); }
 
 const wchar_t* EngineLevelCode(double suspicion) {
     if (suspicion == 0) return scan_level::kSafe;
@@ -84,22 +72,22 @@ bool IsVirusResult(const std::wstring& text) { return _wcsicmp(text.c_str(), CLO
 
 CloudFileRow MakeFileRow(const TrackedFileFacts& file) {
     CloudFileRow row;
-    row[kColName] = file.baseName;
-    row[kColPath] = file.path;
-    row[kColStatus] = scan_status::kNotScanned;
-    row[kColLevel] = scan_level::kNone;
-    row[kColSize] = SizeText(file.size);
-    if (IsOverUploadLimit(file.size)) row[kColStatus] = scan_status::kTooLarge;
-    row[kColKind] = FileKindText(file.kind);
+    row[kFileColumnName] = file.baseName;
+    row[kFileColumnPath] = file.path;
+    row[kFileColumnStatus] = scan_status::kNotScanned;
+    row[kFileColumnLevel] = scan_level::kNone;
+    row[kFileColumnSize] = SizeText(file.size);
+    if (IsOverUploadLimit(file.size)) row[kFileColumnStatus] = scan_status::kTooLarge;
+    row[kFileColumnKind] = FileKindText(file.kind);
     if (!file.hasResults) return row;
-    row[kColSameFileUsers] = DecimalText(file.sameFileUsers);
-    row[kColTotalUsers] = DecimalText(file.totalUsers);
-    row[kColIndex] = FormatShare(file.velloxIndex);
-    row[kColOwnership] = FormatShare(file.ownership);
-    row[kColSuspicion] = FormatShare(file.suspicion);
-    row[kColTime] = FormatUtcTimeText(static_cast<UINT32>(file.lastQueryTime));
-    row[kColStatus] = file.suspicion == 0 ? scan_status::kClean : scan_status::kVirus;
-    row[kColLevel] = EngineLevelCode(file.suspicion);
+    row[kFileColumnSameUsers] = DecimalText(file.sameFileUsers);
+    row[kFileColumnTotalUsers] = DecimalText(file.totalUsers);
+    row[kFileColumnVellox] = FormatShare(file.velloxIndex);
+    row[kFileColumnOwnership] = FormatShare(file.ownership);
+    row[kFileColumnSuspicion] = FormatShare(file.suspicion);
+    row[kFileColumnTime] = FormatUtcTimeText(static_cast<UINT32>(file.lastQueryTime));
+    row[kFileColumnStatus] = file.suspicion == 0 ? scan_status::kClean : scan_status::kVirus;
+    row[kFileColumnLevel] = EngineLevelCode(file.suspicion);
     return row;
 }
 
@@ -145,7 +133,7 @@ std::wstring UploadProgressText(UINT64 uploaded, UINT64 size) {
     }
     for (auto& c : sizeText) c = static_cast<wchar_t>(std::towupper(c));
     double percent = size ? static_cast<double>(uploaded) / static_cast<double>(size) * 100.0 : 0.0;
-    return FormatText(L"正在上传文件...%.1f%% [%ls]", percent, sizeText.c_str());
+    return FormatWide(L"正在上传文件...%.1f%% [%ls]", percent, sizeText.c_str());
 }
 
 AdvanceRatio AdvanceRatioOf(const CloudSysverStats& stats) {

@@ -4,29 +4,13 @@
 #pragma once
 #include <windows.h>
 #include <brannock/brannock.h>
+#include "cloud/file_list_view_ctrl.h"
+#include "cloud/global_format.h"
 
 #include <array>
 #include <string>
 #include <utility>
 #include <vector>
-
-// Columns of both file lists.
-enum FileColumn {
-    kColName = 0,
-    kColSize = 1,
-    kColPath = 2,
-    kColKind = 3,
-    kColSameFileUsers = 4,
-    kColTotalUsers = 5,
-    kColIndex = 6,
-    kColSuspicion = 7,
-    kColOwnership = 8,
-    kColStatus = 9,
-    kColLevel = 10,
-    kColTime = 11,
-    kColInsertion = 12,
-    kFileColumnCount = 13,
-};
 
 // Scan status codes (column 9).
 namespace scan_status {
@@ -119,5 +103,3 @@ AdvanceRatio AdvanceRatioOf(const CloudSysverStats& stats);
 
 // "%d" of a number.
 std::wstring DecimalText(long long value);
-// Printf-style formatting into a wide string.
-std::wstring FormatText(const wchar_t* format, ...);

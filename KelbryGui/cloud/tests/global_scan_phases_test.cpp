@@ -101,8 +101,8 @@ protected:
         for (const auto& f : files) ports.existing.insert(f.path);
         phases.OnFileList(files);
     }
-    const std::wstring& Status(int row) { return phases.ScanRow(row)[kColStatus]; }
-    const std::wstring& Level(int row) { return phases.ScanRow(row)[kColLevel]; }
+    const std::wstring& Status(int row) { return phases.ScanRow(row)[kFileColumnStatus]; }
+    const std::wstring& Level(int row) { return phases.ScanRow(row)[kFileColumnLevel]; }
     void RunCheckTicks(int max = 1000) {
         while (phases.PhaseRunning() && max-- > 0) phases.OnTimer(kTimerCheckStep);
     }
@@ -153,17 +153,17 @@ TEST(GuiGlobalScanRules, RowsShowTheServerCountsAndTheUploadLimit) {
     f.sameFileUsers = 1;  // 4th count
     f.totalUsers = 10;    // 3rd count: ownership = 1 / 10
     CloudFileRow row = MakeFileRow(f);
-    EXPECT_EQ(L"1", row[kColSameFileUsers]);
-    EXPECT_EQ(L"10", row[kColTotalUsers]);
-    EXPECT_EQ(L"10.00%", row[kColOwnership]);
-    EXPECT_EQ(L"50.00%", row[kColIndex]);
-    EXPECT_EQ(L"7.14%", row[kColSuspicion]);
-    EXPECT_EQ(L"5", row[kColStatus]);
-    EXPECT_EQ(L"5", row[kColLevel]);
-    EXPECT_EQ(L"应用进程", row[kColKind]);
+    EXPECT_EQ(L"1", row[kFileColumnSameUsers]);
+    EXPECT_EQ(L"10", row[kFileColumnTotalUsers]);
+    EXPECT_EQ(L"10.00%", row[kFileColumnOwnership]);
+    EXPECT_EQ(L"50.00%", row[kFileColumnVellox]);
+    EXPECT_EQ(L"7.14%", row[kFileColumnSuspicion]);
+    EXPECT_EQ(L"5", row[kFileColumnStatus]);
+    EXPECT_EQ(L"5", row[kFileColumnLevel]);
+    EXPECT_EQ(L"应用进程", row[kFileColumnKind]);
     struct { UINT64 size; const wchar_t* status; } sizes[] = {
         {0x1400000, L"0"}, {0x1400001, L"1"}, {0x100000001ull, L"1"}, {0x100000000ull + 5, L"1"}};
-    for (auto& s : sizes) EXPECT_EQ(s.status, MakeFileRow(File(L"x", s.size))[kColStatus]) << s.size;
+    for (auto& s : sizes) EXPECT_EQ(s.status, MakeFileRow(File(L"x", s.size))[kFileColumnStatus]) << s.size;
 }
 
 TEST(GuiGlobalScanRules, FiguresInFloatingPoint) {
@@ -188,7 +188,7 @@ TEST_F(GuiGlobalScanPhases, ListingFiltersAndTheEstimateKeepsSixtyFourBitSizes) 
                        File(L"C:\\t\\big1.exe", 3ull << 30), File(L"C:\\t\\BIG1.exe", 3ull << 30),
                        Scanned(File(L"C:\\t\\done.exe"), 0)});
     ASSERT_EQ(3, phases.ScanRowCount());  // the same path in other letter case is another file
-    EXPECT_EQ(L"2", phases.ScanRow(2)[kColInsertion]);
+    EXPECT_EQ(L"2", phases.ScanRow(2)[kFileColumnIndex]);
     EXPECT_EQ(3, ports.estimateFiles);
     // Both big files are over the upload limit: "1", counted as done, so nothing is left.
     EXPECT_EQ(3, ports.estimateDone);
@@ -304,13 +304,13 @@ TEST_F(GuiGlobalScanPhases, CoScanRatesInThreePassesAndKeepsEngineVerdicts) {
     EXPECT_EQ(500u, ports.periods[kTimerCheckStep]);
     phases.OnTimer(kTimerCheckStep);  // the second pass forces the unrated file
     EXPECT_EQ(L"1", Level(1));
-    EXPECT_EQ(L"查询中", phases.ScanRow(1)[kColIndex]);
+    EXPECT_EQ(L"查询中", phases.ScanRow(1)[kFileColumnVellox]);
     phases.OnTimer(kTimerCheckStep);  // rated rows are skipped within one tick
     EXPECT_EQ(2, phases.CheckSubPhase());
     EXPECT_EQ(30u, ports.periods[kTimerCheckStep]);
     RunCheckTicks();
     EXPECT_EQ(L"6", Level(3));  // the forced pass never overwrites an engine verdict
-    EXPECT_EQ(L"查询中", phases.ScanRow(3)[kColIndex]);
+    EXPECT_EQ(L"查询中", phases.ScanRow(3)[kFileColumnVellox]);
     EXPECT_EQ(4, ports.status);
     EXPECT_EQ(2, ports.statusCount);
     EXPECT_EQ(kTipRiskyFound, ports.tipResult);
