@@ -3,4 +3,10 @@
 list(APPEND TORVANE_GUI_SOURCES
   cloud/global_shell_actions.cpp
   cloud/file_list_view_ctrl.cpp
-  cloud/global_start_page.cpp)
+  cloud/global_start_page.cpp
+  cloud/marked_text.cpp
+  cloud/pie_static.cpp
+  cloud/tip_static.cpp
+  cloud/check_box_lable.cpp
+  cloud/person_static.cpp
+  cloud/global_status_page.cpp)

@@ -1,9 +1,13 @@
 # In-process tests of the global scan windows, with screenshots in <build>/screenshots.
-set(global_windows_shots ${CMAKE_BINARY_DIR}/screenshots)
-torvane_add_gtest(GuiGlobalFileList GUI TIMEOUT 120 SOURCES cloud/tests/file_list_view_test.cpp
-  LIBS TorvaneGui platform_screenshot)
-torvane_add_gtest(GuiGlobalStartPage GUI TIMEOUT 120 SOURCES cloud/tests/global_start_page_test.cpp
-  LIBS TorvaneGui platform_screenshot)
-foreach(test GuiGlobalFileList GuiGlobalStartPage)
-  target_compile_definitions(${test} PRIVATE GLOBAL_SHOT_DIR="${global_windows_shots}")
+set(global_windows_tests
+  GuiGlobalFileList:file_list_view_test
+  GuiGlobalStartPage:global_start_page_test
+  GuiGlobalStatusPage:global_status_page_test
+  GuiGlobalReportStatics:report_statics_test)
+foreach(entry ${global_windows_tests})
+  string(REPLACE ":" ";" parts ${entry})
+  list(GET parts 0 test)
+  list(GET parts 1 source)
+  torvane_add_gtest(${test} GUI TIMEOUT 120 SOURCES cloud/tests/${source}.cpp LIBS TorvaneGui)
+  target_compile_definitions(${test} PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 endforeach()

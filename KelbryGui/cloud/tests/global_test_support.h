@@ -47,13 +47,23 @@ struct Capture {
     }
 };
 
-// Paints the window (WM_PRINTCLIENT) and then each visible child over it, bottom of the
-// z-order first, at its place.
+// Paints the window (WM_PRINTCLIENT, into a bitmap of its own) and then each visible child
+// over it, bottom of the z-order first, at its place.
 inline void PrintTree(HWND window, HDC dc, POINT origin) {
-    POINT old;
-    SetViewportOrgEx(dc, origin.x, origin.y, &old);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
-    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    RECT client;
+    GetClientRect(window, &client);
+    if (client.right > 0 && client.bottom > 0) {
+        HDC own = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(own, bitmap);
+        BitBlt(own, 0, 0, client.right, client.bottom, dc, origin.x, origin.y, SRCCOPY);  // what lies under it
+        SendMessageW(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(own), 0);
+        SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(own), PRF_CLIENT);
+        BitBlt(dc, origin.x, origin.y, client.right, client.bottom, own, 0, 0, SRCCOPY);
+        SelectObject(own, old);
+        DeleteObject(bitmap);
+        DeleteDC(own);
+    }
     std::vector<HWND> children;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
