@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "controls/drawing_helpers.h"
+#include "cloud/cloudscan_frame.h"
 #include "shell/cloud_handover.h"
 #include "shell/help_frame.h"
 #include "shell/options_frame.h"
@@ -34,7 +35,7 @@ constexpr COLORREF kMenuColors[WTL::kCbrColorCount] = {
 // The content frames. Frames register their factory here as they come; until then their
 // command displays nothing.
 const ContentFrameEntry kContentFrames[] = {
-    {kCloudscanFrameSlot, ID_NAV_CLOUD, L"cloudscan frmwnd", true, nullptr},
+    {kCloudscanFrameSlot, ID_NAV_CLOUD, L"cloudscan frmwnd", true, CreateCloudscanFrame},
     {kSystemFrameSlot, ID_NAV_SYSTEM, L"system frmwnd", true, nullptr},
     {kOptionsFrameSlot, ID_NAV_SETTINGS, L"options frmwnd", false, CreateOptionsFrame},
     {kHelpFrameSlot, ID_NAV_INTERACT, L"help frmwnd", false, CreateHelpFrame},

@@ -13,7 +13,7 @@ namespace {
 constexpr ACCESS_MASK kTerminateAccess = PROCESS_TERMINATE;
 constexpr ACCESS_MASK kSetQuotaAccess = PROCESS_SET_QUOTA;
 constexpr wchar_t kWebSearchPrefix[] = L"https://www.baidu.com/s?wd=";
-constexpr wchar_t kEngineInfoPrefix[] = L"http://www.torvane.example/redirect.php?engine=";
+constexpr wchar_t kEngineInfoPrefix[] = L"https://cloud.torvane.com/redirect.php?engine=";
 constexpr size_t kLongestWebAddress = 260;
 constexpr NTSTATUS kStatusUnsuccessful = (NTSTATUS)0xC0000001;
 constexpr NTSTATUS kStatusNotImplemented = (NTSTATUS)0xC0000002;
@@ -171,12 +171,12 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
 
 namespace {
 
-// The prefix followed by the value, UTF-8 and percent-encoded, at most 260 characters in all.
-std::wstring BuildQueryAddress(const wchar_t* prefix, LPCWSTR value) {
+// The prefix followed by the name, UTF-8 and percent-encoded, at most 260 characters in all.
+std::wstring BuildAddressWithName(LPCWSTR prefix, LPCWSTR name) {
     std::wstring address = prefix;
-    if (!value) return address;
+    if (!name) return address;
     // Encode character by character so that a cut never splits one.
-    for (const wchar_t* p = value; *p;) {
+    for (const wchar_t* p = name; *p;) {
         int units = (IS_HIGH_SURROGATE(p[0]) && IS_LOW_SURROGATE(p[1])) ? 2 : 1;
         std::wstring encoded;
         AppendPercentEncoded(encoded, Utf8Of(p, units));
@@ -189,9 +189,9 @@ std::wstring BuildQueryAddress(const wchar_t* prefix, LPCWSTR value) {
 
 }  // namespace
 
-std::wstring BuildWebSearchAddress(LPCWSTR name) { return BuildQueryAddress(kWebSearchPrefix, name); }
+std::wstring BuildWebSearchAddress(LPCWSTR name) { return BuildAddressWithName(kWebSearchPrefix, name); }
 
-std::wstring BuildEngineInfoAddress(LPCWSTR engine) { return BuildQueryAddress(kEngineInfoPrefix, engine); }
+std::wstring BuildEngineInfoAddress(LPCWSTR engine) { return BuildAddressWithName(kEngineInfoPrefix, engine); }
 
 bool SearchProcessOnWeb(PEX_PROCESS_ITEM item) {
     if (!item) return false;

@@ -26,7 +26,7 @@ bool SearchProcessOnWeb(PEX_PROCESS_ITEM item);
 // The search address for a name: the name UTF-8 and percent-encoded in the query value, the
 // whole address at most 260 characters (a longer name is cut at a character boundary).
 std::wstring BuildWebSearchAddress(LPCWSTR name);
-// The vendor's engine-information page for an engine, encoded and cut the same way.
+// The vendor's engine-information address for an engine name, encoded and bounded the same way.
 std::wstring BuildEngineInfoAddress(LPCWSTR engine);
 
 // Puts at most capacity - 1 characters of the text on the clipboard.

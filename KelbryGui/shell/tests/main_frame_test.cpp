@@ -282,13 +282,12 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
     ShowFrame();
     EXPECT_EQ(frame_->ContentFrame(kOptionsFrameSlot), nullptr) << "made on its first command";
     EXPECT_EQ(frame_->ContentFrame(kHelpFrameSlot), nullptr);
-    // The system and cloud-scan frames are not there yet: their commands display nothing.
-    for (UINT command : {ID_NAV_SYSTEM, ID_NAV_CLOUD}) {
-        SendMessageW(window_, WM_COMMAND, command, 0);
-        EXPECT_TRUE(IsWindow(window_));
-    }
+    // The cloud-scan frame is made at the start; the system frame is not there yet, so its
+    // command displays nothing.
+    ASSERT_NE(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
+    SendMessageW(window_, WM_COMMAND, ID_NAV_SYSTEM, 0);
+    EXPECT_TRUE(IsWindow(window_));
     EXPECT_EQ(frame_->ContentFrame(kSystemFrameSlot), nullptr);
-    EXPECT_EQ(frame_->ContentFrame(kCloudscanFrameSlot), nullptr);
     // Page commands go to the displayed frame; with none they are dropped.
     SendMessageW(window_, WM_COMMAND, ID_VIEW_PROCESS_LIST, 0);
     EXPECT_TRUE(IsWindow(window_));
@@ -296,7 +295,8 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
     struct Case {
         UINT command;
         ContentFrameSlot slot;
-    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_SETTINGS, kOptionsFrameSlot}};
+    } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot}, {ID_NAV_CLOUD, kCloudscanFrameSlot},
+                 {ID_NAV_SETTINGS, kOptionsFrameSlot}};
     HWND made[kContentFrameCount] = {};
     for (const Case& c : cases) {
         SendMessageW(window_, WM_COMMAND, c.command, 0);

@@ -224,6 +224,12 @@ TEST(GuiWebSearch, NameIsPercentEncodedAsUtf8) {
     EXPECT_EQ((address.size() - wcslen(L"https://www.baidu.com/s?wd=")) % 9, 0u) << "cut between characters";
 }
 
+TEST(GuiWebSearch, EngineLinkEncodesTheEngineNameTheSameWay) {
+    EXPECT_EQ(BuildEngineInfoAddress(L"Brisca AV&co"), L"https://cloud.torvane.com/redirect.php?engine=Brisca%20AV%26co");
+    EXPECT_EQ(BuildEngineInfoAddress(L"瑞星"), L"https://cloud.torvane.com/redirect.php?engine=%E7%91%9E%E6%98%9F");
+    EXPECT_LE(BuildEngineInfoAddress(std::wstring(400, L'x').c_str()).size(), 260u);
+}
+
 // ---- power actions: never a real one ------------------------------------------------------
 
 int g_powerCalls = 0;

@@ -246,5 +246,31 @@ class Faults(Service):
         self.assertGreaterEqual(time.monotonic() - start, 1.4)
         self.assertEqual(self.svc.ctl("faults"), "ok")
 
+    def test_slow_upload_keeps_its_pace_and_still_scans(self):
+        content = os.urandom(96 * 1024)
+        request = self.upload_request(content)
+        self.assertEqual(self.svc.ctl("fault slow-upload 1 65536"), "ok")
+        start = time.monotonic()
+        go_ahead, answer = self.upload(request, content)
+        elapsed = time.monotonic() - start
+        self.assertEqual(packet.parse(go_ahead).type, packet.UPLOAD)
+        self.assertEqual(set(results_of(answer).values()), {engines.CLEAN})
+        self.assertGreaterEqual(elapsed, 1.3)  # 96 KiB at 64 KiB/s
+        self.assertIn("match=1", self.svc.ctl("last upload"))
+        # Spent after one upload: the next goes at full speed.
+        start = time.monotonic()
+        self.upload(self.upload_request(content + b"x"), content + b"x")
+        self.assertLess(time.monotonic() - start, 1.0)
+
+    def test_noport_answers_an_upload_request_without_port_once(self):
+        content = b"a file the cloud has"
+        self.assertEqual(self.svc.ctl("fault noport"), "ok")
+        md5, sha1, path, name, size, port, ticket, a, b, done = self.upload_request(content)
+        self.assertEqual((md5, size, port, a, b, done), (hashlib.md5(content).digest(), len(content), 0, 0, 0, 0))
+        self.assertEqual(self.svc.ctl("faults"), "ok")
+        self.assertEqual(self.svc.ctl("count uploads"), "ok 0")
+        # The next query is answered as usual.
+        self.assertNotEqual(self.upload_request(content)[5], 0)
+
 if __name__ == "__main__":
     unittest.main()

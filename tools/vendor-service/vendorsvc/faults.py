@@ -5,7 +5,9 @@ A fault is written "MODE [COUNT] [ARG] [key=value ...]". COUNT is the number of 
 for "until cleared". ARG sets the mode's main parameter (the first one listed below).
 only=T limits a UDP fault to answers of message type T; on=stat,cloud,upload limits a
 TCP fault to some endpoints. refuse holds for ms (2000) milliseconds, or until cleared
-when its count is 0.
+when its count is 0. pace reads an upload's file bytes at bytes-per-s; noport answers a
+file query with an upload request that names no port (what the cloud sends for a file it
+already has).
 """
 
 import threading
@@ -26,10 +28,13 @@ TCP_FAULTS = {
     "stall": {"ms": 0},
     "close": {"bytes": 0},
     "refuse": {"ms": 2000},
+    "pace": {"bytes-per-s": 262144},
+    "noport": {},
 }
 ALIASES = {
     "type3": ("type", {"type": 3}, {}),
     "upload-stall": ("stall", {}, {"on": ("upload",)}),
+    "slow-upload": ("pace", {}, {"on": ("upload",)}),
 }
 ALL_FAULTS = dict(UDP_FAULTS, **TCP_FAULTS)
 ENDPOINTS = ("stat", "cloud", "upload")

@@ -22,6 +22,7 @@ log = logging.getLogger("vendor.tcp")
 MAX_BODY = 1 << 20  # every message of the protocol is far shorter
 IDLE_SECONDS = 190  # a little beyond the client's own idle limit
 CHUNK = 1 << 16
+PACED_CHUNK = 1 << 13  # reads of a paced upload, so that the pace holds within a read
 
 USAGE_FORMAT = "suUsuU"
 QUERY_FORMAT = "c#c#ssU"
@@ -181,7 +182,13 @@ class Endpoints:
                 return
             query = {"md5": md5, "sha1": sha1, "path": _text(path), "name": _text(name), "size": size}
             results = self.store.results(md5)
-            if results is not None:
+            if link.faults.take("noport", endpoint="cloud") is not None:
+                # The upload request of a file the cloud already has: no port, nothing to send.
+                ticket = self.store.record_query(header.identity, header.type, query, "upload without port")
+                values = [md5, sha1, query["path"], query["name"], size, 0, ticket & 0xFFFFFFFF, 0, 0, 0]
+                answer = packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity,
+                                      tpl.pack("c#c#ssUuuUUU", values))
+            elif results is not None:
                 self.store.record_query(header.identity, header.type, query, "results")
                 answer = self._results(header.identity, md5, sha1, query["path"], query["name"], size, results)
             else:
@@ -233,14 +240,21 @@ class Endpoints:
             self.store.set_tcp_status(message_id, "refused")
             return
         upload_id = self.store.start_upload(header.identity, upload, "waiting")
+        pace = link.faults.take("pace", endpoint="upload")
+        if pace is not None:
+            # A small window, so that the client's progress follows what really arrived.
+            link.conn.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
         if not link.answer(packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity)):
             self.store.finish_upload(upload_id, 0, None, "no go-ahead (fault)")
             self.store.set_tcp_status(message_id, "no go-ahead (fault)")
             return
         digest, head, received = hashlib.md5(), b"", 0
+        started = time.monotonic()
         while received < size:
+            if pace is not None:
+                _keep_pace(started, received, pace["bytes-per-s"])
             try:
-                chunk = link.conn.recv(min(CHUNK, size - received))
+                chunk = link.conn.recv(min(PACED_CHUNK if pace is not None else CHUNK, size - received))
             except OSError:
                 chunk = b""
             if not chunk:
@@ -270,6 +284,16 @@ class Endpoints:
     def _reject(self, link, header, raw, reason):
         self.store.record_tcp_message(link.endpoint, link.peer, header.identity, header.type,
                                       "rejected: %s" % reason, raw)
+
+
+def _keep_pace(started, received, bytes_per_second):
+    """Waits until the bytes received so far are no more than the pace allows."""
+    if bytes_per_second <= 0:
+        return
+    due = started + received / float(bytes_per_second)
+    delay = due - time.monotonic()
+    if delay > 0:
+        time.sleep(delay)
 
 
 def _close_gracefully(conn, linger=2.0):

@@ -1,0 +1,199 @@
+// What the cloud page tests share: files and items made for a test, the recorded prompts and
+// seams with a settable clock, and a message pump that lets the worker's messages through.
+#pragma once
+#include "cloud/cloudscan_seams.h"
+#include "shell/action_prompts.h"
+
+#include <brannock/brannock.h>
+
+#include <intrin.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cloudtest {
+
+// Dispatches messages until the condition holds or the time is up.
+template <class Done>
+bool PumpUntil(Done done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (done()) return true;
+        if (GetTickCount() - start > ms) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+inline void Pump(DWORD ms) {
+    PumpUntil([] { return false; }, ms);
+}
+
+// A file in the temporary folder, removed with the object.
+class TempFile {
+public:
+    TempFile(const std::wstring& name, const std::string& content) : TempFile(name) { Write(content); }
+    explicit TempFile(const std::wstring& name) {
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        path_ = std::wstring(folder) + name;
+    }
+    ~TempFile() { DeleteFileW(path_.c_str()); }
+    void Write(const std::string& content) const {
+        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (!content.empty()) WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    // A file of this many bytes whose content is left to the file system (sparse where it can).
+    void Size(UINT64 bytes) const {
+        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(bytes);
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        CloseHandle(file);
+    }
+    const std::wstring& Path() const { return path_; }
+    std::wstring Name() const { return path_.substr(path_.find_last_of(L'\\') + 1); }
+
+private:
+    std::wstring path_;
+};
+
+// ---- items made by a test (Mobrelix objects of the layout the core hands out) ---------------
+
+inline PMX_OBJECT_TYPE TestItemType() {
+    static PMX_OBJECT_TYPE type = ObrtlCreateObjectType(L"TestCloudItem", nullptr);
+    return type;
+}
+
+template <class T>
+T* NewObject() {
+    void* object = nullptr;
+    ObrtlCreateObject(&object, sizeof(T), TestItemType());
+    ZeroMemory(object, sizeof(T));
+    return static_cast<T*>(object);
+}
+
+inline CloudsecAntiItem* MakeEngine(const wchar_t* name, const wchar_t* country = L"德国") {
+    auto* engine = NewObject<CloudsecAntiItem>();
+    engine->EngineName = rtlCreateString(name);
+    engine->Country = rtlCreateString(country);
+    engine->EngineVersion = rtlCreateString(L"1.2.3");
+    engine->DatabaseVersion = rtlCreateString(L"2026.12.18");
+    engine->DatabaseTime = 1797552000;    // 2026-12-18 00:00:00 UTC
+    engine->LastUpdateTime = 1797555600;  // an hour later
+    return engine;
+}
+
+inline PMX_LIST MakeList(const std::vector<void*>& items) {
+    PMX_LIST list = rtlCreateList(static_cast<ULONG>(items.size()) + 1);
+    for (void* item : items) rtlAddItemList(list, item);
+    return list;
+}
+
+// A results list: one (engine, text) per entry.
+inline PMX_LIST MakeResults(const std::vector<std::pair<CloudsecAntiItem*, const wchar_t*>>& entries) {
+    std::vector<void*> results;
+    for (const auto& entry : entries) {
+        auto* result = NewObject<CloudsecResultItem>();
+        result->Engine = entry.first;
+        result->ResultText = rtlCreateString(entry.second);
+        results.push_back(result);
+    }
+    return MakeList(results);
+}
+
+inline CloudsecTrackItem* MakeItem(const std::wstring& path, UINT64 size, PMX_LIST results = nullptr) {
+    auto* item = NewObject<CloudsecTrackItem>();
+    item->Path = rtlCreateString(path.c_str());
+    item->BaseName = rtlCreateString(path.substr(path.find_last_of(L'\\') + 1).c_str());
+    item->Size = size;
+    for (int i = 0; i < 16; ++i) item->Md5[i] = static_cast<BYTE>(0xA0 + i);
+    for (int i = 0; i < 20; ++i) item->Digest2[i] = static_cast<BYTE>(i);
+    item->Results = results;
+    item->HasResults = results != nullptr;
+    return item;
+}
+
+// ---- prompts and seams ----------------------------------------------------------------------
+
+struct Recorded {
+    std::vector<std::wstring> asked;     // contents of the task dialogs
+    std::vector<std::wstring> opened;    // addresses opened in the browser
+    std::vector<std::wstring> explored;  // files shown in Explorer
+    std::vector<std::wstring> toChoose;  // answers of the file dialog, first first
+    int chooserCalls = 0;
+    UINT64 now = 1800000000;
+};
+inline Recorded& Record() {
+    static Recorded record;
+    return record;
+}
+
+inline int RecordAsk(HWND, LPCWSTR, LPCWSTR, LPCWSTR content, const TaskCommonButton*, UINT, int, int) {
+    Record().asked.push_back(content ? content : L"");
+    return kButtonCancel;
+}
+inline bool RecordContinue(HWND, LPCWSTR, LONG, ULONG) { return false; }
+inline void RecordReport(HWND, LPCWSTR, LONG, ULONG) {}
+inline bool RecordChoose(HWND, std::wstring* path) {
+    ++Record().chooserCalls;
+    if (Record().toChoose.empty()) return false;
+    *path = Record().toChoose.front();
+    Record().toChoose.erase(Record().toChoose.begin());
+    return true;
+}
+inline void RecordOpen(LPCWSTR address) { Record().opened.push_back(address); }
+inline void RecordExplore(HWND, LPCWSTR path) { Record().explored.push_back(path); }
+inline UINT64 TestClock() { return Record().now; }
+
+// Installs the recording prompts and seams for the life of the object.
+class RecordedSeams {
+public:
+    RecordedSeams() {
+        Record() = Recorded();
+        ActionPrompts prompts = {RecordAsk, RecordContinue, RecordReport};
+        previousPrompts_ = SetActionPrompts(&prompts);
+        CloudscanSeams seams = {RecordChoose, RecordOpen, RecordExplore, TestClock};
+        previousSeams_ = SetCloudscanSeams(&seams);
+    }
+    ~RecordedSeams() {
+        SetActionPrompts(&previousPrompts_);
+        SetCloudscanSeams(&previousSeams_);
+    }
+
+private:
+    ActionPrompts previousPrompts_ = {};
+    CloudscanSeams previousSeams_ = {};
+};
+
+// The process's GDI objects. Wine answers GetGuiResources with 0; its handle table is in the
+// process block as on Windows, so the live entries are counted there instead.
+inline size_t GdiObjects() {
+    if (DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return count;
+    struct HandleEntry {
+        UINT64 object;
+        ULONG owner;
+        USHORT unique;
+        UCHAR type;
+        UCHAR flags;
+        UINT64 user;
+    };
+    static_assert(sizeof(HandleEntry) == 24, "the table's entry layout");
+    // PEB.GdiSharedHandleTable of a 64-bit process.
+    auto* peb = reinterpret_cast<BYTE*>(__readgsqword(0x60));
+    auto* table = *reinterpret_cast<const HandleEntry**>(peb + 0xF8);
+    if (!table) return 0;
+    size_t live = 0;
+    for (size_t i = 0; i < 0x10000; ++i)
+        if (table[i].type != 0 && table[i].object != 0) ++live;
+    return live;
+}
+
+}  // namespace cloudtest
