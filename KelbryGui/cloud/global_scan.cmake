@@ -4,4 +4,4 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/global_scan_phases.cpp
   cloud/defense_alerts.cpp
   cloud/cloudsec_defense_frm.cpp
-  cloud/global_scan_pending.cpp)
+  cloud/cloud_global_scan_view.cpp)
