@@ -422,3 +422,46 @@ void CCloudGlobalScanView::DoPaint(WTL::CDCHandle dc) {
     GetClientRect(&c);
     dc.FillRect(&c, ::GetSysColorBrush(COLOR_WINDOW));
 }
+
+// ----------------------------------------------------------------------------- state report
+
+std::wstring CCloudGlobalScanView::StateReport() const {
+    std::wstring out = FormatWide(L"state=%d\nphase=%d\nstatus=%d\nengines=%d\nrisky=%d\nnewer=%d\nolder=%d\n",
+                                  phases_->State(), phases_->RunningPhase(), statusPage_.GetState(), engineCount_,
+                                  static_cast<int>(riskyPaths_.size()), advanceNewer_, advanceOlder_);
+    out += FormatWide(L"tip=%d %d\n", tipResult_, tipCount_);
+    out += L"counts=" + startPage_.GetCountsText() + L"\n";
+    out += L"scan_caption=" + scanCaption_ + L"\nresult_caption=" + resultCaption_ + L"\n";
+    out += L"report=" + reportPath_ + L"\n";
+    if (defense_ && defense_->IsWindow()) {
+        out += FormatWide(L"defense=%d %d %d\n", defense_->IsWindowVisible() ? 1 : 0, defense_->GetMode(),
+                          defense_->EngineList().GetItemCount());
+        out += L"defense_alert=" + defense_->CurrentAlertPath() + L"\n";
+        out += L"defense_text=" + defense_->BodyLabel().GetText1() + L"\n";
+    }
+    auto rows = [&](const wchar_t* kind, int count, const CloudFileRow& (CGlobalScanPhases::*row)(int) const) {
+        for (int i = 0; i < count; ++i) {
+            out += kind;
+            for (const auto& cell : (phases_.get()->*row)(i)) out += L"\t" + cell;
+            out += L"\n";
+        }
+    };
+    rows(L"row", phases_->ScanRowCount(), &CGlobalScanPhases::ScanRow);
+    rows(L"result", phases_->ResultRowCount(), &CGlobalScanPhases::ResultRow);
+    return out;
+}
+
+LRESULT CCloudGlobalScanView::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    auto data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    HWND requester = reinterpret_cast<HWND>(wParam);
+    if (!data || data->dwData != kStateReportRequest || !requester || !::IsWindow(requester)) {
+        handled = FALSE;
+        return 0;
+    }
+    // The answer goes back to the asking window; nothing is written anywhere.
+    std::wstring text = StateReport();
+    COPYDATASTRUCT answer = {kStateReportRequest, static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)),
+                             const_cast<WCHAR*>(text.c_str())};
+    ::SendMessageW(requester, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(&answer));
+    return 1;
+}

@@ -2,11 +2,11 @@
 // queue of alerts with its buttons, the notice and the pictures it takes.
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/tests/global_test_support.h"
+#include "cloud/tests/track_item_fake.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,39 +14,6 @@
 namespace {
 
 using global_test::Pump;
-
-// A traced file as Brannock hands it out, built by hand: engines, results and a result list.
-struct FakeFile {
-    CloudsecTrackItem item = {};
-    std::vector<std::unique_ptr<CloudsecAntiItem>> engines;
-    std::vector<std::unique_ptr<CloudsecResultItem>> results;
-
-    FakeFile(const std::wstring& path, int bad, int engineCount = 14) {
-        item.Path = rtlCreateString(path.c_str());
-        item.BaseName = rtlCreateString(path.substr(path.rfind(L'\\') + 1).c_str());
-        item.Kind = CLOUDSEC_KIND_DLL;
-        item.Size = 100;
-        item.HasResults = 1;
-        item.Suspicion = double(bad) / engineCount;
-        item.Results = rtlCreatePointerList(engineCount);
-        for (int i = 0; i < engineCount; ++i) {
-            engines.push_back(std::make_unique<CloudsecAntiItem>());
-            engines.back()->EngineName = rtlCreateString((L"Engine" + std::to_wstring(i)).c_str());
-            results.push_back(std::make_unique<CloudsecResultItem>());
-            results.back()->Engine = engines.back().get();
-            results.back()->ResultText = rtlCreateString(i < bad ? (L"Trojan.N" + std::to_wstring(i)).c_str() : L"no found");
-            rtlAddItemList(item.Results, results.back().get());
-        }
-    }
-    ~FakeFile() {
-        ObrtlDereferenceObject(item.Path);
-        ObrtlDereferenceObject(item.BaseName);
-        ObrtlDereferenceObject(item.Results);
-        for (auto& r : results) ObrtlDereferenceObject(r->ResultText);
-        for (auto& e : engines) ObrtlDereferenceObject(e->EngineName);
-    }
-    std::wstring Path() const { return item.Path->Buffer; }
-};
 
 // What the core answers, and what the popup asked of it.
 struct Core {
