@@ -9,4 +9,11 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/tip_static.cpp
   cloud/check_box_lable.cpp
   cloud/person_static.cpp
-  cloud/global_status_page.cpp)
+  cloud/global_status_page.cpp
+  cloud/engine_row_links.cpp
+  cloud/soft_list_view_ctrl.cpp
+  cloud/virus_list_view_ctrl.cpp
+  cloud/sures_list_view_ctrl.cpp
+  cloud/global_affix_page.cpp
+  cloud/global_detail_context.cpp
+  cloud/global_tip_frm.cpp)

@@ -19,7 +19,11 @@ void DrawMarkedText(HDC dc, HFONT font, const std::wstring& text, int x0, int y0
             continue;
         }
         ::TextOutW(dc, x, y, &c, 1);
-        x += c >= 256 ? metrics.tmMaxCharWidth : metrics.tmAveCharWidth;
+        // The character's own width: the font's widest character (which fonts with a large
+        // fallback repertoire make far wider than a Chinese character) would spread the text.
+        SIZE size = {};
+        ::GetTextExtentPoint32W(dc, &c, 1, &size);
+        x += size.cx > 0 ? size.cx : (c >= 256 ? metrics.tmMaxCharWidth : metrics.tmAveCharWidth);
         if (x > limit) {
             y += metrics.tmHeight + metrics.tmExternalLeading;
             x = x0;
