@@ -65,11 +65,6 @@ void Show(HWND window, bool show) {
     if (window && ::IsWindow(window)) ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
 }
 
-// The risky-file rule of the report: rated by the server, and both figures at or below their bounds.
-bool IsRisky(UINT32 state, double index, double ownership) {
-    return state == CLOUDSEC_STATE_ANSWERED && index <= 0.5 && ownership <= 0.1;
-}
-
 }  // namespace
 
 const GlobalScanCoreCalls& CurrentGlobalScanCoreCalls() { return g_calls; }
@@ -132,24 +127,33 @@ public:
         v_.statusPage_.ShowCurrentFile(path.c_str(), share, rest);
     }
 
-    void ShowReport(int) override {}
-    bool HasEngineRows() override { return v_.engineCount_ > 0; }
-    void AddEngineResult(const std::wstring&, const std::wstring&, const std::wstring&, double) override {}
-    void AddRiskyFile(const std::wstring& path, UINT32 state, double index, double ownership) override {
-        if (!IsRisky(state, index, ownership)) return;
-        for (const auto& known : v_.riskyPaths_)
-            if (_wcsicmp(known.c_str(), path.c_str()) == 0) return;
-        v_.riskyPaths_.push_back(path);
+    void ShowReport(int type) override { v_.report_.ShowReport(type); }
+    bool HasEngineRows() override { return v_.report_.GetEngineList().GetItemCount() > 0; }
+    void AddEngineResult(const std::wstring& engine, const std::wstring& path, const std::wstring& virus,
+                         double suspicion) override {
+        v_.report_.AddEngineResult(engine.c_str(), path.c_str(), virus.c_str(), suspicion);
     }
-    int GetRiskyCount() override { return static_cast<int>(v_.riskyPaths_.size()); }
-    void ShowFileReport(const std::wstring& path) override { v_.reportPath_ = path; }
+    void AddRiskyFile(const std::wstring& path, UINT32 state, double index, double ownership) override {
+        v_.report_.AddRiskyFile(path.c_str(), static_cast<int>(state), index, ownership);
+    }
+    int GetRiskyCount() override { return v_.report_.GetRiskyCount(); }
+    void ShowFileReport(const std::wstring& path) override {
+        CloudsecTrackItem* item = nullptr;
+        if (g_calls.queryFile(path.c_str(), &item) != 1 || !item) return;
+        v_.report_.ShowFileReport(item);
+        g_calls.releaseItem(item);
+    }
     void SetAdvanceRatio(int newer, int older) override {
         v_.advanceNewer_ = newer;
         v_.advanceOlder_ = older;
+        v_.report_.SetAdvanceRatio(newer, older);
     }
     void RaiseTip(GlobalTipResult result, int count) override {
         v_.tipResult_ = result;
-        v_.tipCount_ = count;
+        if (!v_.tip_.IsWindow()) return;
+        v_.tip_.fileCount = count;
+        v_.tip_.SetResult(result);
+        v_.tip_.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     }
     void TellNotScanned(const std::wstring& name) override {
         std::wstring text = FormatWide(L"文件: %ls 未经扫描\r\n请选择其它文件。", name.c_str());
@@ -227,8 +231,10 @@ LRESULT CCloudGlobalScanView::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     LOGFONTW lf;
     GetMessageBoxLogFont(&lf);
     font_ = ::CreateFontIndirectW(&lf);
+    if (tip_.CreateHidden()) ::SetForegroundWindow(tip_.m_hWnd);
     startPage_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     statusPage_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
+    report_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     CreateListHost(scanHost_, scanList_, FileListKind::Scan, L"    扫描状态    ");
     CreateListHost(resultHost_, resultList_, FileListKind::Result, L"    云扫描结果   ");
     CFileListViewCtrl::SetNotifyWindow(m_hWnd);
@@ -247,6 +253,7 @@ LRESULT CCloudGlobalScanView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     schedObserverRemove(SCHED_CHANNEL_CLOUDSEC, CloudGlobalScanObserverProc);
     schedObserverRemove(SCHED_CHANNEL_GLOBALSTAT, CloudGlobalScanObserverProc);
     phases_->Stop();  // every timer of the view
+    if (tip_.IsWindow()) tip_.DestroyWindow();
     if (defense_ && defense_->IsWindow()) defense_->DestroyWindow();
     if (CFileListViewCtrl::GetNotifyWindow() == m_hWnd) CFileListViewCtrl::SetNotifyWindow(nullptr);
     handled = FALSE;
@@ -270,6 +277,7 @@ void CCloudGlobalScanView::UpdateLayout() {
     int h = phases_->State() == ID_CLOUDGLOBAL_CO_SCAN ? kStatusHeightCoScan : kStatusHeight;
     Place(startPage_.m_hWnd, c.left, c.top, c.right, c.bottom);
     Place(statusPage_.m_hWnd, c.left, c.top, c.right - kReportWidth, h);
+    Place(report_.m_hWnd, c.right - kReportWidth, c.top, c.right, c.bottom);
     Place(scanHost_.m_hWnd, c.left, h, c.right - kReportWidth, c.bottom);
     Place(resultHost_.m_hWnd, c.left, h, c.right - kReportWidth, c.bottom);
 }
@@ -279,6 +287,7 @@ void CCloudGlobalScanView::ShowLayout(GlobalScanLayout layout, int state) {
     bool start = layout == GlobalScanLayout::kStartPage;
     Show(startPage_.m_hWnd, start);
     Show(statusPage_.m_hWnd, !start);
+    Show(report_.m_hWnd, !start);
     Show(scanHost_.m_hWnd, layout == GlobalScanLayout::kScanList);
     Show(resultHost_.m_hWnd, layout == GlobalScanLayout::kResultList);
     UpdateLayout();
@@ -407,8 +416,8 @@ LRESULT CCloudGlobalScanView::OnDefenseResult(UINT, WPARAM, LPARAM lParam, BOOL&
     return 0;
 }
 
-LRESULT CCloudGlobalScanView::OnEngineList(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (wParam && lParam) engineCount_ = static_cast<int>(wParam);
+LRESULT CCloudGlobalScanView::OnEngineList(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
+    if (report_.IsWindow()) report_.SendMessageW(message, wParam, lParam);
     return 0;
 }
 
@@ -426,13 +435,24 @@ void CCloudGlobalScanView::DoPaint(WTL::CDCHandle dc) {
 // ----------------------------------------------------------------------------- state report
 
 std::wstring CCloudGlobalScanView::StateReport() const {
+    const CSoftListViewCtrl& engines = report_.GetEngineList();
     std::wstring out = FormatWide(L"state=%d\nphase=%d\nstatus=%d\nengines=%d\nrisky=%d\nnewer=%d\nolder=%d\n",
-                                  phases_->State(), phases_->RunningPhase(), statusPage_.GetState(), engineCount_,
-                                  static_cast<int>(riskyPaths_.size()), advanceNewer_, advanceOlder_);
-    out += FormatWide(L"tip=%d %d\n", tipResult_, tipCount_);
+                                  phases_->State(), phases_->RunningPhase(), statusPage_.GetState(),
+                                  engines.GetItemCount(), report_.GetRiskyCount(), advanceNewer_, advanceOlder_);
+    out += FormatWide(L"tip=%d %d %d\n", tipResult_, tip_.fileCount, tip_.IsWindow() && tip_.IsWindowVisible() ? 1 : 0);
+    out += FormatWide(L"report_type=%d\n", report_.GetReportType());
     out += L"counts=" + startPage_.GetCountsText() + L"\n";
     out += L"scan_caption=" + scanCaption_ + L"\nresult_caption=" + resultCaption_ + L"\n";
-    out += L"report=" + reportPath_ + L"\n";
+    out += L"report=" + report_.GetCurrentPath() + L"\n";
+    // Each engine row with the middle of its row in the list's client area, and the findings.
+    for (int row = 0; row < engines.GetItemCount(); ++row) {
+        RECT r = {};
+        engines.GetItemRect(row, 0, r);
+        out += FormatWide(L"engine\t%ls\t%Iu\t%d\t%d\n", engines.GetItemText(row, 0).c_str(),
+                          reinterpret_cast<UINT_PTR>(engines.m_hWnd), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    for (const EngineResultRecord& finding : report_.GetFindings())
+        out += L"finding\t" + finding.engine + L"\t" + finding.virus + L"\t" + finding.path + L"\n";
     if (defense_ && defense_->IsWindow()) {
         out += FormatWide(L"defense=%d %d %d\n", defense_->IsWindowVisible() ? 1 : 0, defense_->GetMode(),
                           defense_->EngineList().GetItemCount());

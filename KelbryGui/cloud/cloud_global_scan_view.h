@@ -5,9 +5,11 @@
 #pragma once
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/file_list_view_ctrl.h"
+#include "cloud/global_affix_page.h"
 #include "cloud/global_scan_phases.h"
 #include "cloud/global_start_page.h"
 #include "cloud/global_status_page.h"
+#include "cloud/global_tip_frm.h"
 #include "controls/detail_tab.h"
 #include "controls/window_bases.h"
 #include "shell/messages.h"
@@ -50,18 +52,17 @@ public:
     CCloudGlobalStartPage& StartPage() { return startPage_; }
     CCloudGlobalStatusPage& StatusPage() { return statusPage_; }
     CCloudsecDefenseFrm* DefensePopup() { return defense_.get(); }
+    CCloudGlobalAffixPage& ReportPage() { return report_; }
+    CCloudGlobalTipFrm& Tip() { return tip_; }
     HWND ScanHost() const { return scanHost_.m_hWnd; }
     HWND ResultHost() const { return resultHost_.m_hWnd; }
     // The newer and older shares given to the pie, -1 before the statistics came.
     int AdvanceNewer() const { return advanceNewer_; }
     int AdvanceOlder() const { return advanceOlder_; }
-    int EngineCount() const { return engineCount_; }
-    int RiskyCount() const { return static_cast<int>(riskyPaths_.size()); }
+    // The last result the tip was raised with (-1: not yet).
     int LastTipResult() const { return tipResult_; }
-    int LastTipCount() const { return tipCount_; }
     const std::wstring& ScanCaption() const { return scanCaption_; }
     const std::wstring& ResultCaption() const { return resultCaption_; }
-    const std::wstring& ReportPath() const { return reportPath_; }
 
     void DoPaint(WTL::CDCHandle dc);
 
@@ -125,21 +126,20 @@ private:
     void CreateDefensePopup(int files);
 
     HFONT font_ = nullptr;  // owned
+    CCloudGlobalTipFrm tip_;
     std::unique_ptr<CCloudsecDefenseFrm> defense_;
     CCloudGlobalStartPage startPage_;
     CCloudGlobalStatusPage statusPage_;
+    CCloudGlobalAffixPage report_;
     CExtDetailTabbed scanHost_;
     CFileListViewCtrl scanList_;
     CExtDetailTabbed resultHost_;
     CFileListViewCtrl resultList_;
     std::unique_ptr<CGlobalScanViewPorts> ports_;
     std::unique_ptr<CGlobalScanPhases> phases_;
-    // What the report page and the result tip were told, until they are windows of their own.
-    int engineCount_ = 0;
-    std::vector<std::wstring> riskyPaths_;
     int advanceNewer_ = -1, advanceOlder_ = -1;
-    int tipResult_ = -1, tipCount_ = 0;
-    std::wstring scanCaption_, resultCaption_, reportPath_;
+    int tipResult_ = -1;
+    std::wstring scanCaption_, resultCaption_;
 };
 
 // The page as the cloud-scan frame creates it (see global_scan_page.h).

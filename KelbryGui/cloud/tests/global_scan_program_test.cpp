@@ -168,7 +168,7 @@ HWND FindTopLevel(const wchar_t* className, DWORD pid) {
 // What the page reports of itself: key=value lines, then the rows of both lists.
 struct Report {
     std::map<std::wstring, std::wstring> values;
-    std::vector<std::vector<std::wstring>> rows, results;
+    std::vector<std::vector<std::wstring>> rows, results, engines, findings;
 
     int Int(const wchar_t* key) const {
         auto found = values.find(key);
@@ -190,12 +190,16 @@ Report ParseReport(const std::wstring& text) {
     std::wstringstream lines(text);
     std::wstring line;
     while (std::getline(lines, line)) {
-        if (line.rfind(L"row\t", 0) == 0 || line.rfind(L"result\t", 0) == 0) {
+        size_t tab = line.find(L'\t');
+        std::wstring kind = tab == std::wstring::npos ? L"" : line.substr(0, tab);
+        if (kind == L"row" || kind == L"result" || kind == L"engine" || kind == L"finding") {
             std::vector<std::wstring> cells;
-            std::wstringstream parts(line.substr(line.find(L'\t') + 1));
+            std::wstringstream parts(line.substr(tab + 1));
             std::wstring cell;
             while (std::getline(parts, cell, L'\t')) cells.push_back(cell);
-            (line[0] == L'r' && line[1] == L'o' ? report.rows : report.results).push_back(cells);
+            auto& table = kind == L"row" ? report.rows : kind == L"result" ? report.results
+                          : kind == L"engine" ? report.engines : report.findings;
+            table.push_back(cells);
         } else if (size_t eq = line.find(L'='); eq != std::wstring::npos) {
             std::wstring value = line.substr(eq + 1);
             value.resize(wcsnlen(value.c_str(), value.size()));
@@ -441,8 +445,41 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_GE(viruses, 2);
     EXPECT_EQ(2, r.Int(L"status"));
     EXPECT_NE(std::wstring::npos, r.Text(L"result_caption").find(L"(共有文件" + std::to_wstring(viruses) + L"个)"));
-    EXPECT_EQ(L"0 " + std::to_wstring(viruses), r.Text(L"tip"));
+    EXPECT_EQ(L"0 " + std::to_wstring(viruses) + L" 1", r.Text(L"tip"));  // viruses found, shown
+    EXPECT_EQ(1, r.Int(L"report_type"));
+    EXPECT_EQ(14, r.Int(L"engines"));
     SaveWindowShot(torvane.Main(), L"global_report_page");
+    if (HWND tip = FindTopLevel(L"CloudGlobalTipFrm", torvane.Pid())) SaveWindowShot(tip, L"global_tip");
+
+    // The report: a double click on Brisca, which flagged only bad3, opens its detail with that
+    // one finding.
+    std::vector<std::vector<std::wstring>> brisca;
+    for (const auto& f : r.findings)
+        if (f.size() == 3 && f[0] == L"Brisca" && f[1] != L"no found") brisca.push_back(f);
+    ASSERT_EQ(1u, brisca.size());
+    EXPECT_EQ(L"Worm.Three.Brisca", brisca[0][1]);
+    EXPECT_EQ(0, _wcsicmp(bad3.c_str(), brisca[0][2].c_str()));
+    for (const auto& e : r.engines) {
+        if (e.size() < 4 || e[0] != L"Brisca") continue;
+        HWND list = reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(e[1].c_str(), nullptr, 10)));
+        LPARAM at = MAKELPARAM(_wtoi(e[2].c_str()), _wtoi(e[3].c_str()));
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    }
+    HWND detail = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (detail = FindTopLevel(L"TorvaneDialog", torvane.Pid())) && IsWindowVisible(detail); },
+                        10000));
+    if (detail) {
+        wchar_t engine[64] = {};
+        SendMessageTimeoutW(GetDlgItem(detail, 42003), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(engine), SMTO_NORMAL, 2000,
+                            nullptr);
+        EXPECT_STREQ(L"Brisca", engine);
+        Sleep(300);
+        SaveWindowShot(detail, L"global_engine_detail");
+        PostMessageW(detail, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(detail); }, 5000));
+    }
 
     // A second cloud scan finds every file answered and asks nothing.
     int queries = ControlCount("queries");
@@ -466,7 +503,9 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_EQ(L"6", (*r.Row(bad3))[10]);
     int risky = r.Int(L"risky");
     EXPECT_GE(risky, 1);  // clean.exe: rated, index 50% and ownership 10%
-    EXPECT_EQ(std::to_wstring(risky ? 2 : 3) + L" " + std::to_wstring(risky), r.Text(L"tip"));
+    EXPECT_EQ(std::to_wstring(risky ? 2 : 3) + L" " + std::to_wstring(risky) + L" 1", r.Text(L"tip"));
+    EXPECT_EQ(3, r.Int(L"report_type"));
+    SaveWindowShot(torvane.Main(), L"global_coscan_page");
 
     // The defense: a new process loads a module on two engines' lists.
     Child loaded;
