@@ -155,8 +155,10 @@ void CBitmapBtnEx::PaintInto(HDC dc, const RECT& client)
   case BS_BOTTOM: format |= DT_BOTTOM; break;
   default: format |= DT_VCENTER; break;
   }
+  // The indent keeps the text clear of the image's picture; the text still ends at the
+  // button's right side, so a text that fits the rest of the button is never cut.
   RECT area = client;
-  ::OffsetRect(&area, textIndent_, 0);
+  area.left += textIndent_;
   ::DrawTextW(dc, text, length, &area, format);
   ::SelectObject(dc, oldFont);
 }

@@ -113,10 +113,18 @@ Walk TreeTermination::TerminateChildren(ULONG pid, ULONG64 createTime) {
     return Walk::GoOn;
 }
 
-bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
+std::wstring ProcessActionFailureText(PEX_PROCESS_ITEM item, LPCWSTR verb) {
     std::wstring text = L"未能 " + std::wstring(verb) + L" " + ItemName(item);
     if (item && (LONG)item->ProcessId >= 0) text += L" (PID " + std::to_wstring(item->ProcessId) + L")";
-    return CurrentActionPrompts().askToContinue(owner, text.c_str(), status, 0);
+    return text;
+}
+
+bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
+    return CurrentActionPrompts().askToContinue(owner, ProcessActionFailureText(item, verb).c_str(), status, 0);
+}
+
+void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
+    CurrentActionPrompts().report(owner, ProcessActionFailureText(item, verb).c_str(), status, 0);
 }
 
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
@@ -128,7 +136,9 @@ bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
         NTSTATUS status = OpenAndTerminate(item->ProcessId);
         if (status >= 0) continue;
         result = false;
-        if (count > 1 && !ShowProcessActionFailure(item, owner, L"终止进程", status)) break;
+        // One process: the failure is only reported; several: the user may stop the rest.
+        if (count == 1) ReportProcessActionFailure(item, owner, L"终止进程", status);
+        else if (!ShowProcessActionFailure(item, owner, L"终止进程", status)) break;
     }
     return result;
 }

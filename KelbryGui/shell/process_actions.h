@@ -6,8 +6,9 @@
 
 #include <string>
 
-// Ends the processes after one confirmation. Protected system processes are skipped. With more
-// than one item each failure is shown with the choice to go on. True when nothing failed.
+// Ends the processes after one confirmation. Protected system processes are skipped. A
+// failure is reported; with more than one item the user may stop the rest. True when nothing
+// failed.
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
 
 // Ends a process and, recursively, every process it started (by parent id, only processes
@@ -19,6 +20,9 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
 
 // "未能 <verb> <name> (PID <pid>)" with the status and the choice to go on: true to go on.
 bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status);
+// The same text as a report only.
+void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status);
+std::wstring ProcessActionFailureText(PEX_PROCESS_ITEM item, LPCWSTR verb);
 
 // Opens the web search for the process's name in the browser. False for a NULL item.
 bool SearchProcessOnWeb(PEX_PROCESS_ITEM item);

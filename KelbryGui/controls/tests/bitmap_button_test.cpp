@@ -101,11 +101,39 @@ TEST_F(GuiBitmapButton, TextIsDrawnInItsColourOverTheImage)
   button.SetTextColor(RGB(255, 0, 0));
   button.SetTextIndent(20);
   button.InitButton();
-  // The text is centred in the client area moved 20 pixels right.
+  // The text is centred in what the indent leaves of the client area (20 to 80).
   bool red = false;
   for (int x = 45; x < 60 && !red; ++x) red = PaintedAt(button, x, 15) == RGB(255, 0, 0);
   EXPECT_TRUE(red);
   EXPECT_EQ(PaintedAt(button, 2, 2), kNormal);
+  button.DestroyWindow();
+}
+
+TEST_F(GuiBitmapButton, TextThatFitsBesideTheIndentIsNotCut)
+{
+  CBitmapBtnEx button;
+  ASSERT_TRUE(button.SubclassWindow(MakeButton(L"")));
+  HDC dc = ::GetDC(button);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(button.SendMessage(WM_GETFONT)) ?: ::GetStockObject(SYSTEM_FONT));
+  // As many blocks as fit into the 60 pixels right of the indent.
+  std::wstring text;
+  int width = 0;
+  for (SIZE size = {}; ::GetTextExtentPoint32W(dc, (text + L"█").c_str(), static_cast<int>(text.size()) + 1, &size) &&
+                       size.cx <= 56;)
+    text += L"█", width = size.cx;
+  ::SelectObject(dc, old);
+  ::ReleaseDC(button, dc);
+  ASSERT_GE(text.size(), 2u);
+  button.SetWindowTextW(text.c_str());
+  button.SetImage(image_);
+  button.SetTextColor(RGB(255, 0, 0));
+  button.SetTextIndent(20);
+  button.InitButton();
+  int rightmost = -1;
+  for (int x = 0; x < 80; ++x)
+    if (PaintedAt(button, x, 15) == RGB(255, 0, 0)) rightmost = x;
+  // Centred between 20 and 80, not run off the right side.
+  EXPECT_NEAR(rightmost, 20 + 30 + width / 2 - 1, 2);
   button.DestroyWindow();
 }
 

@@ -189,6 +189,15 @@ TEST_F(ProcessActions, FailureInTheMiddleAsksAndStopping_LeavesTheRest) {
     for (auto* i : items) ObrtlDereferenceObject(i->ProcessName);
 }
 
+TEST_F(ProcessActions, FailureToEndOneProcessIsReported) {
+    EX_PROCESS_ITEM missing = Item(0x7FFFFFF0, L"missing.exe");
+    PEX_PROCESS_ITEM items[] = {&missing};
+    EXPECT_FALSE(TerminateProcesses(nullptr, items, 1));
+    EXPECT_EQ(g_log.failures,
+              std::vector<std::wstring>{L"未能 终止进程 missing.exe (PID " + std::to_wstring(0x7FFFFFF0) + L")"});
+    ObrtlDereferenceObject(missing.ProcessName);
+}
+
 TEST_F(ProcessActions, ProtectedProcessesAreNeverTouched) {
     EX_PROCESS_ITEM system = Item(4, L"System");
     PEX_PROCESS_ITEM items[] = {&system};

@@ -1,0 +1,80 @@
+#include "monitor/process_detail_window.h"
+
+#include "monitor/proc_detail_context.h"
+#include "monitor/process_detail_slot.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDialogHeight = 650;
+
+// The window handle that the observers read on the worker; the dialog object itself is only
+// used on the GUI thread.
+SRWLOCK g_slotLock = SRWLOCK_INIT;
+HWND g_slotWindow = nullptr;
+
+CProcDetailcontext* g_dialog = nullptr;
+
+void SetSlotWindow(HWND window) {
+    AcquireSRWLockExclusive(&g_slotLock);
+    g_slotWindow = window;
+    ReleaseSRWLockExclusive(&g_slotLock);
+}
+
+// At the main window's left and top, as wide as it and 650 high, never below the minimum.
+void PlaceUnderMainWindow(CProcDetailcontext& dialog, HWND list) {
+    HWND main = ::GetAncestor(list, GA_ROOT);
+    RECT frame = {};
+    if (!main || !::GetWindowRect(main, &frame)) return;
+    const int width = std::max<int>(frame.right - frame.left, CProcDetailcontext::kMinWidth);
+    const int height = std::max<int>(kDialogHeight, CProcDetailcontext::kMinHeight);
+    dialog.SetWindowPos(nullptr, frame.left, frame.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+CProcDetailcontext* CreateDialogFor(HWND list) {
+    auto* dialog = new CProcDetailcontext();
+    if (!dialog->Create(list)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->DeleteWithWindow();
+    SetSlotWindow(dialog->m_hWnd);
+    PlaceUnderMainWindow(*dialog, list);
+    dialog->LayOutNow();
+    return dialog;
+}
+
+}  // namespace
+
+void ForgetProcessDetailWindow(HWND window) {
+    AcquireSRWLockExclusive(&g_slotLock);
+    if (g_slotWindow == window) g_slotWindow = nullptr;
+    ReleaseSRWLockExclusive(&g_slotLock);
+    if (g_dialog && g_dialog->m_hWnd == window) g_dialog = nullptr;
+}
+
+HWND OpenProcessDetail(HWND list, EX_PROCESS_ITEM* item) {
+    CProcDetailcontext* dialog = g_dialog;
+    if (!dialog) {
+        dialog = CreateDialogFor(list);
+        if (!dialog) return nullptr;
+        g_dialog = dialog;
+    }
+    dialog->SetProcess(item);
+    dialog->ShowWindow(SW_SHOW);
+    return dialog->m_hWnd;
+}
+
+HWND ProcessDetailWindow() {
+    AcquireSRWLockShared(&g_slotLock);
+    HWND window = g_slotWindow;
+    ReleaseSRWLockShared(&g_slotLock);
+    return window;
+}
+
+void CloseProcessDetail() {
+    if (g_dialog) g_dialog->CloseForGood();
+}
+
+CProcDetailcontext* OpenedProcessDetail() { return g_dialog; }
