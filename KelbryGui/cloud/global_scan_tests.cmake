@@ -18,11 +18,12 @@ torvane_add_gtest(GuiGlobalScanProgram GUI VENDOR TIMEOUT 900 SOURCES cloud/test
   LIBS ws2_32 advapi32 shell32)
 target_compile_definitions(GuiGlobalScanProgram PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiGlobalScanProgram Torvane GlobalScanChild GlobalScanHelper)
-set_tests_properties(GuiGlobalScanProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+# Its popups take the foreground: it runs alone, so that no other window test loses its focus.
+set_tests_properties(GuiGlobalScanProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)
 
 # The page on the real core and network library against the stand-in's refused and stalled
 # cloud endpoint, with the page's clock as a seam.
 torvane_add_gtest(GuiGlobalScanFaults GUI VENDOR TIMEOUT 300 SOURCES cloud/tests/global_scan_faults_test.cpp
   LIBS TorvaneGui ws2_32)
-set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)
 target_compile_definitions(GuiGlobalScanFaults PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

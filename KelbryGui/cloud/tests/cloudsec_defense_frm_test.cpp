@@ -126,6 +126,11 @@ TEST_F(GuiDefensePopup, ModulesOfEveryNewProcessAreCheckedAndADangerousOneRaises
     EXPECT_EQ(screen.right, r.right);
     EXPECT_EQ(screen.bottom - 25, r.bottom);
     EXPECT_EQ(275, r.bottom - r.top);
+    RECT box;
+    GetWindowRect(popup_->MuteBox(), &box);
+    EXPECT_TRUE(IsWindowVisible(popup_->MuteBox()));
+    EXPECT_GT(box.bottom - box.top, 10) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    EXPECT_GT(box.right - box.left, 100);
     global_test::Shot(popup_->m_hWnd, "defense_alert");
 }
 

@@ -269,6 +269,9 @@ private:
     HWND main_ = nullptr, view_ = nullptr, receiver_ = nullptr;
 };
 
+// What the test is doing, for the pinger's report.
+std::atomic<const char*> g_step{"start"};
+
 // Asks the main window every 100 ms with WM_NULL and a one-second limit; counts the misses.
 class Pinger {
 public:
@@ -276,7 +279,10 @@ public:
           while (!stop_) {
               DWORD_PTR result;
               DWORD start = GetTickCount();
-              if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result)) ++misses_;
+              if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &result)) {
+                  ++misses_;
+                  std::printf("WM_NULL unanswered within 1 s during: %s\n", g_step.load());
+              }
               DWORD took = GetTickCount() - start;
               if (took > longest_) longest_ = took;
               Sleep(100);
@@ -424,6 +430,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     SaveWindowShot(torvane.Main(), L"global_start_page");
 
     // The cloud scan: one file at a time until every file has its code.
+    g_step = "cloud scan";
     torvane.Command(2258);
     Sleep(1500);
     SaveWindowShot(torvane.Main(), L"global_status_page");
@@ -451,6 +458,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     SaveWindowShot(torvane.Main(), L"global_report_page");
     if (HWND tip = FindTopLevel(L"CloudGlobalTipFrm", torvane.Pid())) SaveWindowShot(tip, L"global_tip");
 
+    g_step = "report";
     // The report: a double click on Brisca, which flagged only bad3, opens its detail with that
     // one finding.
     std::vector<std::vector<std::wstring>> brisca;
@@ -482,6 +490,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     }
 
     // A second cloud scan finds every file answered and asks nothing.
+    g_step = "second cloud scan";
     int queries = ControlCount("queries");
     torvane.Command(2258);
     ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"state") == 2261 && x.Int(L"phase") == 0; },
@@ -490,6 +499,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_EQ(queries, ControlCount("queries"));
 
     // The co-scan: the server's counts and shares, and the level rule at its bounds.
+    g_step = "co-scan";
     torvane.Command(2259);
     ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"status") == 4; }, 300000, &r))
         << "the co-scan did not end";
@@ -508,6 +518,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     SaveWindowShot(torvane.Main(), L"global_coscan_page");
 
     // The defense: a new process loads a module on two engines' lists.
+    g_step = "defense";
     Child loaded;
     ASSERT_TRUE(loaded.Start(loader, helper));
     // The popup hears every cloud result: the scan's findings (bad1, bad3) are queued alerts
