@@ -23,7 +23,8 @@ set_tests_properties(GuiGlobalScanProgram PROPERTIES RESOURCE_LOCK "vendor_servi
 
 # The page on the real core and network library against the stand-in's refused and stalled
 # cloud endpoint, with the page's clock as a seam.
-torvane_add_gtest(GuiGlobalScanFaults GUI VENDOR TIMEOUT 300 SOURCES cloud/tests/global_scan_faults_test.cpp
+torvane_add_gtest(GuiGlobalScanFaults GUI VENDOR TIMEOUT 300
+  SOURCES cloud/tests/global_scan_faults_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
   LIBS TorvaneGui ws2_32)
 set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)
 target_compile_definitions(GuiGlobalScanFaults PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
