@@ -231,7 +231,8 @@ LRESULT CCloudGlobalScanView::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     LOGFONTW lf;
     GetMessageBoxLogFont(&lf);
     font_ = ::CreateFontIndirectW(&lf);
-    if (tip_.CreateHidden()) ::SetForegroundWindow(tip_.m_hWnd);
+    // Hidden until a phase ends; it takes no activation from whatever the user works in.
+    tip_.CreateHidden();
     startPage_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     statusPage_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     report_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
