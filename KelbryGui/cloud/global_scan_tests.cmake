@@ -5,9 +5,6 @@ torvane_add_gtest(GuiGlobalScanPhases SOURCES cloud/tests/global_scan_phases_tes
 torvane_add_gtest(GuiDefensePopup GUI TIMEOUT 120 SOURCES cloud/tests/cloudsec_defense_frm_test.cpp
   LIBS TorvaneGui platform_screenshot)
 target_compile_definitions(GuiDefensePopup PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
-# The popup takes the foreground as it shows: it runs alone, so that no other window test loses
-# its focus.
-set_tests_properties(GuiDefensePopup PROPERTIES RUN_SERIAL TRUE)
 
 # The real program against the stand-in: programs and a module of a scratch folder, other
 # machines seeded, the page read through its state report. Screenshots in <build>/screenshots.
@@ -21,13 +18,12 @@ torvane_add_gtest(GuiGlobalScanProgram GUI VENDOR TIMEOUT 900 SOURCES cloud/test
   LIBS ws2_32 advapi32 shell32)
 target_compile_definitions(GuiGlobalScanProgram PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiGlobalScanProgram Torvane GlobalScanChild GlobalScanHelper)
-# Its popups take the foreground: it runs alone, so that no other window test loses its focus.
-set_tests_properties(GuiGlobalScanProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)
+set_tests_properties(GuiGlobalScanProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
 
 # The page on the real core and network library against the stand-in's refused and stalled
 # cloud endpoint, with the page's clock as a seam.
 torvane_add_gtest(GuiGlobalScanFaults GUI VENDOR TIMEOUT 300
   SOURCES cloud/tests/global_scan_faults_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
   LIBS TorvaneGui ws2_32)
-set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)
+set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
 target_compile_definitions(GuiGlobalScanFaults PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -105,7 +105,14 @@ struct ModalSeen {
 
 void CALLBACK InspectModalDialog(HWND, UINT, UINT_PTR timer, DWORD) {
     KillTimer(nullptr, timer);
-    HWND dialog = FindWindowW(L"TorvaneDialog", L"");
+    // This test's own dialog: other window tests may show dialogs of the same class meanwhile.
+    HWND dialog = nullptr;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"TorvaneDialog", L""); w && !dialog;
+         w = FindWindowExW(nullptr, w, L"TorvaneDialog", L"")) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        if (pid == GetCurrentProcessId()) dialog = w;
+    }
     if (dialog == nullptr) return;
     SendMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
     g_seen.openAfterEscape = IsWindow(dialog) && IsWindowVisible(dialog);

@@ -97,6 +97,7 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     std::atomic<bool> stop{false};
     std::atomic<int> misses{0};
     std::atomic<DWORD> longest{0};
+    std::atomic<bool> pingerDone{false};
     std::thread pinger([&] {
         while (!stop) {
             DWORD_PTR result;
@@ -108,6 +109,7 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
             }
             Sleep(50);
         }
+        pingerDone = true;
     });
 
     ASSERT_EQ("ok", Control("fault refuse 0 on=cloud"));
@@ -156,6 +158,7 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
         waited += 200;
     }
     stop = true;
+    while (!pingerDone) Pump(20);  // its last ask is answered by this thread
     pinger.join();
     EXPECT_NE(std::wstring::npos, report.find(L"state=2261")) << "the scan did not end";
     auto code = [&](const std::wstring& path) {
