@@ -156,8 +156,7 @@ void InsertLocked(const std::wstring& folded, CloudsecTrackItem* item) {
 }
 
 void RecomputeRatiosLocked(CloudsecTrackItem* item) {
-    item->VelloxIndex = item->Counts[4] ? (double)item->Counts[5] / (double)item->Counts[4] : 0.0;
-    item->Ownership = item->Counts[2] ? (double)item->Counts[3] / (double)item->Counts[2] : 0.0;
+    cloudsecRecomputeServerRatiosLocked(item);
     item->Suspicion = cloudsecComputeSuspicion(item->Results);
 }
 
@@ -537,6 +536,25 @@ bool cloudsecAppendResult(PMX_LIST list, CloudsecResultItem* result) {
     return true;
 }
 
+static double Share(UINT32 part, UINT32 whole) { return whole ? (double)part / (double)whole : 0.0; }
+
+void cloudsecRecomputeServerRatiosLocked(CloudsecTrackItem* item) {
+    const CloudsecServerCounts& c = item->Counts;
+    item->VelloxIndex = Share(c.SameNameSameFileUsers, c.SameNameUsers);
+    item->Ownership = Share(c.SameFileUsers, c.TotalUsers);
+}
+
+void cloudsecSetServerCountsLocked(CloudsecTrackItem* item, const UINT32 counters[6]) {
+    CloudsecServerCounts& c = item->Counts;
+    c.Md5Reports = counters[0];
+    c.Md5ReportsHere = counters[1];
+    c.TotalUsers = counters[2];
+    c.SameFileUsers = counters[3];
+    c.SameNameUsers = counters[4];
+    c.SameNameSameFileUsers = counters[5];
+    cloudsecRecomputeServerRatiosLocked(item);
+}
+
 double cloudsecComputeSuspicion(PMX_LIST results) {
     if (!results || results->Count == 0) return 0.0;
     ULONG found = 0;
@@ -733,11 +751,11 @@ void cloudsecApplySysverAnswer(const NetSysverAnswer* answer) {
     ZeroMemory(&g_sysver, sizeof(g_sysver));
     g_sysver.MachinesKnown = answer->count1;
     g_sysver.MachinesSame = answer->count2;
-    g_sysver.MachinesOlder = answer->count3;
-    g_sysver.MachinesNewer = answer->count4;
+    g_sysver.MachinesNewer = answer->count3;
+    g_sysver.MachinesOlder = answer->count4;
     if (answer->count1) {
         g_sysver.SameShare = (double)answer->count2 / (double)answer->count1;
-        g_sysver.OlderShare = (double)answer->count3 / (double)answer->count1;
+        g_sysver.NewerShare = (double)answer->count3 / (double)answer->count1;
     }
     rtlReleaseQueuedLockExclusive(&g_sysverLock);
     schedPostCommand(0, CmdSysverStats, 0, &g_sysver);

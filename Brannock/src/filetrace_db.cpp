@@ -139,7 +139,13 @@ void WriteTrackItem(Writer& w, CloudsecTrackItem* t) {
         w.Int(18, copy.Sends);
         w.Int(19, (DWORD)copy.VelloxIndex);
         w.Int(20, (DWORD)copy.Ownership);
-        for (int i = 0; i < 6; ++i) w.Int((BYTE)(21 + i), copy.Counts[i]);
+        const CloudsecServerCounts& counts = copy.Counts;
+        w.Int(21, counts.Md5Reports);
+        w.Int(22, counts.Md5ReportsHere);
+        w.Int(23, counts.TotalUsers);
+        w.Int(24, counts.SameFileUsers);
+        w.Int(25, counts.SameNameUsers);
+        w.Int(26, counts.SameNameSameFileUsers);
         w.Int(27, copy.HasResults);
         w.Int64(28, copy.LastQueryTime);
         w.Int(29, (DWORD)copy.Suspicion);
@@ -387,7 +393,9 @@ bool LoadTrackItem(Cursor& c, LoadContext& context) {
     if (t->State > CLOUDSEC_STATE_UNREADABLE) t->State = CLOUDSEC_STATE_NEW;
     t->LastSendTime = tags.U64(17);
     t->Sends = tags.U32(18);
-    for (int i = 0; i < 6; ++i) t->Counts[i] = tags.U32(21 + i);
+    UINT32 counters[6];
+    for (int i = 0; i < 6; ++i) counters[i] = tags.U32((BYTE)(21 + i));
+    cloudsecSetServerCountsLocked(t, counters);
     t->HasResults = tags.U32(27);
     t->LastQueryTime = tags.U64(28);
 

@@ -9,13 +9,13 @@ namespace brannock {
 namespace {
 HANDLE g_port;
 HANDLE g_worker;
-HANDLE g_sleepEvent;  // nothing sets it: the worker's one-second sleep waits on it
 volatile LONG g_cleanedUp;
 HINSTANCE g_instance;
 UINT32 g_startupFlag;
 
 const ULONG_PTR kCommandKey = 1;
 const ULONG_PTR kQuitKey = 0;
+const DWORD kTickMs = 1000;
 
 ObserverEvent MakeEvent(UINT_PTR category, UINT_PTR action, UINT_PTR param, UINT_PTR item, UINT_PTR list) {
     ObserverEvent event = {};
@@ -206,20 +206,26 @@ unsigned __stdcall schedWorkerThread(void*) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     HRESULT ole = OleInitialize(nullptr);
     schedPeriodicRefresh();
+    // Commands run as soon as they are posted; the tick runs once a second whatever the
+    // commands do, so an answer never waits for the tick and a busy queue never starves it.
+    DWORD nextTick = GetTickCount() + kTickMs;
     for (;;) {
-        DWORD bytes = 0;
-        ULONG_PTR key = 0;
-        LPOVERLAPPED overlapped = nullptr;
-        BOOL got = GetQueuedCompletionStatus(g_port, &bytes, &key, &overlapped, 0);
-        if (got || overlapped) {
-            if (key == kCommandKey) {
-                schedDispatchCommand(reinterpret_cast<SchedCommand*>(overlapped));
-                continue;
-            }
-            if (key == kQuitKey && bytes == 0 && !overlapped) break;
+        DWORD now = GetTickCount();
+        LONG wait = (LONG)(nextTick - now);
+        if (wait <= 0) {
+            schedTick();
+            nextTick = GetTickCount() + kTickMs;
+            continue;
         }
-        // Queue empty: one second's sleep, then the tick (an APC only ends the sleep).
-        if (WaitForSingleObjectEx(g_sleepEvent, 1000, TRUE) == WAIT_TIMEOUT) schedTick();
+        OVERLAPPED_ENTRY entry = {};
+        ULONG taken = 0;
+        // Alertable: an APC ends the wait early and nothing else happens.
+        if (!GetQueuedCompletionStatusEx(g_port, &entry, 1, &taken, (DWORD)wait, TRUE) || taken == 0) continue;
+        if (entry.lpCompletionKey == kCommandKey && entry.lpOverlapped) {
+            schedDispatchCommand(reinterpret_cast<SchedCommand*>(entry.lpOverlapped));
+            continue;
+        }
+        if (entry.lpCompletionKey == kQuitKey && !entry.lpOverlapped) break;
     }
     if (SUCCEEDED(ole)) OleUninitialize();
     if (SUCCEEDED(com)) CoUninitialize();
@@ -301,7 +307,6 @@ BRANNOCK_API int schedStartupLibrary(HINSTANCE instance, UINT32 flag) {
     g_port = CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 0);
     if (!g_port) return 1;
     PostQueuedCompletionStatus(g_port, 0, kCommandKey, nullptr);
-    g_sleepEvent = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     g_worker = (HANDLE)_beginthreadex(nullptr, 0, schedWorkerThread, nullptr, 0, nullptr);
     return 1;
 }
@@ -333,10 +338,9 @@ BRANNOCK_API int schedCleanupLibrary(void) {
             overlapped = nullptr;
         }
     }
-    if (g_sleepEvent) CloseHandle(g_sleepEvent);
     if (g_worker) CloseHandle(g_worker);
     BOOL closed = port ? CloseHandle(port) : TRUE;
-    g_sleepEvent = g_worker = nullptr;
+    g_worker = nullptr;
     return closed ? 1 : 0;
 }
 
@@ -371,7 +375,7 @@ void schedCloseQueueForTest() {
 
 void schedResetFrameForTest() {
     g_cleanedUp = 0;
-    g_port = g_worker = g_sleepEvent = nullptr;
+    g_port = g_worker = nullptr;
 }
 
 } // namespace brannock

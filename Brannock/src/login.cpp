@@ -87,10 +87,8 @@ void cloudsecApplyTrackFileAnswer(const NetTrackFileAnswer* answer) {
     for (ULONG i = 0; i < items->Count; ++i) {
         auto item = static_cast<CloudsecTrackItem*>(items->Items[i]);
         cloudsecLockItems();
-        memcpy(item->Counts, answer->counters, sizeof(item->Counts));
+        cloudsecSetServerCountsLocked(item, answer->counters);
         item->State = CLOUDSEC_STATE_ANSWERED;
-        item->VelloxIndex = item->Counts[4] ? (double)item->Counts[5] / (double)item->Counts[4] : 0.0;
-        item->Ownership = item->Counts[2] ? (double)item->Counts[3] / (double)item->Counts[2] : 0.0;
         cloudsecUnlockItems();
         cloudsecNoteChange();
         schedPostCommand(0, CmdServerRating, 0, item);  // the command takes the snapshot's reference

@@ -140,6 +140,10 @@ CloudsecResultItem* cloudsecNewResult(CloudsecAntiItem* engine, PCWSTR text, ULO
 CloudsecResultItem* cloudsecNewResultWithText(CloudsecAntiItem* engine, PMX_STRING text, ULONGLONG time);
 PMX_LIST cloudsecNewResultList(ULONG capacity);                           // releases its items when deleted
 double cloudsecComputeSuspicion(PMX_LIST results);
+// Stores the server's six counts (in its answer's order) and the index and ownership made of
+// them; the caller holds the item lock.
+void cloudsecSetServerCountsLocked(CloudsecTrackItem* item, const UINT32 counters[6]);
+void cloudsecRecomputeServerRatiosLocked(CloudsecTrackItem* item);
 // Puts a new result list in place (under the item lock) and releases the old one.
 void cloudsecSwapResults(CloudsecTrackItem* item, PMX_LIST results);
 // Appends to a result list, which takes over the caller's reference.

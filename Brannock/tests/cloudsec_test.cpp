@@ -195,7 +195,11 @@ TEST_F(BrannockCloudsec, TwoPathsWithOneContentAreTwoItemsAndShareTheServerRatin
         EXPECT_EQ(CLOUDSEC_STATE_ANSWERED, item->State);
         EXPECT_DOUBLE_EQ(0.25, item->VelloxIndex);
         EXPECT_DOUBLE_EQ(0.4, item->Ownership);
-        EXPECT_EQ(8u, item->Counts[4]);
+        // Named in the answer's order: ownership = 4th / 3rd, index = 6th / 5th.
+        EXPECT_EQ(10u, item->Counts.TotalUsers);
+        EXPECT_EQ(4u, item->Counts.SameFileUsers);
+        EXPECT_EQ(8u, item->Counts.SameNameUsers);
+        EXPECT_EQ(2u, item->Counts.SameNameSameFileUsers);
     }
     EXPECT_EQ(2u, CloudEvents(SCHED_CLOUD_SERVER_RATING).size());
 }
@@ -367,7 +371,7 @@ TEST_F(BrannockCloudsec, SysverStatsAreAskedOnceThenAnsweredFromStore) {
     LogIn();
     EXPECT_EQ(1, schedQueryCloudsecSysverstat());
     EXPECT_EQ(1, fk::g_net.sysverQueries);
-    NetSysverAnswer answer = {200, 50, 100, 50};
+    NetSysverAnswer answer = {200, 50, 100, 30};  // known, same, newer, older
     cloudsecOnNetMessage(0, NET_MSG_SYSVERSTAT, &answer, sizeof(answer));
     EXPECT_EQ(1, schedQueryCloudsecSysverstat());
     EXPECT_EQ(1, fk::g_net.sysverQueries);
@@ -376,7 +380,9 @@ TEST_F(BrannockCloudsec, SysverStatsAreAskedOnceThenAnsweredFromStore) {
     ASSERT_EQ(2u, events.size());
     auto stats = reinterpret_cast<CloudSysverStats*>(events[1].event.ListOrItem);
     EXPECT_DOUBLE_EQ(0.25, stats->SameShare);
-    EXPECT_DOUBLE_EQ(0.5, stats->OlderShare);
+    EXPECT_DOUBLE_EQ(0.5, stats->NewerShare);
+    EXPECT_EQ(100u, stats->MachinesNewer);
+    EXPECT_EQ(30u, stats->MachinesOlder);
 }
 
 TEST_F(BrannockCloudsec, AnswersOfWrongSizeOrTypeAreIgnored) {

@@ -60,7 +60,7 @@ CloudsecTrackItem* AddItem(PCWSTR path, ULONGLONG size, std::initializer_list<st
     t->State = CLOUDSEC_STATE_ANSWERED;
     t->LastSendTime = 1700000000;
     t->Sends = 2;
-    for (int i = 0; i < 6; ++i) t->Counts[i] = (UINT32)(10 * (i + 1));
+    t->Counts = {10, 20, 30, 40, 50, 60};
     t->LastQueryTime = 1700000100;
     if (results.size()) {
         PMX_LIST list = cloudsecNewResultList(2);

@@ -80,6 +80,37 @@ TEST_F(BrannockWorker, FirstProcessesArriveAtOnceAndQueriesAreAnsweredInOrder) {
     EXPECT_EQ((std::vector<UINT_PTR>{SCHED_CATEGORY_THREAD, SCHED_CATEGORY_MODULE, SCHED_CATEGORY_HANDLE}), passes());
 }
 
+TEST_F(BrannockWorker, QueriesOfAnIdleWorkerAreAnsweredAtOnceAndTheTickKeepsItsPace) {
+    schedObserverRegister(1, Collect);
+    schedObserverRegister(16, Collect);
+    Start();
+    Sleep(1300);  // the worker waits between ticks
+    // Queries one after another, each asked when the previous one was answered, as the
+    // global scan submits its files: none waits for the tick.
+    DWORD started = GetTickCount();
+    for (int i = 0; i < 20; ++i) {
+        size_t before = Events().size();
+        schedQueryProcThreadslist(9);
+        for (int spin = 0; spin < 1000; ++spin) {
+            auto events = Events();
+            bool answered = false;
+            for (size_t n = before; n < events.size(); ++n) answered |= events[n].Category == SCHED_CATEGORY_THREAD;
+            if (answered) break;
+            Sleep(1);
+        }
+    }
+    EXPECT_LT(GetTickCount() - started, 1000u);
+    // A stream of commands does not hold the statistics back.
+    for (int i = 0; i < 250; ++i) {
+        schedQueryProcThreadslist(9);
+        Sleep(10);
+    }
+    schedCleanupLibrary();
+    int ticks = 0;
+    for (auto& e : Events()) ticks += e.Category == SCHED_CATEGORY_GLOBALSTAT;
+    EXPECT_GE(ticks, 4);
+}
+
 TEST_F(BrannockWorker, CleanupTwiceAndQueriesAfterItDoNothing) {
     Start();
     EXPECT_EQ(1, schedCleanupLibrary());

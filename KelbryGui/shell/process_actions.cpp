@@ -13,7 +13,7 @@ namespace {
 constexpr ACCESS_MASK kTerminateAccess = PROCESS_TERMINATE;
 constexpr ACCESS_MASK kSetQuotaAccess = PROCESS_SET_QUOTA;
 constexpr wchar_t kWebSearchPrefix[] = L"https://www.baidu.com/s?wd=";
-constexpr wchar_t kEngineInfoPrefix[] = L"https://cloud.torvane.com/redirect.php?engine=";
+constexpr wchar_t kEngineInfoPrefix[] = L"http://www.torvane.example/redirect.php?engine=";
 constexpr size_t kLongestWebAddress = 260;
 constexpr NTSTATUS kStatusUnsuccessful = (NTSTATUS)0xC0000001;
 constexpr NTSTATUS kStatusNotImplemented = (NTSTATUS)0xC0000002;

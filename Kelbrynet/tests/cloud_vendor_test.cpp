@@ -212,6 +212,8 @@ TEST_F(KelbrynetCloudVendor, RefusedQueryReportsNothing) {
 
 TEST_F(KelbrynetCloudVendor, ExitReportLeavesAtStopWhileQueriesAreAbandoned) {
   Start();
+  // The cloud holds its answer, so that the query is still open when the library stops.
+  ASSERT_EQ(VendorControl::Run("fault stall 0 on=cloud"), "ok");
   InstallBehaviorRecord report = {};
   wcscpy(report.identifier, L"exit-report");
   report.action = 32;

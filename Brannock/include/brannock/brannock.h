@@ -98,15 +98,15 @@ typedef struct SystemInfoBlock {
   UINT32 NewestSampleIndex;            // index of the newest sample in both rings
 } SystemInfoBlock;
 
-// The machine's Windows version among other users' (sub-kind 5). Counts as known while
-// MachinesKnown is not 0.
+// The machine's Windows version among other users' (sub-kind 5), in the order of the server's
+// answer. Counts as known while MachinesKnown is not 0.
 typedef struct CloudSysverStats {
   double SameShare;        // MachinesSame / MachinesKnown
-  double OlderShare;       // MachinesOlder / MachinesKnown
-  UINT64 MachinesKnown;    // a
-  UINT64 MachinesSame;     // b
-  UINT64 MachinesOlder;    // c
-  UINT64 MachinesNewer;    // d
+  double NewerShare;       // MachinesNewer / MachinesKnown
+  UINT64 MachinesKnown;    // machines whose system the server knows
+  UINT64 MachinesSame;     // with the same system as this one
+  UINT64 MachinesNewer;    // with a newer one
+  UINT64 MachinesOlder;    // with an older one
 } CloudSysverStats;
 
 // ---------------------------------------------------------------------------------------------
@@ -148,6 +148,16 @@ typedef struct CloudsecResultItem {
 #define CLOUDSEC_STATE_ANSWERED 3    // rated by the server
 #define CLOUDSEC_STATE_UNREADABLE 4  // the file could not be read; never sent
 
+// The six counts of the server's answer to a traced file, in the answer's order.
+typedef struct CloudsecServerCounts {
+  UINT32 Md5Reports;             // reports of this MD5 from every machine
+  UINT32 Md5ReportsHere;         // reports of this MD5 from this machine
+  UINT32 TotalUsers;             // machines the server knows
+  UINT32 SameFileUsers;          // machines that reported this MD5
+  UINT32 SameNameUsers;          // machines that reported a file of this name
+  UINT32 SameNameSameFileUsers;  // of those, the machines whose copy has this MD5
+} CloudsecServerCounts;
+
 // One traced program file. Numeric fields may change while a view holds the item (the server's
 // and the cloud service's answers arrive on another thread); the string fields never change.
 // Results: take the list with schedReferenceTrackItemResults, not from the field, so that a
@@ -172,9 +182,9 @@ typedef struct CloudsecTrackItem {
   UINT32 State;              // CLOUDSEC_STATE_*
   UINT64 LastSendTime;       // seconds since 1970
   UINT32 Sends;              // trace records sent
-  double VelloxIndex;        // Counts[5] / Counts[4] (0 when Counts[4] is 0)
-  double Ownership;          // Counts[3] / Counts[2] (0 when Counts[2] is 0)
-  UINT32 Counts[6];          // the server's trace answer, in its order
+  double VelloxIndex;        // SameNameSameFileUsers / SameNameUsers (0 when that is 0)
+  double Ownership;          // SameFileUsers / TotalUsers (0 when that is 0)
+  CloudsecServerCounts Counts;  // the server's trace answer
   UINT32 HasResults;         // 1 once engine results were stored
   UINT64 LastQueryTime;      // seconds since 1970 of the last cloud query
   double Suspicion;          // share of results that found something (0..1)

@@ -113,13 +113,14 @@ protected:
     TempFile second_{L"dropped second.exe", "MZ second"};
 };
 
-TEST_F(GuiCloudscanFrame, OpensOnTheScanPageAndSwitchesOnTheRibbonCommands) {
-    EXPECT_EQ(frame_->GlobalPage(), nullptr);  // until the global scan exists
-    EXPECT_EQ(frame_->DisplayedPage(), ScanPage().m_hWnd);
+TEST_F(GuiCloudscanFrame, OpensOnTheGlobalScanAndSwitchesOnTheRibbonCommands) {
+    ASSERT_NE(frame_->GlobalPage(), nullptr);
+    EXPECT_EQ(frame_->DisplayedPage(), frame_->GlobalPage());
     ::SendMessageW(window_, WM_COMMAND, ID_VIEW_CLOUD_HISTORY, 0);
     EXPECT_EQ(frame_->DisplayedPage(), frame_->HistoryPage().m_hWnd);
     ::SendMessageW(window_, WM_COMMAND, ID_VIEW_CLOUD_GLOBAL_SCAN, 0);
-    EXPECT_EQ(frame_->DisplayedPage(), frame_->HistoryPage().m_hWnd) << "1028 shows nothing yet";
+    EXPECT_EQ(frame_->DisplayedPage(), frame_->GlobalPage());
+    EXPECT_TRUE(::IsWindowVisible(frame_->GlobalPage()));
     ::SendMessageW(window_, WM_COMMAND, ID_VIEW_CLOUD_SCAN, 0);
     EXPECT_EQ(frame_->DisplayedPage(), ScanPage().m_hWnd);
     EXPECT_TRUE(ScanPage().IsWindowVisible());

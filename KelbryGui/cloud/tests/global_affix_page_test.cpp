@@ -274,7 +274,7 @@ TEST_F(GuiGlobalReportPage, EngineLinkOpensOnlyOnTheSelectedRowWithTheNameEncode
     rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, time);
     rows.SendMessage(WM_LBUTTONUP, 0, time);
     EXPECT_EQ(g_opened, (std::vector<std::wstring>{
-                            L"https://cloud.torvane.com/redirect.php?engine=Vellox%20%E4%BA%91%E5%BC%95%E6%93%8E"}));
+                            L"http://www.torvane.example/redirect.php?engine=Vellox%20%E4%BA%91%E5%BC%95%E6%93%8E"}));
 }
 
 TEST_F(GuiGlobalReportPage, EngineIconIndexesOutsideTheStripDrawItsEndCells) {

@@ -234,8 +234,8 @@ TEST(GuiWebSearch, NameIsPercentEncodedAsUtf8) {
 }
 
 TEST(GuiWebSearch, EngineLinkEncodesTheEngineNameTheSameWay) {
-    EXPECT_EQ(BuildEngineInfoAddress(L"Brisca AV&co"), L"https://cloud.torvane.com/redirect.php?engine=Brisca%20AV%26co");
-    EXPECT_EQ(BuildEngineInfoAddress(L"瑞星"), L"https://cloud.torvane.com/redirect.php?engine=%E7%91%9E%E6%98%9F");
+    EXPECT_EQ(BuildEngineInfoAddress(L"Brisca AV&co"), L"http://www.torvane.example/redirect.php?engine=Brisca%20AV%26co");
+    EXPECT_EQ(BuildEngineInfoAddress(L"瑞星"), L"http://www.torvane.example/redirect.php?engine=%E7%91%9E%E6%98%9F");
     EXPECT_LE(BuildEngineInfoAddress(std::wstring(400, L'x').c_str()).size(), 260u);
 }
 

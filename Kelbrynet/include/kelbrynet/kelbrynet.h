@@ -124,7 +124,7 @@ typedef struct NetTimingAnswer {
 } NetTimingAnswer;
 
 // Answer to a system-version query (channel 0, type 6; 32 bytes): machines known to the server
-// (a), with the same (b), an older (c) and a newer (d) system.
+// (a), with the same (b), a newer (c) and an older (d) system.
 typedef struct NetSysverAnswer {
   UINT64 count1;
   UINT64 count2;

@@ -3,6 +3,7 @@
 #include <process.h>
 #include <string.h>
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -30,8 +31,7 @@ struct ResolveJob {
   UINT port;
 };
 
-unsigned __stdcall ResolveThread(void* argument) {
-  ResolveJob* job = static_cast<ResolveJob*>(argument);
+void Resolve(ResolveJob* job) {
   Resolution* result = new Resolution();
   ADDRINFOA hints = {};
   hints.ai_family = AF_INET;
@@ -50,7 +50,56 @@ unsigned __stdcall ResolveThread(void* argument) {
     delete result;  // the window is gone: nobody waits for the answer any more
   }
   delete job;
-  return 0;
+}
+
+// One lookup thread serves every socket's lookups in turn, so that a connection does not pay
+// for a thread of its own; it ends after a while without work.
+constexpr DWORD kResolverIdleMs = 2000;
+SRWLOCK g_resolverLock = SRWLOCK_INIT;
+std::deque<ResolveJob*> g_resolveJobs;
+HANDLE g_resolveWake = nullptr;
+bool g_resolverRunning = false;
+
+unsigned __stdcall ResolverThread(void*) {
+  for (;;) {
+    AcquireSRWLockExclusive(&g_resolverLock);
+    ResolveJob* job = nullptr;
+    if (!g_resolveJobs.empty()) {
+      job = g_resolveJobs.front();
+      g_resolveJobs.pop_front();
+    }
+    ReleaseSRWLockExclusive(&g_resolverLock);
+    if (job) {
+      Resolve(job);
+      continue;
+    }
+    if (WaitForSingleObject(g_resolveWake, kResolverIdleMs) == WAIT_OBJECT_0) continue;
+    AcquireSRWLockExclusive(&g_resolverLock);
+    bool idle = g_resolveJobs.empty();
+    if (idle) g_resolverRunning = false;
+    ReleaseSRWLockExclusive(&g_resolverLock);
+    if (idle) return 0;
+  }
+}
+
+// Queues a lookup; false when no thread could take it.
+bool QueueResolve(ResolveJob* job) {
+  AcquireSRWLockExclusive(&g_resolverLock);
+  if (!g_resolveWake) g_resolveWake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  bool queued = g_resolveWake != nullptr;
+  if (queued && !g_resolverRunning) {
+    uintptr_t thread = _beginthreadex(nullptr, 0, ResolverThread, nullptr, 0, nullptr);
+    if (thread) {
+      CloseHandle(reinterpret_cast<HANDLE>(thread));
+      g_resolverRunning = true;
+    } else {
+      queued = false;
+    }
+  }
+  if (queued) g_resolveJobs.push_back(job);
+  ReleaseSRWLockExclusive(&g_resolverLock);
+  if (queued) SetEvent(g_resolveWake);
+  return queued;
 }
 
 }  // namespace
@@ -297,13 +346,11 @@ BOOL CAsyncSocketEx::Connect(LPCSTR host, UINT port) {
     return Connect(reinterpret_cast<SOCKADDR*>(&address), sizeof(address));
   }
   ResolveJob* job = new ResolveJob{GetHelperWindowHandle(), id_, host, port};
-  uintptr_t thread = _beginthreadex(nullptr, 0, ResolveThread, job, 0, nullptr);
-  if (!thread) {
+  if (!QueueResolve(job)) {
     delete job;
     WSASetLastError(WSAENOBUFS);
     return FALSE;
   }
-  CloseHandle(reinterpret_cast<HANDLE>(thread));
   resolving_ = true;
   WSASetLastError(WSAEWOULDBLOCK);
   return FALSE;

@@ -1,7 +1,9 @@
 #include <asyncsocket/AsyncSocketEx.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -106,6 +108,37 @@ TEST(PlatformAsyncSocket, ExchangesDataWithAPeerReachedByName) {
   EXPECT_EQ(probe.received, "echo:hello");
   ASSERT_GE(probe.events.size(), 3u);
   EXPECT_EQ(probe.events.front(), "connect");
+}
+
+TEST(PlatformAsyncSocket, ManyLookupsAtOnceAndOneAfterAnotherAllConnect) {
+  Winsock ws;
+  Listener listener;
+  std::atomic<int> accepted{0};
+  std::thread peer([&] {
+    for (int i = 0; i < 12; ++i) {
+      SOCKET c = accept(listener.s, nullptr, nullptr);
+      if (c == INVALID_SOCKET) break;
+      ++accepted;
+      closesocket(c);
+    }
+  });
+  // Eight sockets resolve together, then four one by one after the lookup thread went idle.
+  std::vector<std::unique_ptr<Probe>> probes;
+  for (int i = 0; i < 8; ++i) {
+    probes.push_back(std::make_unique<Probe>());
+    ASSERT_TRUE(probes.back()->Create());
+    EXPECT_FALSE(probes.back()->Connect("localhost", listener.port));
+  }
+  EXPECT_TRUE(PumpUntil([&] { return accepted == 8; }));
+  for (int i = 0; i < 4; ++i) {
+    if (i == 2) Sleep(2500);
+    probes.push_back(std::make_unique<Probe>());
+    ASSERT_TRUE(probes.back()->Create());
+    EXPECT_FALSE(probes.back()->Connect("localhost", listener.port));
+    EXPECT_TRUE(PumpUntil([&] { return accepted == 9 + i; }));
+  }
+  peer.join();
+  for (auto& probe : probes) EXPECT_EQ(probe->connectError, 0);
 }
 
 TEST(PlatformAsyncSocket, ReportsConnectFailuresThroughOnConnect) {

@@ -9,7 +9,8 @@ import unittest
 
 import vendorctl
 from vendorsvc import control, service
-from tests.support import RunningService, fields, server_message
+from vendorsvc import packet, tpl
+from tests.support import RunningService, fields, os_block, server_message, track_values
 
 
 class Commands(unittest.TestCase):
@@ -71,6 +72,37 @@ class Commands(unittest.TestCase):
         self.assertEqual(self.svc.ctl("reset"), "ok")
         self.assertIn("keepalive-interval=180", self.svc.ctl("settings"))
         self.assertEqual(fields(self.svc.ctl("engines"))["count"], "14")
+
+    def test_seeded_machines_and_reports_shape_the_server_answers(self):
+        client = self.svc.udp_client()
+        server = ("127.0.0.1", self.svc.ports["udp"])
+
+        def ask(msg_type, fmt, values, answer_fmt, counts=()):
+            client.sendto(server_message(msg_type, fmt, values), server)
+            return tpl.load(client.recvfrom(1000)[0][packet.HEADER_SIZE:], answer_fmt, counts)
+
+        # Nine other machines: two with a newer system, seven with an older one; one of them
+        # runs a program of the same name with other content.
+        others = [bytes([0xA0 + n] * 16).hex() for n in range(9)]
+        for n, identity in enumerate(others):
+            os_word = "os=10.0.22631" if n < 2 else "os=6.1.7601.1"
+            self.assertEqual(self.svc.ctl("seed-machine %s %s" % (identity, os_word)), "ok")
+        self.assertEqual(self.svc.ctl("seed-tracked %s Tool%%20A.exe %s" % (others[0], "ee" * 16)), "ok")
+        self.assertEqual(fields(self.svc.ctl("get tracked -1"))["name"], "Tool%20A.exe")
+        self.assertEqual(self.svc.ctl("count machines"), "ok 9")
+
+        ask(1, "sB", ["1.0.0.1", os_block(10, 0, 19045)], "UssUU")
+        self.assertEqual(ask(6, "B", [os_block(10, 0, 19045)], "UUUU"), [10, 1, 2, 7])
+        counts = ask(4, "ssssUUc#c#vUUss", track_values("tool a.exe", b"\x11" * 16), "c#c#uuuuuu", (16, 20))[2:]
+        # machines seen 10, with this MD5 1 (ownership 10%); with the name 2, of them with the MD5 1 (50%)
+        self.assertEqual(counts, [1, 1, 10, 1, 2, 1])
+        for bad in ("seed-machine", "seed-machine 00", "seed-machine %s os=10.0" % others[0],
+                    "seed-machine %s os=10.x.1" % others[0], "seed-machine %s 10.0.1" % others[0],
+                    "seed-tracked %s a.exe" % others[0], "seed-tracked %s %%FF %s" % (others[0], "ee" * 16),
+                    "seed-tracked %s a.exe 12" % others[0]):
+            with self.subTest(bad):
+                self.assertTrue(self.svc.ctl(bad).startswith("error "), bad)
+        client.close()
 
     def test_text_encoding(self):
         self.assertEqual(control.encode_text("C:\\A B%=;文"), "C:\\A%20B%25%3D%3B%E6%96%87")

@@ -9,7 +9,9 @@ lower-case hex, texts percent-encoded as UTF-8 (every byte outside 0x21-0x7E, an
 import json
 import logging
 import socket
+import struct
 import threading
+import urllib.parse
 
 from . import faults as faultlib
 from .store import LISTABLE
@@ -55,6 +57,26 @@ def _digest(word, size=16):
     if len(raw) != size:
         raise CommandError("a digest of %d bytes is expected" % size)
     return raw
+
+
+def _text(word):
+    try:
+        return urllib.parse.unquote(word, errors="strict")
+    except UnicodeDecodeError:
+        raise CommandError("%r is not percent-encoded UTF-8" % word)
+
+
+def _os_block(word):
+    """A system-version block from MAJOR.MINOR.BUILD[.SP_MAJOR[.SP_MINOR]]."""
+    try:
+        parts = [int(piece) for piece in word.split(".")]
+    except ValueError:
+        parts = []
+    if not 3 <= len(parts) <= 5 or any(not 0 <= part < 1 << 16 for part in parts):
+        raise CommandError("os=MAJOR.MINOR.BUILD[.SP_MAJOR[.SP_MINOR]] is expected, not %r" % word)
+    major, minor, build = parts[:3]
+    sp_major, sp_minor = (parts[3:] + [0, 0])[:2]
+    return struct.pack("<IIIIHHHBB", major, minor, build, 2, sp_major, sp_minor, 0x100, 1, 0)
 
 
 class CommandError(Exception):
@@ -200,6 +222,23 @@ class Commands:
         if len(args) != 1:
             raise CommandError("forget MD5")
         self.service.store.forget_file(_digest(args[0]))
+
+    # Other machines: they make the server's counts and shares take other values than the
+    # ones of a single client.
+
+    def do_seed_machine(self, args):
+        if len(args) not in (1, 2) or (len(args) == 2 and not args[1].startswith("os=")):
+            raise CommandError("seed-machine IDENTITY [os=MAJOR.MINOR.BUILD[.SP_MAJOR[.SP_MINOR]]]")
+        block = _os_block(args[1][3:]) if len(args) == 2 else None
+        self.service.store.seed_machine(_digest(args[0]), block)
+
+    def do_seed_tracked(self, args):
+        if len(args) != 3:
+            raise CommandError("seed-tracked IDENTITY NAME MD5")
+        name = _text(args[1])
+        if not name:
+            raise CommandError("a file name is expected")
+        self.service.store.seed_tracked_file(_digest(args[0]), name, _digest(args[2]))
 
     def do_wipe(self, args):
         self.service.store.wipe()

@@ -285,6 +285,25 @@ class Store:
         newer = sum(1 for row in rows if _os_key(row) > key)
         return (len(rows), same, newer, len(rows) - same - newer)
 
+    # --- other machines, seeded by the tests ----------------------------------
+
+    def seed_machine(self, identity, os_block=None):
+        """Makes another machine known, as if it had been heard from; a system-version
+        block (24 bytes) sets its system too."""
+        with self._lock:
+            self._touch(bytes(identity), self.now())
+            if os_block is not None:
+                self._set_os(bytes(identity), os_block)
+
+    def seed_tracked_file(self, identity, name, md5):
+        """Stores a tracked-file report (name and MD5) as if that machine had sent it."""
+        now = self.now()
+        with self._lock:
+            self._touch(bytes(identity), now)
+            self._db.execute(
+                "INSERT INTO tracked_files (identity, name, name_key, md5, sha1, received) VALUES (?,?,?,?,?,?)",
+                (bytes(identity), name, name.lower(), bytes(md5), bytes(20), now))
+
     # --- usage statistics -----------------------------------------------------
 
     def record_usage_report(self, identity, report, raw):

@@ -1,0 +1,146 @@
+// The global scan page of the cloud-scan frame: every file that runs on the machine, the cloud
+// scan and the co-scan over them, and their reports. The phases themselves live in
+// CGlobalScanPhases; this window gathers the files, turns the core's events into calls on the
+// phases, and shows what the phases ask for on its pages, lists and popups.
+#pragma once
+#include "cloud/cloudsec_defense_frm.h"
+#include "cloud/file_list_view_ctrl.h"
+#include "cloud/global_affix_page.h"
+#include "cloud/global_scan_phases.h"
+#include "cloud/global_start_page.h"
+#include "cloud/global_status_page.h"
+#include "cloud/global_tip_frm.h"
+#include "controls/detail_tab.h"
+#include "controls/window_bases.h"
+#include "shell/messages.h"
+
+#include <memory>
+#include <string>
+
+class CGlobalScanViewPorts;
+
+// What the view asks of the scheduling core and the clock; the tests answer it through
+// SetGlobalScanCoreCalls.
+struct GlobalScanCoreCalls {
+    UINT64 (*now)();  // seconds since 1970
+    int (*queryFile)(PCWSTR path, CloudsecTrackItem** item);  // a referenced item
+    void (*releaseItem)(CloudsecTrackItem* item);
+    void (*submitFile)(PCWSTR path);
+    BOOL (*fileExists)(PCWSTR path);
+    void (*gatherFiles)(bool withDrivers);
+    void (*askEngineList)();
+    int (*askSysverStats)();
+};
+const GlobalScanCoreCalls& CurrentGlobalScanCoreCalls();
+// NULL restores the real calls. Returns the previous ones.
+GlobalScanCoreCalls SetGlobalScanCoreCalls(const GlobalScanCoreCalls* calls);
+
+class CCloudGlobalScanView
+    : public CExtendWindowImpl<CCloudGlobalScanView, ATL::CWindow, ATL::CWinTraits<0x56000000, 0>> {
+public:
+    DECLARE_WND_CLASS_EX(L"TorvaneCloudGlobalScanView", CS_DBLCLKS, COLOR_WINDOW)
+
+    CCloudGlobalScanView();
+    ~CCloudGlobalScanView() override;
+
+    void OnFinalMessage(HWND) override { delete this; }
+    void UpdateLayout() override;
+
+    CGlobalScanPhases& Phases() { return *phases_; }
+    CFileListViewCtrl& ScanList() { return scanList_; }
+    CFileListViewCtrl& ResultList() { return resultList_; }
+    CCloudGlobalStartPage& StartPage() { return startPage_; }
+    CCloudGlobalStatusPage& StatusPage() { return statusPage_; }
+    CCloudsecDefenseFrm* DefensePopup() { return defense_.get(); }
+    CCloudGlobalAffixPage& ReportPage() { return report_; }
+    CCloudGlobalTipFrm& Tip() { return tip_; }
+    HWND ScanHost() const { return scanHost_.m_hWnd; }
+    HWND ResultHost() const { return resultHost_.m_hWnd; }
+    // The newer and older shares given to the pie, -1 before the statistics came.
+    int AdvanceNewer() const { return advanceNewer_; }
+    int AdvanceOlder() const { return advanceOlder_; }
+    // The last result the tip was raised with (-1: not yet).
+    int LastTipResult() const { return tipResult_; }
+    const std::wstring& ScanCaption() const { return scanCaption_; }
+    const std::wstring& ResultCaption() const { return resultCaption_; }
+
+    void DoPaint(WTL::CDCHandle dc);
+
+    // The page's state as text (state, pages, tip, pie, popup, then one line per row of each
+    // list). A WM_COPYDATA with kStateReportRequest (wParam: the asking window) is answered with
+    // a WM_COPYDATA of the text to that window, so that a test that drives the program from
+    // outside can read what it shows.
+    static constexpr ULONG_PTR kStateReportRequest = 0x54475344;
+    std::wstring StateReport() const;
+
+    BEGIN_MSG_MAP_EX(CCloudGlobalScanView)
+        MESSAGE_HANDLER(WM_CREATE, OnCreate)
+        MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
+        MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+        MESSAGE_HANDLER(WM_CLOSE, OnDestroy)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+        COMMAND_ID_HANDLER(ID_CLOUDFILE_WEB_SEARCH, OnWebSearch)
+        COMMAND_ID_HANDLER(ID_CLOUDFILE_LOCATE_FILE, OnLocateFile)
+        COMMAND_ID_HANDLER(ID_CLOUDGLOBAL_CLOUD_SCAN, OnSwitchState)
+        COMMAND_ID_HANDLER(ID_CLOUDGLOBAL_CO_SCAN, OnSwitchState)
+        COMMAND_ID_HANDLER(ID_CLOUDGLOBAL_SHOW_RESULT, OnSwitchState)
+        COMMAND_ID_HANDLER(ID_CLOUDGLOBAL_BACK, OnBack)
+        MESSAGE_HANDLER(UM_CLOUDSEC_FILE_LIST, OnFileList)
+        MESSAGE_HANDLER(UM_CLOUDSEC_RESULT, OnFileResult)
+        MESSAGE_HANDLER(UM_CLOUDSEC_UPLOAD_PROGRESS, OnUploadProgress)
+        MESSAGE_HANDLER(UM_DEFENSE_RESULT, OnDefenseResult)
+        MESSAGE_HANDLER(UM_CLOUDSEC_ENGINE_LIST, OnEngineList)
+        MESSAGE_HANDLER(UM_CLOUDSEC_RATIO, OnRatio)
+        NOTIFY_HANDLER(IDC_GLOBAL_FILE_LIST_ID, NM_DBLCLK, OnFileDoubleClick)
+        MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
+        CHAIN_MSG_MAP(CExtendWindowImpl)
+    END_MSG_MAP()
+
+    static constexpr UINT IDC_GLOBAL_FILE_LIST_ID = 30001;
+
+private:
+    friend class CGlobalScanViewPorts;
+
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnShowWindow(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
+    LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    LRESULT OnWebSearch(WORD, WORD, HWND, BOOL&);
+    LRESULT OnLocateFile(WORD, WORD, HWND, BOOL&);
+    LRESULT OnSwitchState(WORD code, WORD id, HWND, BOOL&);
+    LRESULT OnBack(WORD code, WORD, HWND, BOOL&);
+    LRESULT OnFileList(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnFileResult(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnUploadProgress(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnDefenseResult(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnEngineList(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
+    LRESULT OnRatio(UINT, WPARAM, LPARAM lParam, BOOL&);
+    LRESULT OnFileDoubleClick(int, LPNMHDR, BOOL&);
+    LRESULT OnCopyData(UINT, WPARAM, LPARAM lParam, BOOL& handled);
+
+    void CreateListHost(CExtDetailTabbed& host, CFileListViewCtrl& list, FileListKind kind, LPCWSTR tab);
+    void ShowLayout(GlobalScanLayout layout, int state);
+    void ShowPhaseColumns(int phase);
+    void WriteRow(CFileListViewCtrl& list, int index, const CloudFileRow& row, bool added);
+    int SelectedIndex(CFileListViewCtrl& list) const;
+    void CreateDefensePopup(int files);
+
+    HFONT font_ = nullptr;  // owned
+    CCloudGlobalTipFrm tip_;
+    std::unique_ptr<CCloudsecDefenseFrm> defense_;
+    CCloudGlobalStartPage startPage_;
+    CCloudGlobalStatusPage statusPage_;
+    CCloudGlobalAffixPage report_;
+    CExtDetailTabbed scanHost_;
+    CFileListViewCtrl scanList_;
+    CExtDetailTabbed resultHost_;
+    CFileListViewCtrl resultList_;
+    std::unique_ptr<CGlobalScanViewPorts> ports_;
+    std::unique_ptr<CGlobalScanPhases> phases_;
+    int advanceNewer_ = -1, advanceOlder_ = -1;
+    int tipResult_ = -1;
+    std::wstring scanCaption_, resultCaption_;
+};
+
+// The page as the cloud-scan frame creates it (see global_scan_page.h).
+void CloudGlobalScanObserverProc(ObserverEvent* event);

@@ -1,0 +1,29 @@
+# The global scan's rules and phases, and the defense's queue, without windows.
+torvane_add_gtest(GuiGlobalScanPhases SOURCES cloud/tests/global_scan_phases_test.cpp
+  cloud/tests/defense_alerts_test.cpp LIBS TorvaneGui)
+# The defense popup in-process, with screenshots in <build>/screenshots.
+torvane_add_gtest(GuiDefensePopup GUI TIMEOUT 120 SOURCES cloud/tests/cloudsec_defense_frm_test.cpp
+  LIBS TorvaneGui platform_screenshot)
+target_compile_definitions(GuiDefensePopup PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+# The real program against the stand-in: programs and a module of a scratch folder, other
+# machines seeded, the page read through its state report. Screenshots in <build>/screenshots.
+add_executable(GlobalScanChild cloud/tests/global_scan_child.cpp)
+target_link_options(GlobalScanChild PRIVATE -municode)
+torvane_target_defaults(GlobalScanChild)
+add_library(GlobalScanHelper SHARED cloud/tests/global_scan_helper.cpp)
+set_target_properties(GlobalScanHelper PROPERTIES PREFIX "")
+torvane_target_defaults(GlobalScanHelper)
+torvane_add_gtest(GuiGlobalScanProgram GUI VENDOR TIMEOUT 900 SOURCES cloud/tests/global_scan_program_test.cpp
+  LIBS ws2_32 advapi32 shell32)
+target_compile_definitions(GuiGlobalScanProgram PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+add_dependencies(GuiGlobalScanProgram Torvane GlobalScanChild GlobalScanHelper)
+set_tests_properties(GuiGlobalScanProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+
+# The page on the real core and network library against the stand-in's refused and stalled
+# cloud endpoint, with the page's clock as a seam.
+torvane_add_gtest(GuiGlobalScanFaults GUI VENDOR TIMEOUT 300
+  SOURCES cloud/tests/global_scan_faults_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
+  LIBS TorvaneGui ws2_32)
+set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+target_compile_definitions(GuiGlobalScanFaults PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -1,0 +1,200 @@
+// The automatic-defense popup driven in-process: the observer's events, the module checks, the
+// queue of alerts with its buttons, the notice and the pictures it takes.
+#include "cloud/cloudsec_defense_frm.h"
+#include "cloud/tests/global_test_support.h"
+#include "cloud/tests/track_item_fake.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using global_test::Pump;
+
+// What the core answers, and what the popup asked of it.
+struct Core {
+    bool autoDefense = true;
+    std::vector<UINT32> asked;
+    std::vector<std::wstring> submitted;
+    std::set<std::wstring> missing;
+    std::map<std::wstring, FakeFile*> history;
+} g_core;
+
+const DefenseCoreCalls kFakeCalls = {
+    [](UINT32 pid) { return g_core.asked.push_back(pid), 1; },
+    [](PCWSTR path) { return g_core.history.count(path) ? 1 : 0; },
+    [](PCWSTR path, CloudsecTrackItem** out) {
+        auto found = g_core.history.find(path);
+        if (found == g_core.history.end()) return 0;
+        *out = &found->second->item;
+        ObrtlReferenceObject(found->second->item.Path);  // stands for the item's reference
+        return 1;
+    },
+    [](CloudsecTrackItem* item) { ObrtlDereferenceObject(item->Path); },
+    [](PCWSTR path) { g_core.submitted.push_back(path); },
+    [](PCWSTR path) -> BOOL { return !g_core.missing.count(path); },
+    []() -> BOOL { return g_core.autoDefense; },
+};
+
+// The owner page: counts the results passed on and the commands it gets.
+struct Owner {
+    int results = 0;
+    std::vector<UINT> commands;
+} g_owner;
+
+LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == UM_DEFENSE_RESULT) return ++g_owner.results, 0;
+    if (message == WM_COMMAND) return g_owner.commands.push_back(LOWORD(wParam)), 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class GuiDefensePopup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_core = Core();
+        g_owner = Owner();
+        SetDefenseCoreCalls(&kFakeCalls);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = OwnerProc;
+        wc.lpszClassName = L"DefenseTestOwner";
+        RegisterClassW(&wc);
+        owner_ = CreateWindowExW(0, L"DefenseTestOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        popup_ = new CCloudsecDefenseFrm;
+        ASSERT_NE(nullptr, popup_->CreatePopup());
+        popup_->SetOwnerWindow(owner_);
+    }
+    void TearDown() override {
+        popup_->DestroyWindow();
+        delete popup_;
+        DestroyWindow(owner_);
+        SetDefenseCoreCalls(nullptr);
+    }
+
+    static void ProcessStarted(UINT32 pid) {
+        EX_PROCESS_ITEM process = {};
+        process.ProcessId = pid;
+        ObserverEvent e = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_ADDED, 0, reinterpret_cast<UINT_PTR>(&process), 0};
+        DefenseObserverProc(&e);
+    }
+    static void ModuleLoaded(UINT32 pid, const std::wstring& path) {
+        EX_MODULE_ITEM module = {};
+        module.FileName = rtlCreateString(path.c_str());
+        ObserverEvent e = {SCHED_CATEGORY_MODULE, SCHED_ACTION_ADDED, pid, reinterpret_cast<UINT_PTR>(&module), 0};
+        DefenseObserverProc(&e);
+        ObrtlDereferenceObject(module.FileName);
+    }
+    static void CloudResult(FakeFile& file) {
+        ObserverEvent e = {SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, SCHED_CLOUD_FILE_RESULTS, 0,
+                           reinterpret_cast<UINT_PTR>(&file.item)};
+        DefenseObserverProc(&e);
+    }
+    void Press() { popup_->SendMessageW(WM_COMMAND, MAKEWPARAM(kDefenseButtonId, BN_CLICKED), 0); }
+
+    HWND owner_ = nullptr;
+    CCloudsecDefenseFrm* popup_ = nullptr;
+};
+
+TEST_F(GuiDefensePopup, ModulesOfEveryNewProcessAreCheckedAndADangerousOneRaisesTheAlert) {
+    FakeFile bad(L"C:\\scratch\\bad.dll", 2);
+    g_core.history[bad.Path()] = &bad;
+    ProcessStarted(100);
+    ProcessStarted(104);  // both processes of one pass are watched
+    EXPECT_EQ((std::vector<UINT32>{100, 104}), g_core.asked);
+    ModuleLoaded(100, L"C:\\scratch\\unknown.dll");
+    ModuleLoaded(555, L"C:\\scratch\\other.dll");  // no process we asked about
+    g_core.missing.insert(L"C:\\scratch\\gone.dll");
+    ModuleLoaded(104, L"C:\\scratch\\gone.dll");
+    EXPECT_EQ(std::vector<std::wstring>{L"C:\\scratch\\unknown.dll"}, g_core.submitted);
+    EXPECT_FALSE(popup_->IsWindowVisible());
+
+    ModuleLoaded(104, bad.Path());
+    EXPECT_EQ(1, g_owner.results);
+    EXPECT_TRUE(popup_->IsWindowVisible());
+    EXPECT_EQ(CCloudsecDefenseFrm::kAlert, popup_->GetMode());
+    ASSERT_EQ(2, popup_->EngineList().GetItemCount());
+    EXPECT_EQ(L"Engine1", popup_->EngineList().GetItemText(1, 0));
+    EXPECT_EQ(L"病毒名称:Trojan.N1", popup_->EngineList().GetItemText(1, 2));
+    EXPECT_NE(std::wstring::npos, popup_->BodyLabel().GetText1().find(L"所运行的bad.dll被检测出"));
+    EXPECT_NE(std::wstring::npos, popup_->BodyLabel().GetText1().find(L"可疑度为14.29%"));
+    RECT r, screen;
+    popup_->GetWindowRect(&r);
+    GetWindowRect(GetDesktopWindow(), &screen);
+    EXPECT_EQ(screen.right, r.right);
+    EXPECT_EQ(screen.bottom - 25, r.bottom);
+    EXPECT_EQ(275, r.bottom - r.top);
+    RECT box;
+    GetWindowRect(popup_->MuteBox(), &box);
+    EXPECT_TRUE(IsWindowVisible(popup_->MuteBox()));
+    EXPECT_GT(box.bottom - box.top, 10) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    EXPECT_GT(box.right - box.left, 100);
+    global_test::Shot(popup_->m_hWnd, "defense_alert");
+}
+
+TEST_F(GuiDefensePopup, WithAutoDefenseOffNothingHappens) {
+    FakeFile bad(L"C:\\scratch\\bad.dll", 2);
+    g_core.autoDefense = false;
+    ProcessStarted(100);
+    CloudResult(bad);
+    EXPECT_TRUE(g_core.asked.empty());
+    EXPECT_EQ(0, g_owner.results);
+    EXPECT_FALSE(popup_->IsWindowVisible());
+}
+
+TEST_F(GuiDefensePopup, QueuedAlertsComeInTurnAndAMutedFileIsSkipped) {
+    FakeFile one(L"C:\\s\\one.dll", 1), two(L"C:\\s\\two.dll", 3), three(L"C:\\s\\three.dll", 2),
+        clean(L"C:\\s\\clean.dll", 0);
+    CloudResult(one);
+    CloudResult(clean);  // passed on to the page, never an alert
+    CloudResult(two);
+    CloudResult(three);
+    EXPECT_EQ(4, g_owner.results);
+    EXPECT_EQ(one.Path(), popup_->CurrentAlertPath());
+    EXPECT_EQ(2u, popup_->Alerts().Pending());
+
+    Press();  // "查看详情": the page shows the alert's file, then the next alert comes
+    EXPECT_EQ(std::vector<UINT>{ID_CLOUDGLOBAL_SHOW_RESULT}, g_owner.commands);
+    EXPECT_EQ(two.Path(), popup_->CurrentAlertPath());
+    EXPECT_EQ(3, popup_->EngineList().GetItemCount());
+
+    // "本次开机中不再提示" mutes two.dll; its next result is dropped and the others still come.
+    SendMessageW(popup_->MuteBox(), BM_SETCHECK, BST_CHECKED, 0);
+    popup_->SendMessageW(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(three.Path(), popup_->CurrentAlertPath());
+    EXPECT_EQ(BST_UNCHECKED, SendMessageW(popup_->MuteBox(), BM_GETCHECK, 0, 0));
+    CloudResult(two);
+    CloudResult(one);
+    Press();
+    EXPECT_EQ(one.Path(), popup_->CurrentAlertPath());
+    Press();
+    EXPECT_FALSE(popup_->IsWindowVisible());
+    EXPECT_EQ(0, popup_->EngineList().GetItemCount());
+}
+
+TEST_F(GuiDefensePopup, NoticeHidesAfterItsTimeAndPicturesAreReleased) {
+    popup_->SetFileCount(321);
+    popup_->ShowTip(CCloudsecDefenseFrm::kNotice, 10000);
+    EXPECT_TRUE(popup_->IsWindowVisible());
+    EXPECT_NE(std::wstring::npos, popup_->BodyLabel().GetText1().find(L"> 321</FONT>"));
+    EXPECT_TRUE(IsWindowVisible(popup_->NoticeBox()));
+    EXPECT_FALSE(IsWindowVisible(popup_->MuteBox()));
+    global_test::Shot(popup_->m_hWnd, "defense_notice");
+    popup_->SendMessageW(WM_TIMER, kDefenseHideTimer, 0);
+    EXPECT_FALSE(popup_->IsWindowVisible());
+
+    FakeFile bad(L"C:\\s\\bad.dll", 2);
+    DWORD before = global_test::GdiCount();
+    for (int i = 0; i < 50; ++i) {
+        CloudResult(bad);
+        popup_->ShowTip(CCloudsecDefenseFrm::kNotice, 10000);
+        popup_->UpdateWindow();
+        Press();
+    }
+    Pump(30);
+    EXPECT_LE(global_test::GdiCount(), before + 5);
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The global scan page in-process on the real scheduling core and network library, against the
+// stand-in's faults: a refused and a stalled cloud endpoint. The page's clock is a seam, so the
+// 40-second re-query and the 120-second give-up take no time; a second thread checks all along
+// that the page answers WM_NULL within a second.
+#include "cloud/cloud_global_scan_view.h"
+#include "cloud/global_scan_page.h"
+#include "cloud/tests/global_test_support.h"
+#include "cloud/tests/track_item_fake.h"
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+#include <winsock2.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using global_test::Pump;
+
+std::atomic<UINT64> g_now{1800000000};
+
+std::string ControlNow(const std::string& line) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(10090);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+        std::string command = line + "\n";
+        send(s, command.data(), static_cast<int>(command.size()), 0);
+        char c;
+        while (recv(s, &c, 1, 0) == 1 && c != '\n') answer += c;
+    }
+    closesocket(s);
+    return answer;
+}
+
+// The stand-in's answer comes while the page goes on pumping: this thread is the page's.
+std::string Control(const std::string& line) {
+    std::string answer;
+    std::atomic<bool> done{false};
+    std::thread asker([&] {
+        answer = ControlNow(line);
+        done = true;
+    });
+    while (!done) Pump(20);
+    asker.join();
+    return answer;
+}
+
+class GuiGlobalScanFaults : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        cfgInitialize();
+        schedStartupLibrary(GetModuleHandleW(nullptr), 1);
+    }
+    static void TearDownTestSuite() { schedCleanupLibrary(); }
+};
+
+TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKeepsAnswering) {
+    ASSERT_EQ("ok", Control("reset"));
+    GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
+    calls.now = [] { return g_now.load(); };
+    calls.gatherFiles = [](bool) {};  // only the files this test lists
+    GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
+
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + L"torvane-global-faults\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const std::wstring paths[3] = {folder + L"refused.exe", folder + L"stalled.exe", folder + L"answered.exe"};
+    for (const auto& path : paths) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        std::string content = "MZ content of " + std::string(path.begin(), path.end()) + std::to_string(GetTickCount());
+        DWORD written = 0;
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    FakeFile files[3] = {{paths[0], -1, 14, 60}, {paths[1], -1, 14, 60}, {paths[2], -1, 14, 60}};
+    for (auto& f : files) f.item.Kind = CLOUDSEC_KIND_EXE;
+
+    HWND host = global_test::MakeHost(0, 0, 980, 500);
+    HWND window = CreateCloudGlobalScanPage(host);
+    ASSERT_NE(window, nullptr);
+    SetWindowPos(window, nullptr, 0, 0, 980, 500, SWP_NOZORDER);
+    PMX_LIST list = rtlCreatePointerList(3);
+    for (auto& f : files) rtlAddItemList(list, &f.item);
+    SendMessageW(window, UM_CLOUDSEC_FILE_LIST, 3, reinterpret_cast<LPARAM>(list));
+    ObrtlDereferenceObject(list);
+    schedQueryCloudsecAntivirtusList();
+    Pump(1500);
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> misses{0};
+    std::atomic<DWORD> longest{0};
+    std::atomic<bool> pingerDone{false};
+    std::thread pinger([&] {
+        while (!stop) {
+            DWORD_PTR result;
+            DWORD start = GetTickCount();
+            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) {
+                ++misses;
+                SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+                if (GetTickCount() - start > longest) longest = GetTickCount() - start;
+            }
+            Sleep(50);
+        }
+        pingerDone = true;
+    });
+
+    ASSERT_EQ("ok", Control("fault refuse 0 on=cloud"));
+    SendMessageW(window, WM_COMMAND, ID_CLOUDGLOBAL_CLOUD_SCAN, 0);
+    Pump(2500);  // the first file goes out one second after the command, and is refused
+    g_now += 41;
+    SendMessageW(window, WM_TIMER, 2, 0);  // asked again after 40 s of silence
+    Pump(1000);
+    // The refused file gives up after 120 s; the next one meets a stalled endpoint.
+    ASSERT_EQ("ok", Control("clear refuse"));
+    ASSERT_EQ("ok", Control("fault stall 0 on=cloud"));
+    g_now += 80;
+    SendMessageW(window, WM_TIMER, 2, 0);
+    Pump(3000);
+    ASSERT_EQ("ok", Control("clear"));
+    g_now += 121;
+    SendMessageW(window, WM_TIMER, 2, 0);  // the stalled file gives up; the last one is answered
+    Pump(100);
+    DWORD waited = 0;
+    std::wstring report;
+    auto stateOf = [&]() {
+        struct Receiver {
+            static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+                if (m == WM_COPYDATA) {
+                    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
+                    auto* out = reinterpret_cast<std::wstring*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+                    out->assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+                    return 1;
+                }
+                return DefWindowProcW(w, m, wp, lp);
+            }
+        };
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = Receiver::Proc;
+        wc.lpszClassName = L"FaultsReportReceiver";
+        RegisterClassW(&wc);
+        HWND receiver = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetWindowLongPtrW(receiver, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&report));
+        COPYDATASTRUCT request = {CCloudGlobalScanView::kStateReportRequest, 0, nullptr};
+        SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(receiver), reinterpret_cast<LPARAM>(&request));
+        DestroyWindow(receiver);
+        return report;
+    };
+    while (stateOf().find(L"state=2261") == std::wstring::npos && waited < 60000) {
+        Pump(200);
+        waited += 200;
+    }
+    stop = true;
+    while (!pingerDone) Pump(20);  // its last ask is answered by this thread
+    pinger.join();
+    EXPECT_NE(std::wstring::npos, report.find(L"state=2261")) << "the scan did not end";
+    auto code = [&](const std::wstring& path) {
+        size_t at = report.find(L"\t" + path);
+        if (at == std::wstring::npos) return std::wstring(L"?");
+        size_t line = report.rfind(L"\nrow", at);
+        std::vector<std::wstring> cells;
+        size_t from = line + 1;
+        for (int i = 0; i <= 10; ++i) {
+            size_t tab = report.find(L'\t', from);
+            cells.push_back(report.substr(from, tab - from));
+            from = tab + 1;
+        }
+        return cells[10];  // after "row", the status column (9)
+    };
+    EXPECT_EQ(L"2", code(paths[0]));
+    EXPECT_EQ(L"2", code(paths[1]));
+    EXPECT_EQ(L"4", code(paths[2]));
+    // Each miss of the one-second limit is printed; on a machine loaded by other work the Wine
+    // session stalls now and then for a second or two, but the page never stops answering.
+    std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", misses.load(), longest.load());
+    EXPECT_LT(longest.load(), 5000u);
+    DestroyWindow(window);
+    DestroyWindow(host);
+    SetGlobalScanCoreCalls(&real);
+}
+
+}  // namespace

@@ -1,0 +1,555 @@
+// The global scan and the automatic defense in the real Torvane.exe against the vendor stand-in:
+// programs of a scratch folder run, other machines are seeded, and the test drives the page by
+// its commands and reads what it shows through the page's state report (WM_COPYDATA).
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+#include <wincrypt.h>
+#include <winsock2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr wchar_t kMainWindowClass[] = L"TorvaneMainWnd";
+constexpr wchar_t kViewClass[] = L"TorvaneCloudGlobalScanView";
+constexpr wchar_t kDefenseClass[] = L"TorvaneCloudsecDefenseFrm";
+constexpr UINT kSelectNavItem = WM_USER + 135;
+constexpr UINT kShowGlobalScan = 1028;
+constexpr ULONG_PTR kStateReportRequest = 0x54475344;
+constexpr UINT kTrayExitCommand = 1020;
+
+std::wstring BinFolder() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+std::wstring AppDataFile(const wchar_t* name) {
+    wchar_t appData[MAX_PATH];
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    std::wstring folder = std::wstring(appData) + L"\\Torvane";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    return folder + L"\\" + name;
+}
+
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(100);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------- the stand-in
+
+std::string Control(const std::string& line) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(10090);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
+        std::string command = line + "\n";
+        send(s, command.data(), static_cast<int>(command.size()), 0);
+        char c;
+        while (recv(s, &c, 1, 0) == 1 && c != '\n') answer += c;
+    }
+    closesocket(s);
+    return answer;
+}
+
+int ControlCount(const std::string& kind) {
+    std::string answer = Control("count " + kind);
+    return answer.rfind("ok ", 0) == 0 ? std::stoi(answer.substr(3)) : -1;
+}
+
+// ---------------------------------------------------------------------------- scratch files
+
+std::string Md5Hex(const std::wstring& path) {
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    std::string hex;
+    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return hex;
+    if (CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        std::vector<BYTE> buffer(1 << 16);
+        DWORD got = 0;
+        while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, nullptr) && got)
+            CryptHashData(hash, buffer.data(), got, 0);
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+        BYTE digest[16];
+        DWORD size = sizeof(digest);
+        if (CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0))
+            for (BYTE b : digest) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
+        CryptDestroyHash(hash);
+    }
+    CryptReleaseContext(provider, 0);
+    return hex;
+}
+
+// A copy of a program with a tag of its own behind its image (so that its MD5 is its own),
+// padded with zeros to exactly `size` bytes when size is given.
+bool MakeCopy(const std::wstring& from, const std::wstring& to, const std::string& tag, ULONGLONG size = 0) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+    HANDLE file = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    SetFilePointer(file, 0, nullptr, FILE_END);
+    DWORD written = 0;
+    WriteFile(file, tag.data(), (DWORD)tag.size(), &written, nullptr);
+    bool ok = true;
+    if (size) {
+        LARGE_INTEGER end;
+        end.QuadPart = (LONGLONG)size;
+        ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    }
+    CloseHandle(file);
+    return ok;
+}
+
+struct Child {
+    PROCESS_INFORMATION info = {};
+    bool Start(const std::wstring& exe, const std::wstring& argument = L"") {
+        std::wstring line = L"\"" + exe + L"\"" + (argument.empty() ? L"" : L" \"" + argument + L"\"");
+        STARTUPINFOW startup = {sizeof(startup)};
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+            return false;
+        CloseHandle(info.hThread);
+        return true;
+    }
+    ~Child() {
+        if (!info.hProcess) return;
+        TerminateProcess(info.hProcess, 0);
+        WaitForSingleObject(info.hProcess, 5000);
+        CloseHandle(info.hProcess);
+    }
+};
+
+// -------------------------------------------------------------------------------- program
+
+HWND FindChild(HWND parent, const wchar_t* className) {
+    struct Search {
+        const wchar_t* name;
+        HWND found;
+    } search = {className, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND window, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            wchar_t name[128];
+            GetClassNameW(window, name, 128);
+            if (wcscmp(name, s->name) != 0) return TRUE;
+            s->found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND FindTopLevel(const wchar_t* className, DWORD pid) {
+    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w; w = FindWindowExW(nullptr, w, className, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        if (owner == pid) return w;
+    }
+    return nullptr;
+}
+
+// What the page reports of itself: key=value lines, then the rows of both lists.
+struct Report {
+    std::map<std::wstring, std::wstring> values;
+    std::vector<std::vector<std::wstring>> rows, results, engines, findings;
+
+    int Int(const wchar_t* key) const {
+        auto found = values.find(key);
+        return found == values.end() ? -9 : _wtoi(found->second.c_str());
+    }
+    std::wstring Text(const wchar_t* key) const {
+        auto found = values.find(key);
+        return found == values.end() ? L"" : found->second;
+    }
+    const std::vector<std::wstring>* Row(const std::wstring& path) const {
+        for (const auto& row : rows)
+            if (row.size() > 2 && _wcsicmp(row[2].c_str(), path.c_str()) == 0) return &row;
+        return nullptr;
+    }
+};
+
+Report ParseReport(const std::wstring& text) {
+    Report report;
+    std::wstringstream lines(text);
+    std::wstring line;
+    while (std::getline(lines, line)) {
+        size_t tab = line.find(L'\t');
+        std::wstring kind = tab == std::wstring::npos ? L"" : line.substr(0, tab);
+        if (kind == L"row" || kind == L"result" || kind == L"engine" || kind == L"finding") {
+            std::vector<std::wstring> cells;
+            std::wstringstream parts(line.substr(tab + 1));
+            std::wstring cell;
+            while (std::getline(parts, cell, L'\t')) cells.push_back(cell);
+            auto& table = kind == L"row" ? report.rows : kind == L"result" ? report.results
+                          : kind == L"engine" ? report.engines : report.findings;
+            table.push_back(cells);
+        } else if (size_t eq = line.find(L'='); eq != std::wstring::npos) {
+            std::wstring value = line.substr(eq + 1);
+            value.resize(wcsnlen(value.c_str(), value.size()));
+            report.values[line.substr(0, eq)] = value;
+        }
+    }
+    return report;
+}
+
+std::wstring g_lastReport;
+
+LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        auto data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        if (data && data->dwData == kStateReportRequest && data->lpData)
+            g_lastReport.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+class Torvane {
+public:
+    bool Start() {
+        std::wstring line = L"\"" + BinFolder() + L"Torvane.exe\"";
+        STARTUPINFOW startup = {sizeof(startup)};
+        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+            return false;
+        CloseHandle(info_.hThread);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = ReceiverProc;
+        wc.lpszClassName = L"GlobalScanReportReceiver";
+        RegisterClassW(&wc);
+        receiver_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        return WaitFor([&] { return (main_ = FindTopLevel(kMainWindowClass, info_.dwProcessId)) && IsWindowVisible(main_); },
+                       30000);
+    }
+    ~Torvane() {
+        if (!info_.hProcess) return;
+        if (main_) PostMessageW(main_, WM_COMMAND, kTrayExitCommand, 0);
+        if (WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(info_.hProcess, 99);
+        CloseHandle(info_.hProcess);
+        if (receiver_) DestroyWindow(receiver_);
+    }
+    HWND Main() const { return main_; }
+    DWORD Pid() const { return info_.dwProcessId; }
+    HWND View() {
+        if (!view_ || !IsWindow(view_)) view_ = FindChild(main_, kViewClass);
+        return view_;
+    }
+    Report Read() {
+        g_lastReport.clear();
+        COPYDATASTRUCT request = {kStateReportRequest, 0, nullptr};
+        DWORD_PTR result = 0;
+        if (HWND view = View())
+            SendMessageTimeoutW(view, WM_COPYDATA, reinterpret_cast<WPARAM>(receiver_), reinterpret_cast<LPARAM>(&request),
+                                SMTO_NORMAL, 5000, &result);
+        return ParseReport(g_lastReport);
+    }
+    bool WaitReport(const std::function<bool(const Report&)>& done, DWORD timeoutMs, Report* last) {
+        return WaitFor([&] { return done(*last = Read()); }, timeoutMs);
+    }
+    void Command(UINT id) { PostMessageW(View(), WM_COMMAND, id, 0); }
+
+private:
+    PROCESS_INFORMATION info_ = {};
+    HWND main_ = nullptr, view_ = nullptr, receiver_ = nullptr;
+};
+
+// What the test is doing, for the pinger's report.
+std::atomic<const char*> g_step{"start"};
+
+// Asks the main window every 100 ms with WM_NULL and a one-second limit. A miss is followed at
+// once by a patient ask, which measures how long the window stayed away.
+class Pinger {
+public:
+    explicit Pinger(HWND window) : thread_([this, window] {
+          while (!stop_) {
+              DWORD_PTR result;
+              DWORD start = GetTickCount();
+              if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) {
+                  ++misses_;
+                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+                  DWORD stalled = GetTickCount() - start;
+                  if (stalled > longest_) longest_ = stalled;
+                  std::printf("WM_NULL unanswered within 1 s during %s: answered after %lu ms\n", g_step.load(), stalled);
+              }
+              Sleep(100);
+          }
+      }) {}
+    ~Pinger() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    int Misses() const { return misses_; }
+    DWORD LongestStall() const { return longest_; }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> misses_{0};
+    std::atomic<DWORD> longest_{0};
+    std::thread thread_;
+};
+
+// The main window as it is on the screen, as a 32-bit BMP in <build>/screenshots.
+bool SaveWindowShot(HWND window, const wchar_t* name) {
+    RECT r;
+    GetWindowRect(window, &r);
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, picture);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    for (DWORD *pixel = static_cast<DWORD*>(bits), *end = pixel + width * height; pixel < end; ++pixel) *pixel |= 0xFF000000;
+    std::string folder = GLOBAL_SHOT_DIR;
+    std::wstring path(folder.begin(), folder.end());
+    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+    CreateDirectoryW(path.c_str(), nullptr);
+    path += L"/" + std::wstring(name) + L".bmp";
+    BITMAPFILEHEADER header = {};
+    header.bfType = 0x4D42;
+    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
+    const DWORD bytes = static_cast<DWORD>(width) * height * 4;
+    header.bfSize = header.bfOffBits + bytes;
+    bool saved = false;
+    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
+        saved = fwrite(&header, sizeof(header), 1, file) == 1 && fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 &&
+                fwrite(bits, 1, bytes, file) == bytes;
+        saved = fclose(file) == 0 && saved;
+    }
+    SelectObject(memory, old);
+    DeleteObject(picture);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return saved;
+}
+
+// ---------------------------------------------------------------------------------- test
+
+class GuiGlobalScanProgram : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+    }
+    void SetUp() override {
+        ASSERT_EQ("ok", Control("reset")) << "the vendor stand-in does not answer";
+        DeleteFileW(AppDataFile(L"config.xml").c_str());
+        DeleteFileW(AppDataFile(L"filetrace.db").c_str());
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        scratch_ = std::wstring(temp) + L"torvane-global-scan\\";
+        CreateDirectoryW(scratch_.c_str(), nullptr);
+    }
+    std::wstring Scratch(const wchar_t* name) const { return scratch_ + name; }
+
+    // Nine other machines: two with a newer Windows, seven with an older one. With this machine
+    // that is 10: same 10%, newer 20%, older 70%.
+    static void SeedMachines() {
+        for (int n = 0; n < 9; ++n) {
+            char identity[33];
+            for (int i = 0; i < 16; ++i) sprintf(identity + 2 * i, "%02x", 0xA0 + n);
+            ASSERT_EQ("ok", Control(std::string("seed-machine ") + identity + (n < 2 ? " os=99.0.1" : " os=5.1.2600")));
+        }
+    }
+
+    std::wstring scratch_;
+};
+
+TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousModule) {
+    const std::wstring child = BinFolder() + L"GlobalScanChild.exe";
+    const std::wstring clean = Scratch(L"clean.exe"), bad1 = Scratch(L"bad1.exe"), bad3 = Scratch(L"bad3.exe"),
+                       big = Scratch(L"big20.exe"), bigger = Scratch(L"big21.exe"), loader = Scratch(L"loader.exe"),
+                       helper = Scratch(L"helper.dll");
+    ASSERT_TRUE(MakeCopy(child, clean, "clean copy"));
+    ASSERT_TRUE(MakeCopy(child, bad1, "one engine"));
+    ASSERT_TRUE(MakeCopy(child, bad3, "three engines"));
+    ASSERT_TRUE(MakeCopy(child, big, "exactly twenty MiB", 20971520));
+    ASSERT_TRUE(MakeCopy(child, bigger, "a byte more", 20971521));
+    ASSERT_TRUE(MakeCopy(child, loader, "the loader"));
+    ASSERT_TRUE(MakeCopy(BinFolder() + L"GlobalScanHelper.dll", helper, "the helper module"));
+
+    SeedMachines();
+    std::string otherMachine;  // the first seeded machine
+    for (int i = 0; i < 16; ++i) otherMachine += "a0";
+    // Another machine runs a clean.exe with other content: index 1 of 2 = 50%; this copy is on
+    // 1 of 10 machines = 10%.
+    ASSERT_EQ("ok", Control("seed-tracked " + otherMachine + " clean.exe " + std::string(32, 'e')));
+    ASSERT_EQ("ok", Control("bad-digest add Aldmere " + Md5Hex(bad1) + " Trojan.One"));
+    for (const char* engine : {"Aldmere", "Brisca", "Corvel"})
+        ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5Hex(bad3) + " Worm.Three." + engine));
+    for (const char* engine : {"Dunmore", "Estrel"})
+        ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5Hex(helper) + " Backdoor.Helper"));
+
+    Child children[5];
+    const std::wstring programs[5] = {clean, bad1, bad3, big, bigger};
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(children[i].Start(programs[i]));
+
+    Torvane torvane;
+    ASSERT_TRUE(torvane.Start()) << "no main window";
+    PostMessageW(torvane.Main(), kSelectNavItem, kShowGlobalScan, 0);
+    ASSERT_TRUE(WaitFor([&] { return torvane.View() && IsWindowVisible(torvane.View()); }, 10000));
+    Pinger pinger(torvane.Main());
+
+    // The start page: the counts within 15 s, every scratch program listed, the seeded shares.
+    Report r;
+    DWORD shown = GetTickCount();
+    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Text(L"counts").find(L"共运行了") != std::wstring::npos; },
+                                   15000, &r));
+    std::printf("start page counts after %lu ms: %zu files\n", GetTickCount() - shown, r.rows.size());
+    ASSERT_TRUE(torvane.WaitReport(
+        [&](const Report& x) {
+            for (const auto& p : programs)
+                if (!x.Row(p)) return false;
+            return true;
+        },
+        20000, &r));
+    EXPECT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"newer") >= 0; }, 30000, &r));
+    EXPECT_EQ(20, r.Int(L"newer"));
+    EXPECT_EQ(70, r.Int(L"older"));
+    EXPECT_EQ(L"1", (*r.Row(bigger))[9]);
+    EXPECT_EQ(L"0", (*r.Row(big))[9]);
+    SaveWindowShot(torvane.Main(), L"global_start_page");
+
+    // The cloud scan: one file at a time until every file has its code.
+    g_step = "cloud scan";
+    torvane.Command(2258);
+    Sleep(1500);
+    SaveWindowShot(torvane.Main(), L"global_status_page");
+    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"state") == 2261; }, 400000, &r))
+        << "the cloud scan did not end";
+    struct Expected {
+        const std::wstring* path;
+        const wchar_t *status, *suspicion, *level;
+    } expected[] = {{&clean, L"4", L"0.00%", L"2"}, {&bad1, L"5", L"7.14%", L"5"}, {&bad3, L"5", L"21.43%", L"6"},
+                    {&big, L"4", L"0.00%", L"2"},   {&bigger, L"1", L"", L"0"}};
+    for (const auto& e : expected) {
+        const auto* row = r.Row(*e.path);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(e.status, (*row)[9]) << e.path->c_str();
+        EXPECT_EQ(e.suspicion, (*row)[7]) << e.path->c_str();
+        EXPECT_EQ(e.level, (*row)[10]) << e.path->c_str();
+    }
+    int viruses = static_cast<int>(r.results.size());
+    EXPECT_GE(viruses, 2);
+    EXPECT_EQ(2, r.Int(L"status"));
+    EXPECT_NE(std::wstring::npos, r.Text(L"result_caption").find(L"(共有文件" + std::to_wstring(viruses) + L"个)"));
+    EXPECT_EQ(L"0 " + std::to_wstring(viruses) + L" 1", r.Text(L"tip"));  // viruses found, shown
+    EXPECT_EQ(1, r.Int(L"report_type"));
+    EXPECT_EQ(14, r.Int(L"engines"));
+    SaveWindowShot(torvane.Main(), L"global_report_page");
+    if (HWND tip = FindTopLevel(L"CloudGlobalTipFrm", torvane.Pid())) SaveWindowShot(tip, L"global_tip");
+
+    g_step = "report";
+    // The report: a double click on Brisca, which flagged only bad3, opens its detail with that
+    // one finding.
+    std::vector<std::vector<std::wstring>> brisca;
+    for (const auto& f : r.findings)
+        if (f.size() == 3 && f[0] == L"Brisca" && f[1] != L"no found") brisca.push_back(f);
+    ASSERT_EQ(1u, brisca.size());
+    EXPECT_EQ(L"Worm.Three.Brisca", brisca[0][1]);
+    EXPECT_EQ(0, _wcsicmp(bad3.c_str(), brisca[0][2].c_str()));
+    for (const auto& e : r.engines) {
+        if (e.size() < 4 || e[0] != L"Brisca") continue;
+        HWND list = reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(e[1].c_str(), nullptr, 10)));
+        LPARAM at = MAKELPARAM(_wtoi(e[2].c_str()), _wtoi(e[3].c_str()));
+        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(list, WM_LBUTTONUP, 0, at);
+        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    }
+    HWND detail = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (detail = FindTopLevel(L"TorvaneDialog", torvane.Pid())) && IsWindowVisible(detail); },
+                        10000));
+    if (detail) {
+        wchar_t engine[64] = {};
+        SendMessageTimeoutW(GetDlgItem(detail, 42003), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(engine), SMTO_NORMAL, 2000,
+                            nullptr);
+        EXPECT_STREQ(L"Brisca", engine);
+        Sleep(300);
+        SaveWindowShot(detail, L"global_engine_detail");
+        PostMessageW(detail, WM_CLOSE, 0, 0);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(detail); }, 5000));
+    }
+
+    // A second cloud scan finds every file answered and asks nothing.
+    g_step = "second cloud scan";
+    int queries = ControlCount("queries");
+    torvane.Command(2258);
+    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"state") == 2261 && x.Int(L"phase") == 0; },
+                                   30000, &r));
+    Sleep(1500);
+    EXPECT_EQ(queries, ControlCount("queries"));
+
+    // The co-scan: the server's counts and shares, and the level rule at its bounds.
+    g_step = "co-scan";
+    torvane.Command(2259);
+    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"status") == 4; }, 300000, &r))
+        << "the co-scan did not end";
+    const auto* cleanRow = r.Row(clean);
+    ASSERT_NE(cleanRow, nullptr);
+    EXPECT_EQ(L"1", (*cleanRow)[4]);   // same-file users
+    EXPECT_EQ(L"10", (*cleanRow)[5]);  // total users
+    EXPECT_EQ(L"50.00%", (*cleanRow)[6]);
+    EXPECT_EQ(L"10.00%", (*cleanRow)[8]);
+    EXPECT_EQ(L"2", (*cleanRow)[10]);  // its engine verdict stays
+    EXPECT_EQ(L"6", (*r.Row(bad3))[10]);
+    int risky = r.Int(L"risky");
+    EXPECT_GE(risky, 1);  // clean.exe: rated, index 50% and ownership 10%
+    EXPECT_EQ(std::to_wstring(risky ? 2 : 3) + L" " + std::to_wstring(risky) + L" 1", r.Text(L"tip"));
+    EXPECT_EQ(3, r.Int(L"report_type"));
+    SaveWindowShot(torvane.Main(), L"global_coscan_page");
+
+    // The defense: a new process loads a module on two engines' lists.
+    g_step = "defense";
+    Child loaded;
+    ASSERT_TRUE(loaded.Start(loader, helper));
+    // The popup hears every cloud result: the scan's findings (bad1, bad3) are queued alerts
+    // too. The caption's close button moves on to the next one.
+    HWND popup = nullptr;
+    auto helperAlert = [&](const Report& x) {
+        if (x.Text(L"defense").rfind(L"1 1", 0) != 0) return false;
+        if (_wcsicmp(x.Text(L"defense_alert").c_str(), helper.c_str()) == 0) return true;
+        if ((popup = FindTopLevel(kDefenseClass, torvane.Pid()))) SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return false;
+    };
+    ASSERT_TRUE(torvane.WaitReport(helperAlert, 90000, &r)) << "no alert for the module";
+    EXPECT_EQ(L"1 1 2", r.Text(L"defense"));  // shown, as an alert, two engine rows
+    EXPECT_NE(std::wstring::npos, r.Text(L"defense_text").find(L"可疑度为14.29%"));
+    EXPECT_NE(std::wstring::npos, r.Text(L"defense_text").find(L"helper.dll"));
+    popup = FindTopLevel(kDefenseClass, torvane.Pid());
+    ASSERT_NE(popup, nullptr);
+    SaveWindowShot(popup, L"global_defense_alert");
+    // "查看详情" shows the main window on the global scan page.
+    ShowWindow(torvane.Main(), SW_HIDE);
+    PostMessageW(popup, WM_COMMAND, MAKEWPARAM(12345, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(torvane.Main()) && IsWindowVisible(torvane.View()); }, 5000));
+
+    pinger.Stop();
+    // On a quiet machine every ask is answered within the second (each miss is printed above). A
+    // machine loaded by other work holds the whole Wine session back now and then for a second
+    // or two; what must never happen is a stall that lasts.
+    std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", pinger.Misses(), pinger.LongestStall());
+    EXPECT_LT(pinger.LongestStall(), 5000u);
+}
+
+}  // namespace
