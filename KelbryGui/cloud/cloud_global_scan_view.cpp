@@ -47,6 +47,9 @@ HWND ViewSlot() {
     return g_view;
 }
 
+// Whether the running process pass added a process; only the observer (worker) touches it.
+bool g_newProcessesInPass = false;
+
 // The defense popup is made once per run, at the first summary.
 bool g_defensePending = true;
 
@@ -177,7 +180,13 @@ void CloudGlobalScanObserverProc(ObserverEvent* event) {
     HWND view = ViewSlot();
     if (!event || !view || !::IsWindow(view)) return;
     if (event->Category == SCHED_CATEGORY_PROCESS) {
-        if (event->Action == SCHED_ACTION_ADDED) g_calls.gatherFiles(false);  // a new process: its files
+        // New processes bring their files. One gathering at the end of the pass covers all the
+        // processes it added; the first pass adds every process of the machine at once.
+        if (event->Action == SCHED_ACTION_ADDED) g_newProcessesInPass = true;
+        else if (event->Action == SCHED_ACTION_UPDATED && g_newProcessesInPass) {
+            g_newProcessesInPass = false;
+            g_calls.gatherFiles(false);
+        }
         return;
     }
     if (event->Category != SCHED_CATEGORY_CLOUDSEC) return;
