@@ -1,7 +1,10 @@
 # The process detail dialog in-process: its texts, its event pages against synthetic events and
 # a real module pass of a child process, the process actions, placement, resources, screenshot.
-torvane_add_gtest(GuiProcessDetail GUI TIMEOUT 300
+torvane_add_gtest(GuiProcessDetail GUI TIMEOUT 600
   SOURCES monitor/tests/process_detail_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
   LIBS TorvaneGui platform_screenshot)
 target_compile_definitions(GuiProcessDetail PRIVATE PROCESS_DETAIL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessDetail ProcessTreeProbe)
+# Its real module passes and its fifty openings slow to a crawl when the window tests of the
+# other programs share the Wine server with it.
+set_tests_properties(GuiProcessDetail PROPERTIES RUN_SERIAL TRUE)
