@@ -27,3 +27,12 @@ torvane_add_gtest(GuiGlobalScanFaults GUI VENDOR TIMEOUT 300
   LIBS TorvaneGui ws2_32)
 set_tests_properties(GuiGlobalScanFaults PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
 target_compile_definitions(GuiGlobalScanFaults PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+# The defense on the real core beside an open process detail dialog: a new process's module
+# checks leave the dialog's rows of its own process alone.
+torvane_add_gtest(GuiDefenseWithProcessDetail GUI TIMEOUT 180
+  SOURCES cloud/tests/defense_detail_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
+  LIBS TorvaneGui)
+add_dependencies(GuiDefenseWithProcessDetail GlobalScanChild GlobalScanHelper)
+set_tests_properties(GuiDefenseWithProcessDetail PROPERTIES RESOURCE_LOCK "torvane_appdata")
+target_compile_definitions(GuiDefenseWithProcessDetail PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

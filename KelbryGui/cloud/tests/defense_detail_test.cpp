@@ -1,0 +1,162 @@
+// The automatic defense and an open process detail dialog on the real scheduling core: the
+// defense's module queries for a new process leave the dialog's rows of its own process alone,
+// and showing that process again lists every module.
+#include "cloud/cloudsec_defense_frm.h"
+#include "cloud/tests/global_test_support.h"
+#include "monitor/proc_detail_context.h"
+#include "monitor/process_detail_slot.h"
+#include "monitor/process_detail_window.h"
+#include "monitor/process_list_observer.h"
+#include "shell/messages.h"
+#include "shell/run.h"
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using global_test::Pump;
+
+std::mutex g_lock;
+std::atomic<ULONG> g_watchedPid{0};
+PEX_PROCESS_ITEM g_watchedItem = nullptr;
+std::vector<std::wstring> g_checkedModules;
+std::atomic<int> g_moduleEventsOfA{0};
+
+// Keeps the item of the watched process, as the process list keeps its rows, and counts the
+// module events of that process. The real list observer passes module events to the dialog.
+void WatchProcessA(ObserverEvent* e) {
+    if (!e) return;
+    const ULONG watched = g_watchedPid;
+    // Until A's pid is known it is 0, and the first pass reports the idle process with pid 0
+    // too: that one must not be taken for A.
+    if (watched == 0) return;
+    if (e->Category == SCHED_CATEGORY_PROCESS && e->Action == SCHED_ACTION_ADDED) {
+        auto item = reinterpret_cast<PEX_PROCESS_ITEM>(e->ItemOrCount);
+        std::lock_guard<std::mutex> hold(g_lock);
+        if (item && item->ProcessId == watched && !g_watchedItem)
+            g_watchedItem = static_cast<PEX_PROCESS_ITEM>(ObrtlReferenceObject(item));
+    } else if (e->Category == SCHED_CATEGORY_MODULE && e->Action == SCHED_ACTION_ADDED && e->Param == watched) {
+        ++g_moduleEventsOfA;
+    }
+}
+
+int RecordHistoryCheck(PCWSTR path) {
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        g_checkedModules.push_back(path);
+    }
+    return schedQueryCloudsecHistoryExists(path);
+}
+
+bool Checked(const std::wstring& name) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    for (const auto& path : g_checkedModules)
+        if (path.size() >= name.size() && _wcsicmp(path.c_str() + path.size() - name.size(), name.c_str()) == 0) return true;
+    return false;
+}
+
+struct Child {
+    PROCESS_INFORMATION info = {};
+    bool Start(const std::wstring& line) {
+        std::wstring command = line;
+        STARTUPINFOW startup = {sizeof(startup)};
+        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
+        CloseHandle(info.hThread);
+        return true;
+    }
+    ~Child() {
+        if (!info.hProcess) return;
+        TerminateProcess(info.hProcess, 0);
+        WaitForSingleObject(info.hProcess, 5000);
+        CloseHandle(info.hProcess);
+    }
+};
+
+std::wstring BinFolder() {
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path = self;
+    return path.substr(0, path.find_last_of(L'\\') + 1);
+}
+
+// Pumps until the dialog's module count holds still for a second; the count.
+int SettledModuleCount(CProcDetailcontext* dialog) {
+    int last = -1, steady = 0;
+    for (int round = 0; round < 200 && steady < 10; ++round) {
+        Pump(100);
+        int now = dialog->LoadedFiles().GetItemCount();
+        steady = now == last && now > 0 ? steady + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlone) {
+    RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
+    cfgInitialize();
+    cfgSetInteger(L"AutoDefense", 1);
+    HWND host = global_test::MakeHost(0, 0, 900, 600);
+    SetProcessListWindow(host);  // the list's observer forwards only while a list exists
+    schedObserverRegister(SCHED_CHANNEL_PROCESS, WatchProcessA);
+    schedObserverRegister(SCHED_CHANNEL_PROCESS, ProcessListObserverProc);
+    schedStartupLibrary(GetModuleHandleW(nullptr), 1);
+    DefenseCoreCalls calls = CurrentDefenseCoreCalls();
+    calls.historyExists = RecordHistoryCheck;
+    calls.submitFile = [](PCWSTR) {};  // the check is what counts here, not the cloud's answer
+    SetDefenseCoreCalls(&calls);
+    auto* popup = new CCloudsecDefenseFrm;
+    ASSERT_NE(nullptr, popup->CreatePopup());
+    popup->SetOwnerWindow(host);
+
+    Child a;
+    ASSERT_TRUE(a.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\""));
+    g_watchedPid = a.info.dwProcessId;
+    PEX_PROCESS_ITEM itemA = nullptr;
+    for (int i = 0; i < 100 && !itemA; ++i) {
+        Pump(100);
+        std::lock_guard<std::mutex> hold(g_lock);
+        itemA = g_watchedItem;
+    }
+    ASSERT_NE(itemA, nullptr) << "process A was not reported";
+    ASSERT_NE(OpenProcessDetail(host, itemA), nullptr);
+    CProcDetailcontext* dialog = OpenedProcessDetail();
+    ASSERT_NE(dialog, nullptr);
+    const int modulesOfA = SettledModuleCount(dialog);
+    ASSERT_GT(modulesOfA, 2);
+
+    // B starts and loads the helper module: the defense asks for B's modules and checks them.
+    Child b;
+    ASSERT_TRUE(b.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\" \"" + BinFolder() + L"GlobalScanHelper.dll\""));
+    for (int i = 0; i < 200 && !Checked(L"GlobalScanHelper.dll"); ++i) Pump(100);
+    EXPECT_TRUE(Checked(L"GlobalScanHelper.dll")) << "the defense did not check B's module";
+    Pump(1000);
+    EXPECT_EQ(modulesOfA, dialog->LoadedFiles().GetItemCount());
+    for (int row = 0; row < dialog->LoadedFiles().GetItemCount(); ++row)
+        for (int column = 0; column < 4; ++column)
+            EXPECT_EQ(std::wstring::npos, dialog->LoadedFiles().GetItemText(row, column).find(L"GlobalScanHelper"));
+
+    // Showing A again: the module pass is A's once more and reports every one of its modules.
+    const int eventsBefore = g_moduleEventsOfA;
+    OpenProcessDetail(host, itemA);
+    EXPECT_EQ(modulesOfA, SettledModuleCount(dialog));
+    EXPECT_GE(g_moduleEventsOfA - eventsBefore, modulesOfA);
+
+    CloseProcessDetail();
+    popup->DestroyWindow();
+    delete popup;
+    DestroyWindow(host);
+    SetDefenseCoreCalls(nullptr);
+    schedObserverRemove(SCHED_CHANNEL_PROCESS, ProcessListObserverProc);
+    schedObserverRemove(SCHED_CHANNEL_PROCESS, WatchProcessA);
+    schedCleanupLibrary();
+    SetProcessListWindow(nullptr);
+    ObrtlDereferenceObject(itemA);
+}
+
+}  // namespace
