@@ -100,10 +100,10 @@ void CFileListViewCtrl::SetNotifyWindow(HWND window) { g_notifyWindow = window; 
 HWND CFileListViewCtrl::GetNotifyWindow() { return g_notifyWindow; }
 
 void CFileListViewCtrl::AddFileColumns(FileListKind kind) {
-    for (const FileListColumnSpec& spec : kFileListColumns) {
+    for (const FileListColumnSpec& shape : kFileListColumns) {
         bool scan = kind == FileListKind::Scan;
-        AddColumn(spec.title, scan ? spec.scanWidth : spec.resultWidth, -1,
-                  (scan ? spec.scanFixed : spec.resultFixed) ? TRUE : FALSE, spec.type, spec.flags);
+        AddColumn(shape.title, scan ? shape.scanWidth : shape.resultWidth, -1,
+                  (scan ? shape.scanFixed : shape.resultFixed) ? TRUE : FALSE, shape.type, shape.flags);
     }
 }
 

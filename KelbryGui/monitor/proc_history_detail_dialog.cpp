@@ -99,7 +99,7 @@ void CProcHistoryDetailcontext::InitButton(CBitmapBtnEx& button, UINT id, int im
 void CProcHistoryDetailcontext::CreatePages() {
     RECT none = {0, 0, 0, 0};
     for (int page = 0; page < kPageCount; ++page) {
-        const PageSpec& spec = kPages[page];
+        const PageSpec& shape = kPages[page];
         auto host = std::make_unique<CExtDetailTabbed>();
         host->SetReflectNotifications(true);
         host->SetTabStyles(0x4500);
@@ -113,11 +113,11 @@ void CProcHistoryDetailcontext::CreatePages() {
         list->SetSingleSelect(TRUE);
         list->ShowHeader(FALSE);
         list->SetBorder(TRUE);
-        list->AddColumn(L"名称", spec.nameWidth);
-        list->AddColumn(L"内容", spec.valueWidth);
-        for (const wchar_t* row : spec.rows)
+        list->AddColumn(L"名称", shape.nameWidth);
+        list->AddColumn(L"内容", shape.valueWidth);
+        for (const wchar_t* row : shape.rows)
             if (row != nullptr) list->InsertItem(row);
-        host->AddTab(*list, spec.title);
+        host->AddTab(*list, shape.title);
         hosts_[page] = std::move(host);
         lists_[page] = std::move(list);
     }
@@ -211,7 +211,7 @@ void CProcHistoryDetailcontext::BuildLayout() {
 }
 
 void CProcHistoryDetailcontext::OnBeginLayout() {
-    for (const PageSpec& spec : kPages) ::ShowWindow(GetDlgItem(spec.placeholder), SW_SHOW);
+    for (const PageSpec& shape : kPages) ::ShowWindow(GetDlgItem(shape.placeholder), SW_SHOW);
 }
 
 void CProcHistoryDetailcontext::OnEndLayout() {

@@ -160,11 +160,11 @@ int wmain() {
     HWND view = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 980, 500, theirs,
                                 nullptr, nullptr, nullptr);
     for (int column = 0; column < kProcessColumnCount; ++column) {
-        LVCOLUMNW spec = {};
-        spec.mask = LVCF_TEXT | LVCF_WIDTH;
-        spec.cx = kProcessColumns[column].width ? kProcessColumns[column].width : 1;
-        spec.pszText = const_cast<LPWSTR>(kProcessColumns[column].title);
-        SendMessageW(view, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&spec));
+        LVCOLUMNW header = {};
+        header.mask = LVCF_TEXT | LVCF_WIDTH;
+        header.cx = kProcessColumns[column].width ? kProcessColumns[column].width : 1;
+        header.pszText = const_cast<LPWSTR>(kProcessColumns[column].title);
+        SendMessageW(view, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&header));
     }
     Pump();
 

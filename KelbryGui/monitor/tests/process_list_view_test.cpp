@@ -57,16 +57,16 @@ struct Spec {
     const wchar_t* description = nullptr;
 };
 
-PEX_PROCESS_ITEM NewItem(const Spec& spec) {
+PEX_PROCESS_ITEM NewItem(const Spec& shape) {
     PEX_PROCESS_ITEM item = nullptr;
     EXPECT_GE(ObrtlCreateObject(reinterpret_cast<PVOID*>(&item), sizeof(EX_PROCESS_ITEM), ItemType()), 0);
     ZeroMemory(item, sizeof(*item));
-    item->ProcessId = spec.pid;
-    item->ParentProcessId = spec.parent;
-    item->Flags = spec.parent ? EX_PROCESS_PARENT_VALID : 0;
-    item->ProcessName = rtlCreateString(spec.name);
-    if (spec.path) item->FileName = rtlCreateString(spec.path);
-    if (spec.description) item->Description = rtlCreateString(spec.description);
+    item->ProcessId = shape.pid;
+    item->ParentProcessId = shape.parent;
+    item->Flags = shape.parent ? EX_PROCESS_PARENT_VALID : 0;
+    item->ProcessName = rtlCreateString(shape.name);
+    if (shape.path) item->FileName = rtlCreateString(shape.path);
+    if (shape.description) item->Description = rtlCreateString(shape.description);
     return item;
 }
 
@@ -176,11 +176,11 @@ protected:
     }
 
     // As the scheduling core reports a process: the tree's observer first, then the list's.
-    void Start(const Spec& spec) {
-        PEX_PROCESS_ITEM item = NewItem(spec);
-        items_[spec.pid] = item;
+    void Start(const Spec& shape) {
+        PEX_PROCESS_ITEM item = NewItem(shape);
+        items_[shape.pid] = item;
         ProcessTreeAddNode(item);
-        ObserverEvent event = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_ADDED, spec.pid, (UINT_PTR)item, 0};
+        ObserverEvent event = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_ADDED, shape.pid, (UINT_PTR)item, 0};
         list_.SendMessageW(UM_PROCESS_ADDED, 0, reinterpret_cast<LPARAM>(&event));
     }
     void End(ULONG pid) {
@@ -189,9 +189,9 @@ protected:
         list_.SendMessageW(UM_PROCESS_REMOVED, 0, reinterpret_cast<LPARAM>(&event));
     }
     void StartTree() {
-        for (const Spec& spec : {Spec{10, 0, L"explorer.exe"}, Spec{11, 10, L"notepad.exe"}, Spec{12, 11, L"calc.exe"},
+        for (const Spec& shape : {Spec{10, 0, L"explorer.exe"}, Spec{11, 10, L"notepad.exe"}, Spec{12, 11, L"calc.exe"},
                                  Spec{13, 10, L"bash.exe"}, Spec{20, 0, L"audio.exe"}})
-            Start(spec);
+            Start(shape);
     }
 
     // Rows as "pid:indent", read the way automation reads a list view.
