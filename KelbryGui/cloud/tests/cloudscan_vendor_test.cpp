@@ -9,6 +9,7 @@
 #include "cloud/tests/cloudscan_test_support.h"
 #include "shell/cloud_handover.h"
 #include "shell/run.h"
+#include "shell/settings.h"
 #include "shell/tests/vendor_usage_reports.h"
 
 #include <wincrypt.h>
@@ -139,6 +140,9 @@ protected:
         rtlInitializeBaseLibrary();
         OleInitialize(nullptr);
         RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
+        // The frame's global scan page opens the defense popup after its first gathering, and
+        // both read the settings, as they do in the program.
+        cfgInitialize();
         Control("reset");
         schedStartupLibrary(GetModuleHandleW(nullptr), 1);
         host_ = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 980, 560,

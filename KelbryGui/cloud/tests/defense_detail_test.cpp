@@ -129,6 +129,8 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     ASSERT_NE(dialog, nullptr);
     const int modulesOfA = SettledModuleCount(dialog);
     ASSERT_GT(modulesOfA, 2);
+    // Whatever asks for A's modules after the pass has moved to B gets every one of them again.
+    const int eventsBefore = g_moduleEventsOfA;
 
     // B starts and loads the helper module: the defense asks for B's modules and checks them.
     Child b;
@@ -142,10 +144,10 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
             EXPECT_EQ(std::wstring::npos, dialog->LoadedFiles().GetItemText(row, column).find(L"GlobalScanHelper"));
 
     // Showing A again: the module pass is A's once more and reports every one of its modules.
-    const int eventsBefore = g_moduleEventsOfA;
     OpenProcessDetail(host, itemA);
-    EXPECT_EQ(modulesOfA, SettledModuleCount(dialog));
+    for (int i = 0; i < 200 && g_moduleEventsOfA - eventsBefore < modulesOfA; ++i) Pump(100);
     EXPECT_GE(g_moduleEventsOfA - eventsBefore, modulesOfA);
+    EXPECT_EQ(modulesOfA, SettledModuleCount(dialog));
 
     CloseProcessDetail();
     popup->DestroyWindow();
