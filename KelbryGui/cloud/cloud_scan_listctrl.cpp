@@ -96,27 +96,15 @@ COLORREF CCloudScanListctrl::ResultColor(const std::wstring& text) {
 void CCloudScanListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
     const int column = GetColumnIndex(position);
     if (column != kColumnResult) return;
-    const ListCell* data = CellAt(row, column);
-    if (!data || data->text.empty()) return;
-    HFONT font = GetItemFont(row, column);
-    HGDIOBJ oldFont = ::SelectObject(dc, font ? font : GetListFont());
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColor = ::SetTextColor(dc, ResultColor(data->text));
-    RECT text = cell;
-    ::InflateRect(&text, -4, 0);
-    ::DrawTextW(dc, data->text.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::SetTextColor(dc, oldColor);
-    ::SetBkMode(dc, oldMode);
-    ::SelectObject(dc, oldFont);
+    DrawCellTextInColour(dc, row, column, cell, ResultColor(GetItemText(row, column)),
+                         DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 LRESULT CCloudScanListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     handled = FALSE;  // the list's own handling follows
     const int last = GetColumnCount() - 1;
     if (last < 0) return 0;
-    int used = 0;
-    for (int position = 0; position < last; ++position) used += GetColumnWidth(position);
-    const int width = static_cast<short>(LOWORD(lParam)) - used;
+    const int width = WidthBesideColumns(static_cast<short>(LOWORD(lParam)), last);
     if (width > 0) SetColumnWidth(last, width);
     return 0;
 }

@@ -118,28 +118,16 @@ void CCloudhistoryListctrl::Sort(int column, BOOL) {
 void CCloudhistoryListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
     const int column = GetColumnIndex(position);
     if (column != kColumnSuspicion) return;
-    const ListCell* data = CellAt(row, column);
-    if (!data || data->text.empty()) return;
-    HFONT font = GetItemFont(row, column);
-    HGDIOBJ oldFont = ::SelectObject(dc, font ? font : GetListFont());
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColor = ::GetTextColor(dc);
-    if (data->text != L"0%") ::SetTextColor(dc, RGB(255, 0, 0));
-    RECT text = cell;
-    ::InflateRect(&text, -4, 0);
-    ::DrawTextW(dc, data->text.c_str(), -1, &text, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-    ::SetTextColor(dc, oldColor);
-    ::SetBkMode(dc, oldMode);
-    ::SelectObject(dc, oldFont);
+    // Any suspicion above none is red; none keeps the row's text colour.
+    const COLORREF colour = GetItemText(row, column) != L"0%" ? RGB(255, 0, 0) : ::GetTextColor(dc);
+    DrawCellTextInColour(dc, row, column, cell, colour, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 LRESULT CCloudhistoryListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     handled = FALSE;
     const int last = GetColumnCount() - 1;
     if (last < 0) return 0;
-    int used = 0;
-    for (int position = 0; position < last; ++position) used += GetColumnWidth(position);
-    const int width = static_cast<short>(LOWORD(lParam)) - used;
+    const int width = WidthBesideColumns(static_cast<short>(LOWORD(lParam)), last);
     if (width > 0) SetColumnWidth(last, width);
     return 0;
 }

@@ -10,7 +10,7 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/check_box_lable.cpp
   cloud/person_static.cpp
   cloud/global_status_page.cpp
-  cloud/engine_row_links.cpp
+  cloud/engine_row_list_ctrl.cpp
   cloud/soft_list_view_ctrl.cpp
   cloud/virus_list_view_ctrl.cpp
   cloud/sures_list_view_ctrl.cpp

@@ -2,9 +2,9 @@
 // with its icon, name, virus-database time and the number of files it found something in.
 // Columns: 0 name (drawn), 1 icon index, 2 "病毒库时间:..." text, 3 count (empty: none).
 #pragma once
-#include "controls/list_ctrl_data.h"
+#include "cloud/engine_row_list_ctrl.h"
 
-class CSoftListViewCtrl : public CVistaListCtrl {
+class CSoftListViewCtrl : public CEngineRowListCtrl {
 public:
     CSoftListViewCtrl() = default;
     ~CSoftListViewCtrl() override = default;
@@ -15,20 +15,4 @@ public:
     // Rows in descending text order of their counts (so "9" above "10", rows without a count
     // last); rows with equal counts keep their order.
     void SortByCountDescending();
-
-    BEGIN_MSG_MAP_EX(CSoftListViewCtrl)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
-        MESSAGE_HANDLER(WM_LBUTTONDOWN, OnButtonDown)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        MESSAGE_HANDLER(WM_MOUSELEAVE, OnMouseLeave)
-        MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
-        CHAIN_MSG_MAP(CVistaListCtrl)
-    END_MSG_MAP()
-
-private:
-    LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled);
-    LRESULT OnButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& handled);
-    LRESULT OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL& handled);
-    LRESULT OnMouseLeave(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnDoubleClick(UINT, WPARAM, LPARAM, BOOL& handled);
 };

@@ -350,4 +350,28 @@ void CVistaListCtrlData<DATA>::ReverseItems() {
     if (this->m_hWnd) this->Invalidate();
 }
 
+template <class DATA>
+void CVistaListCtrlData<DATA>::DrawCellTextInColour(HDC dc, int row, int column, const RECT& cell, COLORREF colour,
+                                                    UINT format) const {
+    const ListCell* data = CellAt(row, column);
+    if (!data || data->text.empty()) return;
+    HFONT font = GetItemFont(row, column);
+    HGDIOBJ oldFont = ::SelectObject(dc, font ? font : this->GetListFont());
+    int oldMode = ::SetBkMode(dc, TRANSPARENT);
+    COLORREF oldColour = ::SetTextColor(dc, colour);
+    RECT text = cell;
+    ::InflateRect(&text, -4, 0);
+    ::DrawTextW(dc, data->text.c_str(), -1, &text, format);
+    ::SetTextColor(dc, oldColour);
+    ::SetBkMode(dc, oldMode);
+    ::SelectObject(dc, oldFont);
+}
+
+template <class DATA>
+int CVistaListCtrlData<DATA>::WidthBesideColumns(int clientWidth, int positions) const {
+    int used = 0;
+    for (int position = 0; position < positions; ++position) used += this->GetColumnWidth(position);
+    return clientWidth - used;
+}
+
 template class CVistaListCtrlData<ULONG_PTR>;

@@ -80,6 +80,13 @@ protected:
     template <class Less>
     void SortByCells(int column, Less less);
 
+    // For the lists' own drawing and layout.
+    // The cell's text, 4 pixels in from either side, transparent, in the colour and with the
+    // cell's font (the list's when it has none); nothing for an empty cell.
+    void DrawCellTextInColour(HDC dc, int row, int column, const RECT& cell, COLORREF colour, UINT format) const;
+    // What is left of the client width beside the first `positions` columns.
+    int WidthBesideColumns(int clientWidth, int positions) const;
+
     std::vector<ListRow> m_rows;
     std::unordered_map<std::wstring, ListGroupInfo> m_groups;
 };

@@ -126,9 +126,7 @@ void CDriverListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& 
 }
 
 LRESULT CDriverListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    int used = 0;
-    for (int position = 0; position < kDescriptionColumn; ++position) used += GetColumnWidth(position);
-    SetColumnWidth(kDescriptionColumn, LOWORD(lParam) - used - 1);
+    SetColumnWidth(kDescriptionColumn, WidthBesideColumns(LOWORD(lParam), kDescriptionColumn) - 1);
     handled = FALSE;
     return 0;
 }

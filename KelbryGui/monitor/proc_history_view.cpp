@@ -132,9 +132,7 @@ LRESULT CProcHistoryView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
 // The command line and the path share what the other columns leave of the width.
 void CProcHistoryView::ShareFreeWidth(int clientWidth) {
     if (GetColumnCount() <= kPathColumn) return;
-    int used = 0;
-    for (int position = 0; position < kCommandLineColumn; ++position) used += GetColumnWidth(position);
-    const int half = (clientWidth - used) / 2;
+    const int half = WidthBesideColumns(clientWidth, kCommandLineColumn) / 2;
     SetColumnWidth(kCommandLineColumn, half);
     SetColumnWidth(kPathColumn, half);
 }

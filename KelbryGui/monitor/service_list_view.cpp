@@ -90,9 +90,7 @@ void CServiceListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT&
 }
 
 LRESULT CServiceListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    int used = 0;
-    for (int position = 0; position < kDescriptionColumn; ++position) used += GetColumnWidth(position);
-    SetColumnWidth(kDescriptionColumn, LOWORD(lParam) - used - 1);
+    SetColumnWidth(kDescriptionColumn, WidthBesideColumns(LOWORD(lParam), kDescriptionColumn) - 1);
     handled = FALSE;
     return 0;
 }

@@ -59,7 +59,9 @@ TEST(GuiGlobalReportVendor, EnginesOfTheCloudServiceAndTheTestFilesVerdicts) {
     ASSERT_EQ(engines.GetItemCount(), 14);
     for (int row = 0; row < 14; ++row) {
         EXPECT_EQ(engines.GetItemText(row, 2).rfind(L"病毒库时间:2026-12-", 0), 0u) << row;
-        if (row > 0) EXPECT_LT(engines.GetItemText(row - 1, 0), engines.GetItemText(row, 0)) << "by name";
+        if (row > 0) {
+            EXPECT_LT(engines.GetItemText(row - 1, 0), engines.GetItemText(row, 0)) << "by name";
+        }
     }
     Shot(page, "global_report_vendor_engines");
 

@@ -278,8 +278,9 @@ TEST_F(GuiProcHistory, TheDetailDialogReleasesEveryRecordItWasHanded) {
 
 TEST_F(GuiProcHistory, ScreenshotOfGroupedRuns) {
     // The runs of the cases before, or one of its own when it runs alone.
-    if (KeptRecords().All().empty())
+    if (KeptRecords().All().empty()) {
         ASSERT_NE(RunBetweenPasses(ProgramFolder() + L"SystemPagesChild.exe", 200), 0u);
+    }
     KeptRecords kept;
     RecordList records(kept.All());
     page_->OnTraceUpdate(records.Get());

@@ -409,7 +409,9 @@ TEST_F(GuiProcessDetail, UnknownFactsReadNotAvailable) {
         item->FileName = Str(L"C:\\nowhere\\missing.exe");
         g_log.queries.clear();
         Open(item);
-        if (c.pid == 0) EXPECT_TRUE(g_log.queries.empty()) << "nothing is asked for pid 0";
+        if (c.pid == 0) {
+            EXPECT_TRUE(g_log.queries.empty()) << "nothing is asked for pid 0";
+        }
         EXPECT_EQ(Field(IDC_PROCDETAIL_DESCRIPTION), c.description);
         EXPECT_EQ(Field(IDC_PROCDETAIL_START_TIME), c.startTime);
         EXPECT_EQ(Field(IDC_PROCDETAIL_RUN_TIME), L"n/a");

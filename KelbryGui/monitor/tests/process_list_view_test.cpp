@@ -282,7 +282,9 @@ TEST_F(GuiProcessList, HeaderClicksSortAscendingThenReverseThenBackToTreeOrder) 
     for (const Step& step : steps) {
         ClickHeader(step.position);
         EXPECT_EQ(list_.SortState(), step.state) << "click on " << step.position;
-        if (!step.rows.empty()) EXPECT_EQ(Rows(), step.rows) << "click on " << step.position;
+        if (!step.rows.empty()) {
+            EXPECT_EQ(Rows(), step.rows) << "click on " << step.position;
+        }
     }
     // A process that starts while sorted brings the tree order back, without indentation, and
     // the header keeps its mark.

@@ -133,7 +133,9 @@ TEST_F(GuiSystemFrame, CommandsShowOnePageMakeTheLatePagesOnceAndAskWhileTheySho
         EXPECT_EQ(frame_->ShownPage(), shown);
         for (int page = 0; page < CSystemFrame::kPageCount; ++page) {
             HWND window = frame_->PageWindow(static_cast<CSystemFrame::Page>(page));
-            if (window) EXPECT_EQ(IsWindowVisible(window) != FALSE, window == shown) << "page " << page;
+            if (window) {
+                EXPECT_EQ(IsWindowVisible(window) != FALSE, window == shown) << "page " << page;
+            }
         }
         EXPECT_EQ(g_record.driverMade, step.driverMade);
         EXPECT_EQ(g_record.historyMade, step.historyMade);
