@@ -84,6 +84,23 @@ int Count(const std::string& kind) {
     return digits == std::string::npos ? -1 : std::stoi(answer.substr(digits));
 }
 
+using StoredRow = std::map<std::string, std::string>;
+
+// The stand-in's rows of one kind whose field has the value, oldest first. The frame's global
+// scan page queries and uploads modules of this process meanwhile, so the tests pick out the
+// rows of their own files.
+std::vector<StoredRow> RowsWhere(const std::string& kind, const std::string& field, const std::string& value) {
+    std::vector<StoredRow> found;
+    const int count = Count(kind);
+    for (int i = 0; i < count; ++i) {
+        StoredRow row = Fields(Control("get " + kind + " " + std::to_string(i)));
+        if (row[field] == value) found.push_back(row);
+    }
+    return found;
+}
+std::vector<StoredRow> UploadsOf(const std::string& md5) { return RowsWhere("uploads", "claimed_md5", md5); }
+int QueriesOf(const std::string& md5) { return static_cast<int>(RowsWhere("queries", "md5", md5).size()); }
+
 // The page's progress line right after each upload-progress message it handled (the worker's
 // messages may come several within one pump, so the line is read as each one is done).
 class ProgressWatcher {
@@ -219,8 +236,8 @@ TEST_F(GuiCloudscanVendor, EicarIsFoundByEveryEngineUnderItsOwnName) {
 TEST_F(GuiCloudscanVendor, UnknownFileIsUploadedOnceWithProgressThenFoundClean) {
     // Larger than what the sockets' buffers take in at once, so that the pace is seen.
     const std::string content = RandomContent(10 * 1024 * 1024);
+    const std::string md5 = Md5Of(content);
     TempFile file(L"unknown upload.bin", content);
-    const int uploads = Count("uploads");
     Control("fault slow-upload 1 2097152");
     ProgressWatcher watcher(Page());
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
@@ -234,15 +251,14 @@ TEST_F(GuiCloudscanVendor, UnknownFileIsUploadedOnceWithProgressThenFoundClean) 
     EXPECT_NE(ProgressWatcher::All().find("% | 上传中..."), std::string::npos) << ProgressWatcher::All();
     EXPECT_TRUE(ProgressWatcher::Showed(L"开始云扫描, 请稍候! | 扫描中..."));
     for (int row = 0; row < 14; ++row) EXPECT_EQ(ResultOf(row), L"未发现病毒") << row;
-    EXPECT_EQ(Count("uploads"), uploads + 1);
-    std::map<std::string, std::string> upload = Fields(Control("last upload"));
-    EXPECT_EQ(upload["md5"], Md5Of(content));
-    EXPECT_EQ(upload["match"], "1");
-    EXPECT_EQ(upload["size"], std::to_string(content.size()));
-    EXPECT_NE(Lower(Page().HashText()).find(Md5Of(content)), std::string::npos);
+    const std::vector<StoredRow> uploads = UploadsOf(md5);
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].at("md5"), md5) << "what arrived is what was announced";
+    EXPECT_EQ(uploads[0].at("received_size"), std::to_string(content.size()));
+    EXPECT_NE(Lower(Page().HashText()).find(md5), std::string::npos);
 
     ASSERT_TRUE(ScanToTheEnd(file.Path()));
-    EXPECT_EQ(Count("uploads"), uploads + 1) << "the cloud knows the file now";
+    EXPECT_EQ(UploadsOf(md5).size(), 1u) << "the cloud knows the file now";
     EXPECT_EQ(ResultOf(13), L"未发现病毒");
 }
 
@@ -267,11 +283,11 @@ TEST_F(GuiCloudscanVendor, TheLargestFileIsScannedAndOneByteMoreRefused) {
     largest.Size(20971520);
     over.Size(20971521);
     huge.Size(0x100000000ULL + 3);
-    const int uploads = Count("uploads");
     ASSERT_TRUE(ScanToTheEnd(largest.Path(), 60000));
     EXPECT_EQ(ResultOf(0), L"未发现病毒");
-    EXPECT_EQ(Count("uploads"), uploads + 1);
-    EXPECT_EQ(Fields(Control("last upload"))["size"], "20971520");
+    const std::vector<StoredRow> uploads = UploadsOf(Md5Of(std::string(20971520, '\0')));
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].at("received_size"), "20971520");
     for (const TempFile* refused : {&over, &huge}) {
         Record().asked.clear();
         EXPECT_FALSE(Page().StartFileScan(refused->Path().c_str()));
@@ -279,11 +295,13 @@ TEST_F(GuiCloudscanVendor, TheLargestFileIsScannedAndOneByteMoreRefused) {
         EXPECT_EQ(Record().asked[0].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:" + refused->Name() + L"\r\n文件大小:"), 0u);
         EXPECT_GT(Record().asked[0].size(), Record().asked[0].find(L"文件大小:") + 5);
     }
-    EXPECT_EQ(Count("uploads"), uploads + 1);
+    for (const char* size : {"20971521", "4294967299"}) EXPECT_TRUE(RowsWhere("uploads", "declared_size", size).empty()) << size;
 }
 
 TEST_F(GuiCloudscanVendor, CancelInTheMiddleOfASlowUploadEmptiesTheRows) {
-    TempFile file(L"slow upload.bin", RandomContent(10 * 1024 * 1024));
+    const std::string content = RandomContent(10 * 1024 * 1024);
+    const std::string md5 = Md5Of(content);
+    TempFile file(L"slow upload.bin", content);
     Control("fault slow-upload 1 1048576");
     ProgressWatcher watcher(Page());
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
@@ -297,7 +315,12 @@ TEST_F(GuiCloudscanVendor, CancelInTheMiddleOfASlowUploadEmptiesTheRows) {
     EXPECT_TRUE(Page().CurrentPath().empty());
     EXPECT_EQ(Page().ButtonText(), L"浏览");
     // The core lets the transfer end; what it then reports of that file changes nothing here.
-    EXPECT_TRUE(PumpUntil([] { return Fields(Control("last upload"))["status"] == "scanned"; }, 40000))
+    EXPECT_TRUE(PumpUntil(
+        [&md5] {
+            std::vector<StoredRow> uploads = UploadsOf(md5);
+            return !uploads.empty() && uploads.back()["status"] == "scanned";
+        },
+        40000))
         << Control("last upload");
     Pump(1500);
     for (int row = 0; row < 14; ++row) EXPECT_EQ(ResultOf(row), L"") << row;
@@ -346,9 +369,10 @@ TEST_F(GuiCloudscanVendor, HistoryListsTheScannedFilesAndTheDialogFollowsARescan
 
 TEST_F(GuiCloudscanVendor, AFileTheCloudHasIsAskedForAgainAfterFortySeconds) {
     // The cloud answers with an upload request without port: nothing goes up, no results come.
-    TempFile file(L"known without port.exe", RandomContent(2048));
+    const std::string content = RandomContent(2048);
+    const std::string md5 = Md5Of(content);
+    TempFile file(L"known without port.exe", content);
     Control("fault noport");
-    const int queries = Count("queries");
     const UINT64 start = Record().now;
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
     ASSERT_TRUE(PumpUntil([] { return ResultOf(0) == L"扫描中..."; }, 20000)) << "no percentage, scanning at once";
@@ -356,11 +380,11 @@ TEST_F(GuiCloudscanVendor, AFileTheCloudHasIsAskedForAgainAfterFortySeconds) {
     Record().now = start + 40;
     Page().SendMessage(WM_TIMER, CCloudsecScanView::kWatchdogTimer, 0);
     Pump(1500);
-    EXPECT_EQ(Count("queries"), queries + 1) << "not before more than 40 s";
+    EXPECT_EQ(QueriesOf(md5), 1) << "not before more than 40 s";
     Record().now = start + 41;
     Page().SendMessage(WM_TIMER, CCloudsecScanView::kWatchdogTimer, 0);
     ASSERT_TRUE(PumpUntil([] { return Page().CurrentPath().empty(); }, 20000));
-    EXPECT_EQ(Count("queries"), queries + 2);
+    EXPECT_EQ(QueriesOf(md5), 2);
     EXPECT_EQ(ResultOf(0), L"未发现病毒");
 }
 
