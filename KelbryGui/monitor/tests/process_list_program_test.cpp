@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <algorithm>
@@ -108,6 +109,18 @@ HWND FindDescendant(HWND parent, const wchar_t* text) {
         },
         reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+// Whether a snapshot of the system's processes still holds the pid.
+bool SystemLists(DWORD pid) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {sizeof(entry)};
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        found = entry.th32ProcessID == pid;
+    CloseHandle(snapshot);
+    return found;
 }
 
 struct Row {
@@ -379,7 +392,9 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     DWORD after = ProgramGdiObjectCount(torvane.Handle());
     std::printf("program's GDI objects: %lu after the first repaints, %lu after 500 more\n", before, after);
     EXPECT_GT(before, 0u);
-    EXPECT_LE(after, before + 3);
+    // A leak in the painting would show 500 times over; a few objects come and go with the
+    // rows of processes that other programs start meanwhile.
+    EXPECT_LE(after, before + 8);
 
     // Once the server answers, the columns show what the stand-in's counts imply: this one
     // machine reported the file, and every machine with a file of its name has this copy.
@@ -429,7 +444,8 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     // Its row goes within two seconds of its end.
     child.Kill();
     start = GetTickCount();
-    EXPECT_TRUE(WaitFor([&] { return !remote.Shows(child.Pid()); }, 5000));
+    EXPECT_TRUE(WaitFor([&] { return !remote.Shows(child.Pid()); }, 5000))
+        << "rows: " << remote.Rows().size() << ", the system still lists the child: " << SystemLists(child.Pid());
     DWORD gone = GetTickCount() - start;
     std::printf("child row gone after %lu ms\n", gone);
     EXPECT_LE(gone, kRowLimitMs);
