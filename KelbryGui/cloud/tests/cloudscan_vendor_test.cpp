@@ -238,7 +238,7 @@ TEST_F(GuiCloudscanVendor, UnknownFileIsUploadedOnceWithProgressThenFoundClean) 
     const std::string content = RandomContent(10 * 1024 * 1024);
     const std::string md5 = Md5Of(content);
     TempFile file(L"unknown upload.bin", content);
-    Control("fault slow-upload 1 2097152");
+    Control("fault slow-upload 1 2097152 md5=" + md5);
     ProgressWatcher watcher(Page());
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
     EXPECT_TRUE(PumpUntil([] { return ProgressWatcher::Showed(L"文件正在提交云扫描..."); }, 20000));
@@ -302,7 +302,7 @@ TEST_F(GuiCloudscanVendor, CancelInTheMiddleOfASlowUploadEmptiesTheRows) {
     const std::string content = RandomContent(10 * 1024 * 1024);
     const std::string md5 = Md5Of(content);
     TempFile file(L"slow upload.bin", content);
-    Control("fault slow-upload 1 1048576");
+    Control("fault slow-upload 1 1048576 md5=" + md5);
     ProgressWatcher watcher(Page());
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
     ASSERT_TRUE(PumpUntil([] { return ProgressWatcher::Showed(L"文件正在提交云扫描..."); }, 20000))
@@ -372,7 +372,7 @@ TEST_F(GuiCloudscanVendor, AFileTheCloudHasIsAskedForAgainAfterFortySeconds) {
     const std::string content = RandomContent(2048);
     const std::string md5 = Md5Of(content);
     TempFile file(L"known without port.exe", content);
-    Control("fault noport");
+    Control("fault noport md5=" + md5);
     const UINT64 start = Record().now;
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
     ASSERT_TRUE(PumpUntil([] { return ResultOf(0) == L"扫描中..."; }, 20000)) << "no percentage, scanning at once";

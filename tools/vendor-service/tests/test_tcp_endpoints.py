@@ -272,5 +272,17 @@ class Faults(Service):
         # The next query is answered as usual.
         self.assertNotEqual(self.upload_request(content)[5], 0)
 
+    def test_a_fault_for_one_digest_leaves_other_files_alone(self):
+        mine, other = b"the file under test", b"a module sent meanwhile"
+        mine_md5 = hashlib.md5(mine).hexdigest()
+        self.assertEqual(self.svc.ctl("fault noport md5=" + mine_md5), "ok")
+        self.assertIn("md5=" + mine_md5, self.svc.ctl("faults"))
+        self.assertNotEqual(self.upload_request(other)[5], 0, "another file is answered as usual")
+        self.assertEqual(self.upload_request(mine)[5], 0)
+        self.assertEqual(self.svc.ctl("faults"), "ok")
+        for bad in ("md5=12", "md5=zz" * 16):
+            self.assertTrue(self.svc.ctl("fault noport " + bad).startswith("error"), bad)
+        self.assertTrue(self.svc.ctl("fault drop md5=" + mine_md5).startswith("error"), "only pace and noport")
+
 if __name__ == "__main__":
     unittest.main()

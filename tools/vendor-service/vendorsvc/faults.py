@@ -7,7 +7,8 @@ only=T limits a UDP fault to answers of message type T; on=stat,cloud,upload lim
 TCP fault to some endpoints. refuse holds for ms (2000) milliseconds, or until cleared
 when its count is 0. pace reads an upload's file bytes at bytes-per-s; noport answers a
 file query with an upload request that names no port (what the cloud sends for a file it
-already has).
+already has). md5=HEX limits pace and noport to the file of that digest, so that a test's
+fault is not spent on another file the same client sends meanwhile.
 """
 
 import threading
@@ -38,6 +39,8 @@ ALIASES = {
 }
 ALL_FAULTS = dict(UDP_FAULTS, **TCP_FAULTS)
 ENDPOINTS = ("stat", "cloud", "upload")
+# The faults drawn once the file's digest is known.
+BY_DIGEST = ("pace", "noport")
 
 
 class FaultError(ValueError):
@@ -61,6 +64,7 @@ def parse_spec(name, words):
     params = dict(ALL_FAULTS[name], **preset)
     count = 1
     only = None
+    digest = None
     on = extra.get("on", ENDPOINTS)
     positional = [word for word in words if "=" not in word]
     if len(positional) > 2:
@@ -80,6 +84,14 @@ def parse_spec(name, words):
             if not on or any(v not in ENDPOINTS for v in on):
                 raise FaultError("on= takes %s" % ",".join(ENDPOINTS))
             continue
+        if key == "md5" and name in BY_DIGEST:
+            try:
+                digest = bytes.fromhex(value)
+            except ValueError:
+                digest = b""
+            if len(digest) != 16:
+                raise FaultError("md5=%r is not a digest of 16 bytes" % value)
+            continue
         number = _number(key, value)
         if key == "count":
             count = number
@@ -97,12 +109,13 @@ def parse_spec(name, words):
         if count == 0:
             params["ms"] = 0
         count = 0
-    return Fault(name, params, count or None, only, on)
+    return Fault(name, params, count or None, only, on, digest)
 
 
 class Fault:
-    def __init__(self, name, params, count=None, only=None, on=ENDPOINTS):
+    def __init__(self, name, params, count=None, only=None, on=ENDPOINTS, md5=None):
         self.name = name
+        self.md5 = md5
         self.params = params
         self.count = count
         self.only = only
@@ -118,6 +131,8 @@ class Fault:
             words.append("only=%d" % self.only)
         if self.name in TCP_FAULTS:
             words.append("on=" + ",".join(self.on))
+        if self.md5 is not None:
+            words.append("md5=" + self.md5.hex())
         return " ".join(words)
 
 
@@ -144,7 +159,7 @@ class Faults:
         with self._lock:
             return [fault.describe() for _, fault in sorted(self._active.items())]
 
-    def take(self, name, msg_type=None, endpoint=None):
+    def take(self, name, msg_type=None, endpoint=None, md5=None):
         """The parameters of an active fault that applies here, spending one of its count."""
         with self._lock:
             fault = self._active.get(name)
@@ -153,6 +168,8 @@ class Faults:
             if fault.only is not None and msg_type != fault.only:
                 return None
             if endpoint is not None and endpoint not in fault.on:
+                return None
+            if fault.md5 is not None and md5 != fault.md5:
                 return None
             if fault.count is not None:
                 fault.count -= 1

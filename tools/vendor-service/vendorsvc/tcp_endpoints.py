@@ -181,7 +181,7 @@ class Endpoints:
                 return
             query = {"md5": md5, "sha1": sha1, "path": _text(path), "name": _text(name), "size": size}
             results = self.store.results(md5)
-            if link.faults.take("noport", endpoint="cloud") is not None:
+            if link.faults.take("noport", endpoint="cloud", md5=md5) is not None:
                 # The upload request of a file the cloud already has: no port, nothing to send.
                 ticket = self.store.record_query(header.identity, header.type, query, "upload without port")
                 values = [md5, sha1, query["path"], query["name"], size, 0, ticket & 0xFFFFFFFF, 0, 0, 0]
@@ -239,7 +239,7 @@ class Endpoints:
             self.store.set_tcp_status(message_id, "refused")
             return
         upload_id = self.store.start_upload(header.identity, upload, "waiting")
-        pace = link.faults.take("pace", endpoint="upload")
+        pace = link.faults.take("pace", endpoint="upload", md5=claimed)
         if not link.answer(packet.frame(packet.MAGIC_CLOUD, packet.UPLOAD, header.identity)):
             self.store.finish_upload(upload_id, 0, None, "no go-ahead (fault)")
             self.store.set_tcp_status(message_id, "no go-ahead (fault)")
