@@ -301,7 +301,8 @@ TEST_F(BrannockFiletraceDb, SavesGrowPastTheFirstView) {
 
 namespace {
 
-// Run as the child: save a large store over and over until killed.
+// Run as the child: save a large store over and over until killed; after a minute it ends by
+// itself, so that a child the test could not kill never outlives the test run.
 TEST(BrannockFiletraceChild, SavesUntilKilled) {
     WCHAR target[MAX_PATH];
     if (!GetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", target, MAX_PATH)) return;
@@ -311,7 +312,7 @@ TEST(BrannockFiletraceChild, SavesUntilKilled) {
         std::wstring p = L"c:\\child\\" + std::to_wstring(i) + L".exe";
         ObrtlDereferenceObject(AddItem(p.c_str(), i + 1, {{a, L"no found"}, {a, L"Virus"}}));
     }
-    for (;;) filetraceSave(target);
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) filetraceSave(target);
 }
 
 TEST_F(BrannockFiletraceDb, KillingTheProcessDuringASaveLeavesALoadableFile) {
@@ -328,7 +329,7 @@ TEST_F(BrannockFiletraceDb, KillingTheProcessDuringASaveLeavesALoadableFile) {
         SetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", nullptr);
         Sleep(delay);
         TerminateProcess(pi.hProcess, 1);
-        WaitForSingleObject(pi.hProcess, 10000);
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0) << "the child did not end";
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
         fakes::ResetAll();

@@ -70,6 +70,18 @@ struct Child {
         CloseHandle(info.hThread);
         return true;
     }
+    // Until the child has loaded every module it will have (its event exists).
+    bool WaitUntilReady() const {
+        const std::wstring name = L"GlobalScanChildReady-" + std::to_wstring(info.dwProcessId);
+        for (int i = 0; i < 600; ++i) {
+            if (HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) {
+                CloseHandle(ready);
+                return true;
+            }
+            Pump(50);
+        }
+        return false;
+    }
     ~Child() {
         if (!info.hProcess) return;
         TerminateProcess(info.hProcess, 0);
@@ -117,6 +129,7 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     Child a;
     ASSERT_TRUE(a.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\""));
     g_watchedPid = a.info.dwProcessId;
+    ASSERT_TRUE(a.WaitUntilReady());
     PEX_PROCESS_ITEM itemA = nullptr;
     for (int i = 0; i < 100 && !itemA; ++i) {
         Pump(100);
