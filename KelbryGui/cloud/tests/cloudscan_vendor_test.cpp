@@ -177,7 +177,7 @@ protected:
         if (!Page().StartFileScan(path.c_str())) return false;
         return PumpUntil([] { return Page().CurrentPath().empty(); }, ms);
     }
-    static std::wstring Shot(const wchar_t* name) { return BuildTreePath(CLOUDSCAN_SCREENSHOT_DIR, name); }
+    static std::wstring Shot(const wchar_t* name) { return ShotPath(CLOUDSCAN_SCREENSHOT_DIR, name); }
 
     RecordedSeams seams_;
     static HWND host_;

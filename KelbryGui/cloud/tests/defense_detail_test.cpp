@@ -10,6 +10,7 @@
 #include "shell/messages.h"
 #include "shell/run.h"
 #include "shell/settings.h"
+#include "shell/tests/program_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -61,29 +62,9 @@ bool Checked(const std::wstring& name) {
     return false;
 }
 
-struct Child {
-    PROCESS_INFORMATION info = {};
-    bool Start(const std::wstring& line) {
-        std::wstring command = line;
-        STARTUPINFOW startup = {sizeof(startup)};
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
-        CloseHandle(info.hThread);
-        return true;
-    }
-    ~Child() {
-        if (!info.hProcess) return;
-        TerminateProcess(info.hProcess, 0);
-        WaitForSingleObject(info.hProcess, 5000);
-        CloseHandle(info.hProcess);
-    }
-};
-
-std::wstring BinFolder() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
+using program_harness::BinFolder;
+using program_harness::ChildProcess;
+using program_harness::Quoted;
 
 // Pumps until the dialog's module count holds still for a second; the count.
 int SettledModuleCount(CProcDetailcontext* dialog) {
@@ -114,9 +95,9 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     ASSERT_NE(nullptr, popup->CreatePopup());
     popup->SetOwnerWindow(host);
 
-    Child a;
-    ASSERT_TRUE(a.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\""));
-    g_watchedPid = a.info.dwProcessId;
+    ChildProcess a;
+    ASSERT_TRUE(a.Start(Quoted(BinFolder() + L"GlobalScanChild.exe")));
+    g_watchedPid = a.Pid();
     PEX_PROCESS_ITEM itemA = nullptr;
     for (int i = 0; i < 100 && !itemA; ++i) {
         Pump(100);
@@ -133,8 +114,9 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     const int eventsBefore = g_moduleEventsOfA;
 
     // B starts and loads the helper module: the defense asks for B's modules and checks them.
-    Child b;
-    ASSERT_TRUE(b.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\" \"" + BinFolder() + L"GlobalScanHelper.dll\""));
+    ChildProcess b;
+    ASSERT_TRUE(
+        b.Start(Quoted(BinFolder() + L"GlobalScanChild.exe") + L" " + Quoted(BinFolder() + L"GlobalScanHelper.dll")));
     for (int i = 0; i < 200 && !Checked(L"GlobalScanHelper.dll"); ++i) Pump(100);
     EXPECT_TRUE(Checked(L"GlobalScanHelper.dll")) << "the defense did not check B's module";
     Pump(1000);
