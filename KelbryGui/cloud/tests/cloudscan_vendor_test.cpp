@@ -143,6 +143,9 @@ protected:
         // The frame's global scan page opens the defense popup after its first gathering, and
         // both read the settings, as they do in the program.
         cfgInitialize();
+        // Left on, the defense would check the programs that other tests start meanwhile, and
+        // its uploads would count with this test's.
+        cfgSetInteger(L"AutoDefense", 0);
         Control("reset");
         schedStartupLibrary(GetModuleHandleW(nullptr), 1);
         host_ = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 980, 560,
