@@ -1,11 +1,12 @@
 // What the cloud page tests share: files and items made for a test, the recorded prompts and
-// seams with a settable clock, and a message pump that lets the worker's messages through.
+// seams with a settable clock, a message pump that lets the worker's messages through, and
+// screenshots.
 #pragma once
 #include "cloud/cloudscan_seams.h"
 #include "shell/action_prompts.h"
+#include "shell/tests/program_harness.h"
 
 #include <brannock/brannock.h>
-
 
 #include <string>
 #include <utility>
@@ -172,63 +173,10 @@ private:
     CloudscanSeams previousSeams_ = {};
 };
 
-
-}  // namespace cloudtest
-
-namespace cloudtest {
-
-// The window as it is on the screen, raised above the others for the moment, as a 32-bit BMP
-// (the folder is made when missing). Other tests' windows may share the screen.
+// A screenshot of the test's own window, which paints while the pump runs.
 inline bool SaveWindowShot(HWND window, const std::wstring& path) {
-    const bool wasTopMost = (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    Pump(400);
-    RECT rect;
-    if (!GetWindowRect(window, &rect)) return false;
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    for (DWORD *pixel = static_cast<DWORD*>(bits), *end = pixel + width * height; pixel < end; ++pixel)
-        *pixel |= 0xFF000000;
-    BITMAPFILEHEADER header = {};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    const DWORD bytes = static_cast<DWORD>(width) * height * 4;
-    header.bfSize = header.bfOffBits + bytes;
-    CreateDirectoryW(path.substr(0, path.find_last_of(L"\\/")).c_str(), nullptr);
-    bool saved = false;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        saved = WriteFile(file, &header, sizeof(header), &written, nullptr) &&
-                WriteFile(file, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
-                WriteFile(file, bits, bytes, &written, nullptr);
-        CloseHandle(file);
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (!wasTopMost) SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    return saved;
+    return program_harness::SaveWindowShot(window, path, Pump);
 }
-
-// A folder of the build tree, given as a Unix path at compile time, in Wine's form.
-inline std::wstring BuildTreePath(const char* folder, const wchar_t* name) {
-    std::string text = folder;
-    std::wstring wide(text.begin(), text.end());
-    if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
-    for (wchar_t& c : wide)
-        if (c == L'/') c = L'\\';
-    return wide + L"\\" + name;
-}
+using program_harness::ShotPath;
 
 }  // namespace cloudtest

@@ -160,6 +160,9 @@ protected:
         // The frame's global scan page opens the defense popup after its first gathering, and
         // both read the settings, as they do in the program.
         cfgInitialize();
+        // Left on, the defense would check (and send) the programs that other tests start
+        // meanwhile, and this test's files would wait behind them.
+        cfgSetInteger(L"AutoDefense", 0);
         Control("reset");
         schedStartupLibrary(GetModuleHandleW(nullptr), 1);
         host_ = CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 980, 560,
@@ -167,6 +170,19 @@ protected:
         SetMainWindow(host_);
         frame_ = new CCloudscanFrame;
         frame_->Create(host_, RECT{0, 0, 980, 560}, nullptr, 0, WS_EX_ACCEPTFILES);
+        WaitUntilTheCloudIsQuiet();
+    }
+    // The frame's global scan page sends this process's modules to the cloud as soon as the
+    // first process pass is done; the tests start once that wave is over, so that their files
+    // do not queue behind it.
+    static void WaitUntilTheCloudIsQuiet() {
+        int last = -1, quiet = 0;
+        for (int round = 0; round < 120 && quiet < 4; ++round) {
+            Pump(500);
+            const int now = Count("queries") + Count("uploads");
+            quiet = now == last && now > 0 ? quiet + 1 : 0;
+            last = now;
+        }
     }
     static void TearDownTestSuite() {
         if (frame_ && frame_->IsWindow()) frame_->DestroyWindow();
@@ -194,7 +210,7 @@ protected:
         if (!Page().StartFileScan(path.c_str())) return false;
         return PumpUntil([] { return Page().CurrentPath().empty(); }, ms);
     }
-    static std::wstring Shot(const wchar_t* name) { return BuildTreePath(CLOUDSCAN_SCREENSHOT_DIR, name); }
+    static std::wstring Shot(const wchar_t* name) { return ShotPath(CLOUDSCAN_SCREENSHOT_DIR, name); }
 
     RecordedSeams seams_;
     static HWND host_;

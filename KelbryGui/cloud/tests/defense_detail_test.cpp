@@ -10,6 +10,7 @@
 #include "shell/messages.h"
 #include "shell/run.h"
 #include "shell/settings.h"
+#include "shell/tests/program_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -61,40 +62,21 @@ bool Checked(const std::wstring& name) {
     return false;
 }
 
-struct Child {
-    PROCESS_INFORMATION info = {};
-    bool Start(const std::wstring& line) {
-        std::wstring command = line;
-        STARTUPINFOW startup = {sizeof(startup)};
-        if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) return false;
-        CloseHandle(info.hThread);
-        return true;
-    }
-    // Until the child has loaded every module it will have (its event exists).
-    bool WaitUntilReady() const {
-        const std::wstring name = L"GlobalScanChildReady-" + std::to_wstring(info.dwProcessId);
-        for (int i = 0; i < 600; ++i) {
-            if (HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) {
-                CloseHandle(ready);
-                return true;
-            }
-            Pump(50);
-        }
-        return false;
-    }
-    ~Child() {
-        if (!info.hProcess) return;
-        TerminateProcess(info.hProcess, 0);
-        WaitForSingleObject(info.hProcess, 5000);
-        CloseHandle(info.hProcess);
-    }
-};
+using program_harness::BinFolder;
+using program_harness::ChildProcess;
+using program_harness::Quoted;
 
-std::wstring BinFolder() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
+// Until the GlobalScanChild of that pid has loaded every module it will have (its event exists).
+bool WaitUntilReady(DWORD pid) {
+    const std::wstring name = L"GlobalScanChildReady-" + std::to_wstring(pid);
+    for (int i = 0; i < 600; ++i) {
+        if (HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) {
+            CloseHandle(ready);
+            return true;
+        }
+        Pump(50);
+    }
+    return false;
 }
 
 // Pumps until the dialog's module count holds still for a second; the count.
@@ -126,10 +108,10 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     ASSERT_NE(nullptr, popup->CreatePopup());
     popup->SetOwnerWindow(host);
 
-    Child a;
-    ASSERT_TRUE(a.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\""));
-    g_watchedPid = a.info.dwProcessId;
-    ASSERT_TRUE(a.WaitUntilReady());
+    ChildProcess a;
+    ASSERT_TRUE(a.Start(Quoted(BinFolder() + L"GlobalScanChild.exe")));
+    g_watchedPid = a.Pid();
+    ASSERT_TRUE(WaitUntilReady(a.Pid()));
     PEX_PROCESS_ITEM itemA = nullptr;
     for (int i = 0; i < 100 && !itemA; ++i) {
         Pump(100);
@@ -146,8 +128,9 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     const int eventsBefore = g_moduleEventsOfA;
 
     // B starts and loads the helper module: the defense asks for B's modules and checks them.
-    Child b;
-    ASSERT_TRUE(b.Start(L"\"" + BinFolder() + L"GlobalScanChild.exe\" \"" + BinFolder() + L"GlobalScanHelper.dll\""));
+    ChildProcess b;
+    ASSERT_TRUE(
+        b.Start(Quoted(BinFolder() + L"GlobalScanChild.exe") + L" " + Quoted(BinFolder() + L"GlobalScanHelper.dll")));
     for (int i = 0; i < 200 && !Checked(L"GlobalScanHelper.dll"); ++i) Pump(100);
     EXPECT_TRUE(Checked(L"GlobalScanHelper.dll")) << "the defense did not check B's module";
     Pump(1000);

@@ -6,10 +6,11 @@
 #include "cloud/global_scan_page.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
+#include "shell/tests/program_harness.h"
+#include "shell/tests/vendor_usage_reports.h"
 #include "shell/settings.h"
 
 #include <gtest/gtest.h>
-#include <winsock2.h>
 
 #include <atomic>
 #include <thread>
@@ -20,29 +21,12 @@ using global_test::Pump;
 
 std::atomic<UINT64> g_now{1800000000};
 
-std::string ControlNow(const std::string& line) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(10090);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
-        std::string command = line + "\n";
-        send(s, command.data(), static_cast<int>(command.size()), 0);
-        char c;
-        while (recv(s, &c, 1, 0) == 1 && c != '\n') answer += c;
-    }
-    closesocket(s);
-    return answer;
-}
-
 // The stand-in's answer comes while the page goes on pumping: this thread is the page's.
-std::string Control(const std::string& line) {
+std::string ControlWhilePumping(const std::string& line) {
     std::string answer;
     std::atomic<bool> done{false};
     std::thread asker([&] {
-        answer = ControlNow(line);
+        answer = Control(line);
         done = true;
     });
     while (!done) Pump(20);
@@ -62,7 +46,7 @@ protected:
 };
 
 TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKeepsAnswering) {
-    ASSERT_EQ("ok", Control("reset"));
+    ASSERT_EQ("ok", ControlWhilePumping("reset"));
     GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
     calls.now = [] { return g_now.load(); };
     calls.gatherFiles = [](bool) {};  // only the files this test lists
@@ -94,37 +78,21 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     schedQueryCloudsecAntivirtusList();
     Pump(1500);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> misses{0};
-    std::atomic<DWORD> longest{0};
-    std::atomic<bool> pingerDone{false};
-    std::thread pinger([&] {
-        while (!stop) {
-            DWORD_PTR result;
-            DWORD start = GetTickCount();
-            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) {
-                ++misses;
-                SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-                if (GetTickCount() - start > longest) longest = GetTickCount() - start;
-            }
-            Sleep(50);
-        }
-        pingerDone = true;
-    });
+    program_harness::Pinger pinger(window, 50);
 
-    ASSERT_EQ("ok", Control("fault refuse 0 on=cloud"));
+    ASSERT_EQ("ok", ControlWhilePumping("fault refuse 0 on=cloud"));
     SendMessageW(window, WM_COMMAND, ID_CLOUDGLOBAL_CLOUD_SCAN, 0);
     Pump(2500);  // the first file goes out one second after the command, and is refused
     g_now += 41;
     SendMessageW(window, WM_TIMER, 2, 0);  // asked again after 40 s of silence
     Pump(1000);
     // The refused file gives up after 120 s; the next one meets a stalled endpoint.
-    ASSERT_EQ("ok", Control("clear refuse"));
-    ASSERT_EQ("ok", Control("fault stall 0 on=cloud"));
+    ASSERT_EQ("ok", ControlWhilePumping("clear refuse"));
+    ASSERT_EQ("ok", ControlWhilePumping("fault stall 0 on=cloud"));
     g_now += 80;
     SendMessageW(window, WM_TIMER, 2, 0);
     Pump(3000);
-    ASSERT_EQ("ok", Control("clear"));
+    ASSERT_EQ("ok", ControlWhilePumping("clear"));
     g_now += 121;
     SendMessageW(window, WM_TIMER, 2, 0);  // the stalled file gives up; the last one is answered
     Pump(100);
@@ -157,9 +125,7 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
         Pump(200);
         waited += 200;
     }
-    stop = true;
-    while (!pingerDone) Pump(20);  // its last ask is answered by this thread
-    pinger.join();
+    pinger.Stop([] { Pump(20); });  // its last ask is answered by this thread
     EXPECT_NE(std::wstring::npos, report.find(L"state=2261")) << "the scan did not end";
     auto code = [&](const std::wstring& path) {
         size_t at = report.find(L"\t" + path);
@@ -179,8 +145,9 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     EXPECT_EQ(L"4", code(paths[2]));
     // Each miss of the one-second limit is printed; on a machine loaded by other work the Wine
     // session stalls now and then for a second or two, but the page never stops answering.
-    std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", misses.load(), longest.load());
-    EXPECT_LT(longest.load(), 5000u);
+    std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", pinger.Misses(),
+                pinger.LongestStall());
+    EXPECT_LT(pinger.LongestStall(), 5000u);
     DestroyWindow(window);
     DestroyWindow(host);
     SetGlobalScanCoreCalls(&real);

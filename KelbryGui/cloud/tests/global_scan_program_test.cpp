@@ -3,71 +3,30 @@
 // its commands and reads what it shows through the page's state report (WM_COPYDATA).
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
-#include <wincrypt.h>
 #include <winsock2.h>
+#include <wincrypt.h>
+
+#include "../../shell/tests/program_harness.h"
+#include "../../shell/tests/vendor_usage_reports.h"
 
 #include <atomic>
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"TorvaneMainWnd";
+using namespace program_harness;
+
 constexpr wchar_t kViewClass[] = L"TorvaneCloudGlobalScanView";
 constexpr wchar_t kDefenseClass[] = L"TorvaneCloudsecDefenseFrm";
-constexpr UINT kSelectNavItem = WM_USER + 135;
-constexpr UINT kShowGlobalScan = 1028;
 constexpr ULONG_PTR kStateReportRequest = 0x54475344;
-constexpr UINT kTrayExitCommand = 1020;
-
-std::wstring BinFolder() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-std::wstring AppDataFile(const wchar_t* name) {
-    wchar_t appData[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-    std::wstring folder = std::wstring(appData) + L"\\Torvane";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder + L"\\" + name;
-}
-
-bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(100);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------- the stand-in
-
-std::string Control(const std::string& line) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(10090);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0) {
-        std::string command = line + "\n";
-        send(s, command.data(), static_cast<int>(command.size()), 0);
-        char c;
-        while (recv(s, &c, 1, 0) == 1 && c != '\n') answer += c;
-    }
-    closesocket(s);
-    return answer;
-}
+// Each state report lists every row of the page: asked for no more often than this.
+constexpr DWORD kReportPollMs = 100;
 
 int ControlCount(const std::string& kind) {
     std::string answer = Control("count " + kind);
@@ -117,53 +76,7 @@ bool MakeCopy(const std::wstring& from, const std::wstring& to, const std::strin
     return ok;
 }
 
-struct Child {
-    PROCESS_INFORMATION info = {};
-    bool Start(const std::wstring& exe, const std::wstring& argument = L"") {
-        std::wstring line = L"\"" + exe + L"\"" + (argument.empty() ? L"" : L" \"" + argument + L"\"");
-        STARTUPINFOW startup = {sizeof(startup)};
-        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
-            return false;
-        CloseHandle(info.hThread);
-        return true;
-    }
-    ~Child() {
-        if (!info.hProcess) return;
-        TerminateProcess(info.hProcess, 0);
-        WaitForSingleObject(info.hProcess, 5000);
-        CloseHandle(info.hProcess);
-    }
-};
-
 // -------------------------------------------------------------------------------- program
-
-HWND FindChild(HWND parent, const wchar_t* className) {
-    struct Search {
-        const wchar_t* name;
-        HWND found;
-    } search = {className, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND window, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(p);
-            wchar_t name[128];
-            GetClassNameW(window, name, 128);
-            if (wcscmp(name, s->name) != 0) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-HWND FindTopLevel(const wchar_t* className, DWORD pid) {
-    for (HWND w = FindWindowExW(nullptr, nullptr, className, nullptr); w; w = FindWindowExW(nullptr, w, className, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(w, &owner);
-        if (owner == pid) return w;
-    }
-    return nullptr;
-}
 
 // What the page reports of itself: key=value lines, then the rows of both lists.
 struct Report {
@@ -221,33 +134,27 @@ LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// Torvane.exe with a window of this test that receives its global scan page's state reports.
 class Torvane {
 public:
     bool Start() {
-        std::wstring line = L"\"" + BinFolder() + L"Torvane.exe\"";
-        STARTUPINFOW startup = {sizeof(startup)};
-        if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
-            return false;
-        CloseHandle(info_.hThread);
+        program_.emplace(L"Torvane.exe");
+        if (!program_->Started()) return false;
         WNDCLASSW wc = {};
         wc.lpfnWndProc = ReceiverProc;
         wc.lpszClassName = L"GlobalScanReportReceiver";
         RegisterClassW(&wc);
         receiver_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        return WaitFor([&] { return (main_ = FindTopLevel(kMainWindowClass, info_.dwProcessId)) && IsWindowVisible(main_); },
-                       30000);
+        return (main_ = program_->WaitForVisibleMainWindow()) != nullptr;
     }
     ~Torvane() {
-        if (!info_.hProcess) return;
-        if (main_) PostMessageW(main_, WM_COMMAND, kTrayExitCommand, 0);
-        if (WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) TerminateProcess(info_.hProcess, 99);
-        CloseHandle(info_.hProcess);
+        program_.reset();  // ended before the receiver goes
         if (receiver_) DestroyWindow(receiver_);
     }
     HWND Main() const { return main_; }
-    DWORD Pid() const { return info_.dwProcessId; }
+    DWORD Pid() const { return program_ ? program_->Pid() : 0; }
     HWND View() {
-        if (!view_ || !IsWindow(view_)) view_ = FindChild(main_, kViewClass);
+        if (!view_ || !IsWindow(view_)) view_ = FindDescendantOfClass(main_, kViewClass);
         return view_;
     }
     Report Read() {
@@ -260,88 +167,21 @@ public:
         return ParseReport(g_lastReport);
     }
     bool WaitReport(const std::function<bool(const Report&)>& done, DWORD timeoutMs, Report* last) {
-        return WaitFor([&] { return done(*last = Read()); }, timeoutMs);
+        return WaitFor([&] { return done(*last = Read()); }, timeoutMs, kReportPollMs);
     }
     void Command(UINT id) { PostMessageW(View(), WM_COMMAND, id, 0); }
 
 private:
-    PROCESS_INFORMATION info_ = {};
+    std::optional<Program> program_;
     HWND main_ = nullptr, view_ = nullptr, receiver_ = nullptr;
 };
 
 // What the test is doing, for the pinger's report.
 std::atomic<const char*> g_step{"start"};
 
-// Asks the main window every 100 ms with WM_NULL and a one-second limit. A miss is followed at
-// once by a patient ask, which measures how long the window stayed away.
-class Pinger {
-public:
-    explicit Pinger(HWND window) : thread_([this, window] {
-          while (!stop_) {
-              DWORD_PTR result;
-              DWORD start = GetTickCount();
-              if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1000, &result)) {
-                  ++misses_;
-                  SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-                  DWORD stalled = GetTickCount() - start;
-                  if (stalled > longest_) longest_ = stalled;
-                  std::printf("WM_NULL unanswered within 1 s during %s: answered after %lu ms\n", g_step.load(), stalled);
-              }
-              Sleep(100);
-          }
-      }) {}
-    ~Pinger() { Stop(); }
-    void Stop() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-    }
-    int Misses() const { return misses_; }
-    DWORD LongestStall() const { return longest_; }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::atomic<int> misses_{0};
-    std::atomic<DWORD> longest_{0};
-    std::thread thread_;
-};
-
-// The main window as it is on the screen, as a 32-bit BMP in <build>/screenshots.
-bool SaveWindowShot(HWND window, const wchar_t* name) {
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    for (DWORD *pixel = static_cast<DWORD*>(bits), *end = pixel + width * height; pixel < end; ++pixel) *pixel |= 0xFF000000;
-    std::string folder = GLOBAL_SHOT_DIR;
-    std::wstring path(folder.begin(), folder.end());
-    if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
-    CreateDirectoryW(path.c_str(), nullptr);
-    path += L"/" + std::wstring(name) + L".bmp";
-    BITMAPFILEHEADER header = {};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    const DWORD bytes = static_cast<DWORD>(width) * height * 4;
-    header.bfSize = header.bfOffBits + bytes;
-    bool saved = false;
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-        saved = fwrite(&header, sizeof(header), 1, file) == 1 && fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 &&
-                fwrite(bits, 1, bytes, file) == bytes;
-        saved = fclose(file) == 0 && saved;
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return saved;
+// The window as it is on the screen, as a 32-bit BMP in <build>/screenshots.
+bool SaveShot(HWND window, const wchar_t* name) {
+    return SaveWindowShot(window, ShotPath(GLOBAL_SHOT_DIR, (std::wstring(name) + L".bmp").c_str()));
 }
 
 // ---------------------------------------------------------------------------------- test
@@ -401,15 +241,18 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     for (const char* engine : {"Dunmore", "Estrel"})
         ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5Hex(helper) + " Backdoor.Helper"));
 
-    Child children[5];
+    ChildProcess children[5];
     const std::wstring programs[5] = {clean, bad1, bad3, big, bigger};
-    for (int i = 0; i < 5; ++i) ASSERT_TRUE(children[i].Start(programs[i]));
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(children[i].Start(Quoted(programs[i])));
 
     Torvane torvane;
     ASSERT_TRUE(torvane.Start()) << "no main window";
     PostMessageW(torvane.Main(), kSelectNavItem, kShowGlobalScan, 0);
     ASSERT_TRUE(WaitFor([&] { return torvane.View() && IsWindowVisible(torvane.View()); }, 10000));
-    Pinger pinger(torvane.Main());
+    // Asks the main window every 100 ms; each miss of the one-second limit is printed.
+    Pinger pinger(torvane.Main(), 100, [](DWORD stalled) {
+        std::printf("WM_NULL unanswered within 1 s during %s: answered after %lu ms\n", g_step.load(), stalled);
+    });
 
     // The start page: the counts within 15 s, every scratch program listed, the seeded shares.
     Report r;
@@ -429,13 +272,13 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_EQ(70, r.Int(L"older"));
     EXPECT_EQ(L"1", (*r.Row(bigger))[9]);
     EXPECT_EQ(L"0", (*r.Row(big))[9]);
-    SaveWindowShot(torvane.Main(), L"global_start_page");
+    SaveShot(torvane.Main(), L"global_start_page");
 
     // The cloud scan: one file at a time until every file has its code.
     g_step = "cloud scan";
     torvane.Command(2258);
     Sleep(1500);
-    SaveWindowShot(torvane.Main(), L"global_status_page");
+    SaveShot(torvane.Main(), L"global_status_page");
     ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"state") == 2261; }, 400000, &r))
         << "the cloud scan did not end";
     struct Expected {
@@ -457,8 +300,8 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_EQ(L"0 " + std::to_wstring(viruses) + L" 1", r.Text(L"tip"));  // viruses found, shown
     EXPECT_EQ(1, r.Int(L"report_type"));
     EXPECT_EQ(14, r.Int(L"engines"));
-    SaveWindowShot(torvane.Main(), L"global_report_page");
-    if (HWND tip = FindTopLevel(L"CloudGlobalTipFrm", torvane.Pid())) SaveWindowShot(tip, L"global_tip");
+    SaveShot(torvane.Main(), L"global_report_page");
+    if (HWND tip = TopWindowOf(torvane.Pid(), L"CloudGlobalTipFrm")) SaveShot(tip, L"global_tip");
 
     g_step = "report";
     // The report: a double click on Brisca, which flagged only bad3, opens its detail with that
@@ -478,15 +321,15 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
         PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     }
     HWND detail = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (detail = FindTopLevel(L"TorvaneDialog", torvane.Pid())) && IsWindowVisible(detail); },
-                        10000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return (detail = TopWindowOf(torvane.Pid(), L"TorvaneDialog")) && IsWindowVisible(detail); }, 10000));
     if (detail) {
         wchar_t engine[64] = {};
         SendMessageTimeoutW(GetDlgItem(detail, 42003), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(engine), SMTO_NORMAL, 2000,
                             nullptr);
         EXPECT_STREQ(L"Brisca", engine);
         Sleep(300);
-        SaveWindowShot(detail, L"global_engine_detail");
+        SaveShot(detail, L"global_engine_detail");
         PostMessageW(detail, WM_CLOSE, 0, 0);
         EXPECT_TRUE(WaitFor([&] { return !IsWindow(detail); }, 5000));
     }
@@ -517,28 +360,28 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_GE(risky, 1);  // clean.exe: rated, index 50% and ownership 10%
     EXPECT_EQ(std::to_wstring(risky ? 2 : 3) + L" " + std::to_wstring(risky) + L" 1", r.Text(L"tip"));
     EXPECT_EQ(3, r.Int(L"report_type"));
-    SaveWindowShot(torvane.Main(), L"global_coscan_page");
+    SaveShot(torvane.Main(), L"global_coscan_page");
 
     // The defense: a new process loads a module on two engines' lists.
     g_step = "defense";
-    Child loaded;
-    ASSERT_TRUE(loaded.Start(loader, helper));
+    ChildProcess loaded;
+    ASSERT_TRUE(loaded.Start(Quoted(loader) + L" " + Quoted(helper)));
     // The popup hears every cloud result: the scan's findings (bad1, bad3) are queued alerts
     // too. The caption's close button moves on to the next one.
     HWND popup = nullptr;
     auto helperAlert = [&](const Report& x) {
         if (x.Text(L"defense").rfind(L"1 1", 0) != 0) return false;
         if (_wcsicmp(x.Text(L"defense_alert").c_str(), helper.c_str()) == 0) return true;
-        if ((popup = FindTopLevel(kDefenseClass, torvane.Pid()))) SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+        if ((popup = TopWindowOf(torvane.Pid(), kDefenseClass))) SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
         return false;
     };
     ASSERT_TRUE(torvane.WaitReport(helperAlert, 90000, &r)) << "no alert for the module";
     EXPECT_EQ(L"1 1 2", r.Text(L"defense"));  // shown, as an alert, two engine rows
     EXPECT_NE(std::wstring::npos, r.Text(L"defense_text").find(L"可疑度为14.29%"));
     EXPECT_NE(std::wstring::npos, r.Text(L"defense_text").find(L"helper.dll"));
-    popup = FindTopLevel(kDefenseClass, torvane.Pid());
+    popup = TopWindowOf(torvane.Pid(), kDefenseClass);
     ASSERT_NE(popup, nullptr);
-    SaveWindowShot(popup, L"global_defense_alert");
+    SaveShot(popup, L"global_defense_alert");
     // "查看详情" shows the main window on the global scan page.
     ShowWindow(torvane.Main(), SW_HIDE);
     PostMessageW(popup, WM_COMMAND, MAKEWPARAM(12345, BN_CLICKED), 0);

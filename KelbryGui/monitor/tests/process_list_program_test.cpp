@@ -5,12 +5,12 @@
 // memory).
 #include <gtest/gtest.h>
 
+#include "../../shell/tests/program_harness.h"
 #include "../../shell/tests/vendor_usage_reports.h"
 #include "program_gdi_objects.h"
 #include "shell/verdict.h"
 
 #include <commctrl.h>
-#include <shlobj.h>
 #include <tlhelp32.h>
 #include <winternl.h>
 
@@ -23,93 +23,16 @@
 
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"TorvaneMainWnd";
-constexpr UINT kTrayExitCommand = 1020;
-constexpr UINT kSelectNavItem = WM_USER + 135;
-constexpr UINT kSelectProcess = WM_USER + 180;
-constexpr UINT kViewProcessList = 1004;
-constexpr UINT kNavInteract = 1002;
+using namespace program_harness;
+
 constexpr wchar_t kPending[] = L"查询中";
 constexpr DWORD kRowLimitMs = 2500;
+constexpr int kColumns = 8;
 
-std::wstring BinFolder() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
+using Row = RemoteRow;
 
-std::wstring AppDataFile(const wchar_t* name) {
-    wchar_t appData[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-    return std::wstring(appData) + L"\\Torvane\\" + name;
-}
-
-template <class Done>
-bool WaitFor(Done done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-// A started program, ended (by the tray exit, else by force) with the object.
-class Program {
-public:
-    Program(const std::wstring& exe, const std::wstring& arguments) {
-        std::wstring commandLine = L"\"" + BinFolder() + exe + L"\" " + arguments;
-        STARTUPINFOW startup = {sizeof(startup)};
-        started_ = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &info_) != FALSE;
-        if (started_) CloseHandle(info_.hThread);
-    }
-    ~Program() {
-        if (!started_) return;
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-            if (HWND window = MainWindow()) PostMessageW(window, WM_COMMAND, kTrayExitCommand, 0);
-            if (WaitForSingleObject(info_.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(info_.hProcess, 99);
-        }
-        CloseHandle(info_.hProcess);
-    }
-    bool Started() const { return started_; }
-    HANDLE Handle() const { return info_.hProcess; }
-    DWORD Pid() const { return info_.dwProcessId; }
-    void Kill() { TerminateProcess(info_.hProcess, 0), WaitForSingleObject(info_.hProcess, 5000); }
-    HWND MainWindow() const {
-        for (HWND window = FindWindowExW(nullptr, nullptr, kMainWindowClass, nullptr); window;
-             window = FindWindowExW(nullptr, window, kMainWindowClass, nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == info_.dwProcessId) return window;
-        }
-        return nullptr;
-    }
-
-private:
-    PROCESS_INFORMATION info_ = {};
-    bool started_ = false;
-};
-
-HWND FindDescendant(HWND parent, const wchar_t* text) {
-    struct Search {
-        const wchar_t* text;
-        HWND found;
-    } search = {text, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            wchar_t title[64] = L"";
-            GetWindowTextW(window, title, 64);
-            if (wcscmp(title, s->text) != 0) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
+// The list keeps each row's pid in its data word.
+ULONG PidOf(const Row& row) { return static_cast<ULONG>(row.param); }
 
 // Whether a snapshot of the system's processes still holds the pid.
 bool SystemLists(DWORD pid) {
@@ -123,81 +46,11 @@ bool SystemLists(DWORD pid) {
     return found;
 }
 
-struct Row {
-    ULONG pid;
-    int indent;
-    bool selected;
-    std::wstring cells[8];
-};
-
-// The program's list read through list-view messages into a block of its memory.
-class RemoteList {
-public:
-    RemoteList(HANDLE process, HWND list) : process_(process), list_(list) {
-        block_ = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-    }
-    ~RemoteList() {
-        if (block_) VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
-    }
-    std::vector<Row> Rows() {
-        std::vector<Row> rows;
-        LRESULT count = SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0);
-        for (int i = 0; i < count; ++i) {
-            Row row = {};
-            for (int column = 0; column < 8; ++column) {
-                LVITEMW item = {};
-                item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_INDENT | LVIF_STATE;
-                item.iItem = i;
-                item.iSubItem = column;
-                item.pszText = reinterpret_cast<LPWSTR>(block_ + 1024);
-                item.cchTextMax = 256;
-                if (!Ask(LVM_GETITEMW, 0, &item, sizeof(item))) return {};
-                row.pid = static_cast<ULONG>(item.lParam);
-                row.indent = item.iIndent;
-                row.selected = (item.state & LVIS_SELECTED) != 0;
-                wchar_t text[256] = L"";
-                ReadProcessMemory(process_, block_ + 1024, text, sizeof(text) - 2, nullptr);
-                row.cells[column] = text;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
-    // Only the rows' pids: one message a row, light enough to poll with.
-    std::vector<ULONG> Pids() {
-        std::vector<ULONG> pids;
-        LRESULT count = SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0);
-        for (int i = 0; i < count; ++i) {
-            LVITEMW item = {};
-            item.mask = LVIF_PARAM;
-            item.iItem = i;
-            if (!Ask(LVM_GETITEMW, 0, &item, sizeof(item))) break;
-            pids.push_back(static_cast<ULONG>(item.lParam));
-        }
-        return pids;
-    }
-    bool Shows(ULONG pid) {
-        for (ULONG row : Pids())
-            if (row == pid) return true;
-        return false;
-    }
-    bool RowRect(int row, RECT* rect) {
-        *rect = {LVIR_BOUNDS, 0, 0, 0};
-        return Ask(LVM_GETITEMRECT, row, rect, sizeof(*rect));
-    }
-
-private:
-    template <class T>
-    bool Ask(UINT message, WPARAM wParam, T* value, SIZE_T size) {
-        if (!block_ || !WriteProcessMemory(process_, block_, value, size, nullptr)) return false;
-        if (!SendMessageW(list_, message, wParam, reinterpret_cast<LPARAM>(block_))) return false;
-        // The text pointer inside points into the block: keep ours.
-        return ReadProcessMemory(process_, block_, value, size, nullptr) != FALSE;
-    }
-    HANDLE process_;
-    HWND list_;
-    BYTE* block_ = nullptr;
-};
+bool Shows(RemoteList& list, ULONG pid) {
+    for (LPARAM row : list.Params())
+        if (static_cast<ULONG>(row) == pid) return true;
+    return false;
+}
 
 // Every process of the machine with its parent, as the system lists them.
 std::map<ULONG, ULONG> MachineProcesses() {
@@ -223,13 +76,13 @@ std::set<ULONG> ExpectedPids() {
 
 std::set<ULONG> PidsOf(const std::vector<Row>& rows) {
     std::set<ULONG> pids;
-    for (const Row& row : rows) pids.insert(row.pid);
+    for (const Row& row : rows) pids.insert(PidOf(row));
     return pids;
 }
 
 int IndexOf(const std::vector<Row>& rows, ULONG pid) {
     for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].pid == pid) return static_cast<int>(i);
+        if (PidOf(rows[i]) == pid) return static_cast<int>(i);
     return -1;
 }
 
@@ -267,44 +120,7 @@ HWND DetailDialogOf(DWORD pid, HWND mainWindow) {
     return search.found;
 }
 
-std::wstring ScreenshotPath(const wchar_t* name) {
-    std::string folder = PROCESS_LIST_SCREENSHOT_DIR;
-    std::wstring wide(folder.begin(), folder.end());
-    if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
-    CreateDirectoryW(wide.c_str(), nullptr);
-    return wide + L"/" + name;
-}
-
-// The screen as a 32-bit BMP.
-bool SaveScreen(const std::wstring& path) {
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    for (DWORD *pixel = static_cast<DWORD*>(bits), *end = pixel + width * height; pixel < end; ++pixel)
-        *pixel |= 0xFF000000;
-    BITMAPFILEHEADER header = {0x4D42};
-    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    const DWORD bytes = static_cast<DWORD>(width) * height * 4;
-    header.bfSize = header.bfOffBits + bytes;
-    bool saved = false;
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-        saved = fwrite(&header, sizeof(header), 1, file) == 1 &&
-                fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 && fwrite(bits, 1, bytes, file) == bytes;
-        saved = fclose(file) == 0 && saved;
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return saved;
-}
+std::wstring ScreenshotPath(const wchar_t* name) { return ShotPath(PROCESS_LIST_SCREENSHOT_DIR, name); }
 
 class GuiProcessListProgram : public testing::Test {
 protected:
@@ -325,8 +141,8 @@ protected:
 TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColumns) {
     Program torvane(L"Torvane.exe", L"");
     ASSERT_TRUE(torvane.Started());
-    HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = torvane.MainWindow()) && IsWindowVisible(window); }, 30000));
+    HWND window = torvane.WaitForVisibleMainWindow();
+    ASSERT_NE(window, nullptr) << "no main window";
     // The help page first: the list must take its place, not show beside it.
     SendMessageW(window, WM_COMMAND, kNavInteract, 0);
     SendMessageW(window, kSelectNavItem, kViewProcessList, 0);  // "系统" then "进程", as a click does
@@ -334,12 +150,14 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(list) != FALSE; }, 5000));
     HWND help = FindDescendant(window, L"about");
-    if (help) EXPECT_FALSE(IsWindowVisible(help)) << "the help page is hidden behind the list";
+    if (help) {
+        EXPECT_FALSE(IsWindowVisible(help)) << "the help page is hidden behind the list";
+    }
     RemoteList remote(torvane.Handle(), list);
 
     // The rows are the machine's processes, pseudo processes included.
     std::vector<Row> rows;
-    EXPECT_TRUE(WaitFor([&] { return PidsOf(rows = remote.Rows()) == ExpectedPids(); }, 10000))
+    EXPECT_TRUE(WaitFor([&] { return PidsOf(rows = remote.Rows(kColumns)) == ExpectedPids(); }, 10000))
         << "rows " << rows.size() << ", processes " << ExpectedPids().size();
     // In tree order: each indented row hangs under its parent's row.
     std::map<ULONG, ULONG> parents = MachineProcesses();
@@ -347,19 +165,19 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
         if (rows[i].indent == 0) continue;
         int parent = ParentRow(rows, i);
         ASSERT_GE(parent, 0) << "row " << i;
-        EXPECT_EQ(parents[rows[i].pid], rows[parent].pid) << "row " << i << " pid " << rows[i].pid;
+        EXPECT_EQ(parents[PidOf(rows[i])], PidOf(rows[parent])) << "row " << i << " pid " << PidOf(rows[i]);
     }
 
     // A child of this test appears under the test's row within two seconds of its start.
     Program child(L"ProcessTreeProbe.exe", L"0");
     ASSERT_TRUE(child.Started());
     DWORD start = GetTickCount();
-    ASSERT_TRUE(WaitFor([&] { return remote.Shows(child.Pid()); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return Shows(remote, child.Pid()); }, 5000));
     DWORD appeared = GetTickCount() - start;
     std::printf("child row after %lu ms\n", appeared);
     // Two seconds, and a little for reading the rows across processes on a busy machine.
     EXPECT_LE(appeared, kRowLimitMs);
-    rows = remote.Rows();
+    rows = remote.Rows(kColumns);
     int childRow = IndexOf(rows, child.Pid()), selfRow = IndexOf(rows, GetCurrentProcessId());
     ASSERT_GE(selfRow, 0);
     EXPECT_EQ(ParentRow(rows, childRow), selfRow);
@@ -369,7 +187,7 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
 
     // Selected (as the services page selects a process), with the mouse on its first button.
     SendMessageW(window, kSelectProcess, kViewProcessList, child.Pid());
-    rows = remote.Rows();
+    rows = remote.Rows(kColumns);
     childRow = IndexOf(rows, child.Pid());
     ASSERT_GE(childRow, 0);
     EXPECT_TRUE(rows[childRow].selected);
@@ -404,7 +222,7 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     VerdictDisplay verdict = GetVerdictDisplay(&facts);
     bool rated = WaitFor(
         [&] {
-            rows = remote.Rows();
+            rows = remote.Rows(kColumns);
             int at = IndexOf(rows, child.Pid());
             return at >= 0 && rows[at].cells[1] != kPending;
         },
@@ -444,8 +262,8 @@ TEST_F(GuiProcessListProgram, ShowsTheMachinesProcessesAsALiveTreeWithCloudColum
     // Its row goes within two seconds of its end.
     child.Kill();
     start = GetTickCount();
-    EXPECT_TRUE(WaitFor([&] { return !remote.Shows(child.Pid()); }, 5000))
-        << "rows: " << remote.Rows().size() << ", the system still lists the child: " << SystemLists(child.Pid());
+    EXPECT_TRUE(WaitFor([&] { return !Shows(remote, child.Pid()); }, 5000))
+        << "rows: " << remote.Params().size() << ", the system still lists the child: " << SystemLists(child.Pid());
     DWORD gone = GetTickCount() - start;
     std::printf("child row gone after %lu ms\n", gone);
     EXPECT_LE(gone, kRowLimitMs);

@@ -16,138 +16,36 @@
 #include <string>
 #include <vector>
 
+#include "../../shell/tests/program_harness.h"
 #include "../../shell/tests/vendor_usage_reports.h"
 #include "program_gdi_objects.h"
 #include "system_pages_test_support.h"
 
 namespace {
 
+using namespace program_harness;
+
 // How long the program may take to fill a page: a service pass of the scheduling core on a
 // busy machine takes seconds.
 constexpr DWORD kFillTime = 30000;
-constexpr UINT kSelectNavItem = WM_USER + 135;
-constexpr UINT kTrayExit = 1020;
-constexpr UINT kViewServices = 1005, kViewDrivers = 1006, kViewHistory = 1007;
 constexpr UINT kGotoProcess = 1061, kDriverDetails = 1052, kHistoryDetails = 1073;
 
-std::wstring BinFolder() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
+using Row = RemoteRow;
 
-template <class Done>
-bool WaitFor(Done done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
+// The history marks the group row of each image path with this data word.
+constexpr LPARAM kGroupRow = 1;
 
-class Program {
+bool IsGroup(const Row& row) { return row.param == kGroupRow; }
+
+// A page's list of the program, read with its first `columns` columns and clicked as a user
+// clicks its rows.
+class PageList : public RemoteList {
 public:
-    Program(const std::wstring& exe, const std::wstring& arguments) {
-        std::wstring command = L"\"" + BinFolder() + exe + L"\" " + arguments;
-        STARTUPINFOW startup = {sizeof(startup)};
-        started_ = CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_);
-        if (started_) CloseHandle(info_.hThread);
-    }
-    ~Program() {
-        if (!started_) return;
-        if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
-            if (HWND window = MainWindow()) PostMessageW(window, WM_COMMAND, kTrayExit, 0);
-            if (WaitForSingleObject(info_.hProcess, 15000) != WAIT_OBJECT_0) TerminateProcess(info_.hProcess, 99);
-        }
-        CloseHandle(info_.hProcess);
-    }
-    bool Started() const { return started_; }
-    HANDLE Handle() const { return info_.hProcess; }
-    DWORD Pid() const { return info_.dwProcessId; }
-    bool WaitEnd(DWORD ms) const { return WaitForSingleObject(info_.hProcess, ms) == WAIT_OBJECT_0; }
-    HWND MainWindow() const { return TopWindow(L"TorvaneMainWnd", false); }
-    // A top-level window of the program of that class (visible ones only when asked).
-    HWND TopWindow(const wchar_t* className, bool visibleOnly) const {
-        for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window;
-             window = FindWindowExW(nullptr, window, className, nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == info_.dwProcessId && (!visibleOnly || IsWindowVisible(window))) return window;
-        }
-        return nullptr;
-    }
-
-private:
-    PROCESS_INFORMATION info_ = {};
-    bool started_ = false;
-};
-
-HWND FindDescendant(HWND parent, const wchar_t* text) {
-    struct Search {
-        const wchar_t* text;
-        HWND found;
-    } search = {text, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            wchar_t title[64] = L"";
-            GetWindowTextW(window, title, 64);
-            if (wcscmp(title, s->text) != 0) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-struct Row {
-    bool group = false, selected = false;
-    LPARAM param = 0;
-    std::vector<std::wstring> cells;
-};
-
-// A list of the program read through list-view messages into a block of its memory.
-class RemoteList {
-public:
-    RemoteList(HANDLE process, HWND list, int columns) : process_(process), list_(list), columns_(columns) {
-        block_ = static_cast<BYTE*>(VirtualAllocEx(process, nullptr, 4096, MEM_COMMIT, PAGE_READWRITE));
-    }
-    ~RemoteList() {
-        if (block_) VirtualFreeEx(process_, block_, 0, MEM_RELEASE);
-    }
-    HWND Window() const { return list_; }
-    std::vector<Row> Rows() {
-        std::vector<Row> rows;
-        const LRESULT count = SendMessageW(list_, LVM_GETITEMCOUNT, 0, 0);
-        for (int i = 0; i < count; ++i) {
-            Row row;
-            for (int column = 0; column < columns_; ++column) {
-                LVITEMW item = {};
-                item.mask = LVIF_TEXT | LVIF_PARAM | LVIF_STATE;
-                item.iItem = i;
-                item.iSubItem = column;
-                item.pszText = reinterpret_cast<LPWSTR>(block_ + 1024);
-                item.cchTextMax = 1000;
-                if (!Ask(LVM_GETITEMW, 0, &item, sizeof(item))) return {};
-                wchar_t text[1000] = L"";
-                ReadProcessMemory(process_, block_ + 1024, text, sizeof(text) - 2, nullptr);
-                row.cells.push_back(text);
-                row.group = item.lParam == 1;
-                row.selected = (item.state & LVIS_SELECTED) != 0;
-                row.param = item.lParam;
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    PageList(HANDLE process, HWND list, int columns) : RemoteList(process, list), columns_(columns) {}
+    std::vector<Row> Rows() { return RemoteList::Rows(columns_); }
     bool IsGroupRow(int row) {
-        LVITEMW item = {};
-        item.mask = LVIF_PARAM;
-        item.iItem = row;
-        return Ask(LVM_GETITEMW, 0, &item, sizeof(item)) && item.lParam == 1;
+        LPARAM param = 0;
+        return Param(row, &param) && param == kGroupRow;
     }
     // Clicks the first run row of the visible page: false when there is none.
     bool ClickFirstRun() {
@@ -157,26 +55,17 @@ public:
     }
     // Clicks the row (it must be in the visible page); false when it is not.
     bool Click(int row, UINT doubleClick = 0) {
-        RECT rect = {LVIR_BOUNDS, 0, 0, 0};
-        if (!Ask(LVM_GETITEMRECT, row, &rect, sizeof(rect))) return false;
+        RECT rect;
+        if (!RowRect(row, &rect)) return false;
         const LPARAM point = MAKELPARAM(rect.left + 40, (rect.top + rect.bottom) / 2);
-        SendMessageW(list_, WM_LBUTTONDOWN, MK_LBUTTON, point);
-        SendMessageW(list_, WM_LBUTTONUP, 0, point);
-        if (doubleClick) SendMessageW(list_, doubleClick, MK_LBUTTON, point);
+        SendMessageW(Window(), WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(Window(), WM_LBUTTONUP, 0, point);
+        if (doubleClick) SendMessageW(Window(), doubleClick, MK_LBUTTON, point);
         return true;
     }
 
 private:
-    template <class T>
-    bool Ask(UINT message, WPARAM wParam, T* value, SIZE_T size) {
-        if (!block_ || !WriteProcessMemory(process_, block_, value, size, nullptr)) return false;
-        if (!SendMessageW(list_, message, wParam, reinterpret_cast<LPARAM>(block_))) return false;
-        return ReadProcessMemory(process_, block_, value, size, nullptr) != FALSE;
-    }
-    HANDLE process_;
-    HWND list_;
     int columns_;
-    BYTE* block_ = nullptr;
 };
 
 // The machine's services as the service control manager lists them: name, type, state, pid.
@@ -238,15 +127,15 @@ protected:
 TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
     Program torvane(L"Torvane.exe", L"");
     ASSERT_TRUE(torvane.Started());
-    HWND main = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (main = torvane.MainWindow()) && IsWindowVisible(main); }, 30000));
+    HWND main = torvane.WaitForVisibleMainWindow();
+    ASSERT_NE(main, nullptr) << "no main window";
     const std::vector<Service> machine = MachineServices();
 
     // "服务": the running Win32 services with their owners as "name[pid]".
     HWND servicesList = ShowPage(main, kViewServices, L"service_list_ctrl");
     ASSERT_NE(servicesList, nullptr);
     HWND servicesPage = GetParent(servicesList);
-    RemoteList services(torvane.Handle(), servicesList, 7);
+    PageList services(torvane.Handle(), servicesList, 7);
     const auto runningServices = ServiceNames(machine, [](const Service& s) { return !s.Driver() && s.Running(); });
     std::vector<Row> rows;
     EXPECT_TRUE(WaitFor([&] { return FirstCells(rows = services.Rows()) == runningServices; }, kFillTime))
@@ -280,7 +169,7 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
     HWND processList = FindDescendant(main, L"process_list_view");
     ASSERT_NE(processList, nullptr);
     EXPECT_TRUE(IsWindowVisible(processList));
-    RemoteList processes(torvane.Handle(), processList, 1);
+    PageList processes(torvane.Handle(), processList, 1);
     std::vector<Row> processRows = processes.Rows();
     std::vector<ULONG> selected;
     for (const Row& row : processRows)
@@ -292,7 +181,7 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
     HWND driversList = ShowPage(main, kViewDrivers, L"driver_list_ctrl");
     ASSERT_NE(driversList, nullptr);
     HWND driversPage = GetParent(driversList);
-    RemoteList drivers(torvane.Handle(), driversList, 7);
+    PageList drivers(torvane.Handle(), driversList, 7);
     const auto runningDrivers = ServiceNames(machine, [](const Service& s) { return s.Driver() && s.Running(); });
     EXPECT_TRUE(WaitFor([&] { return FirstCells(rows = drivers.Rows()) == runningDrivers; }, kFillTime));
     const std::set<std::wstring> levels = {L"查询中", L"安全", L"一般", L"提醒", L"警告", L"危险"};
@@ -304,22 +193,22 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
     // "退出进程历史记录": a child of this test, ended, under its image path.
     Program child(L"SystemPagesChild.exe", L"2500");  // outlives a process pass
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(child.WaitEnd(10000));
+    ASSERT_TRUE(child.Wait(10000));
     Sleep(2000);  // a process pass sees it gone
     HWND historyList = ShowPage(main, kViewHistory, L"proc_history_list_view");
     ASSERT_NE(historyList, nullptr);
-    RemoteList history(torvane.Handle(), historyList, 7);
+    PageList history(torvane.Handle(), historyList, 7);
     int run = -1;
     auto findRun = [&] {
         rows = history.Rows();
         for (size_t i = 0; i < rows.size(); ++i)
-            if (!rows[i].group && rows[i].cells[1] == std::to_wstring(child.Pid())) run = static_cast<int>(i);
+            if (!IsGroup(rows[i]) && rows[i].cells[1] == std::to_wstring(child.Pid())) run = static_cast<int>(i);
         return run >= 0;
     };
     if (!WaitFor(findRun, kFillTime)) Shot(main, L"proc_history_page_missing_run");
     ASSERT_GE(run, 0) << "the child's run is not in the history (" << rows.size() << " rows)";
     int group = run;
-    while (group >= 0 && !rows[group].group) --group;
+    while (group >= 0 && !IsGroup(rows[group])) --group;
     ASSERT_GE(group, 0);
     EXPECT_EQ(_wcsicmp(rows[group].cells[0].c_str(), (BinFolder() + L"SystemPagesChild.exe").c_str()), 0)
         << rows[group].cells[0];
@@ -343,13 +232,17 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
         drivers.Click(0);
         SendMessageW(driversPage, WM_COMMAND, kDriverDetails, 0);
         HWND dialog = torvane.TopWindow(L"TorvaneDialog", true);
-        if (shoot && dialog) EXPECT_TRUE(system_pages_test::TopmostShot(dialog, L"driver_detail_program"));
+        if (shoot && dialog) {
+            EXPECT_TRUE(system_pages_test::TopmostShot(dialog, L"driver_detail_program"));
+        }
         if (dialog) SendMessageW(dialog, WM_CLOSE, 0, 0);
         // Other programs end meanwhile and the history moves on: any run will do.
         history.ClickFirstRun();
         SendMessageW(historyList, WM_COMMAND, kHistoryDetails, 0);
         dialog = torvane.TopWindow(L"TorvaneDialog", true);
-        if (shoot && dialog) EXPECT_TRUE(system_pages_test::TopmostShot(dialog, L"proc_history_detail_program"));
+        if (shoot && dialog) {
+            EXPECT_TRUE(system_pages_test::TopmostShot(dialog, L"proc_history_detail_program"));
+        }
         if (dialog) SendMessageW(dialog, WM_CLOSE, 0, 0);
         return dialog != nullptr;
     };

@@ -2,7 +2,7 @@
 // the tray menu's exit, a second start that hands a path over, "-debug", and the crash reporter.
 #include <gtest/gtest.h>
 
-#include <shlobj.h>
+#include "program_harness.h"
 
 #include <cstdio>
 #include <string>
@@ -10,144 +10,18 @@
 
 namespace {
 
-constexpr wchar_t kMainWindowClass[] = L"TorvaneMainWnd";
+using namespace program_harness;
+
 constexpr UINT kTrayIconId = 1;
-constexpr UINT kTrayExitCommand = 1020;
-
-std::wstring BinFolder() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
-std::wstring AppDataFile(const wchar_t* name) {
-    wchar_t appData[MAX_PATH];
-    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
-    std::wstring folder = std::wstring(appData) + L"\\Torvane";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    return folder + L"\\" + name;
-}
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-template <class Done>
-bool WaitFor(Done done, DWORD timeoutMs) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(20);
-    }
-    return true;
-}
-
-// A started program; ended (by the tray exit, else by force) when the object goes.
-class Program {
-public:
-    Program(const std::wstring& exe, const std::wstring& arguments) {
-        std::wstring commandLine = L"\"" + BinFolder() + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
-        STARTUPINFOW startup = {sizeof(startup)};
-        started_ = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                  &info_) != FALSE;
-        started_at_ = GetTickCount();
-        if (started_) CloseHandle(info_.hThread);
-    }
-    ~Program() {
-        if (!started_) return;
-        if (Running()) {
-            if (HWND window = Window()) PostMessageW(window, WM_COMMAND, kTrayExitCommand, 0);
-            if (!Wait(15000)) TerminateProcess(info_.hProcess, 99);
-            WaitForSingleObject(info_.hProcess, 5000);
-        }
-        CloseHandle(info_.hProcess);
-    }
-
-    bool Started() const { return started_; }
-    bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-    bool Wait(DWORD ms) const { return WaitForSingleObject(info_.hProcess, ms) == WAIT_OBJECT_0; }
-    DWORD ExitCode() const {
-        DWORD code = 0;
-        GetExitCodeProcess(info_.hProcess, &code);
-        return code;
-    }
-    DWORD Pid() const { return info_.dwProcessId; }
-    DWORD MillisecondsSinceStart() const { return GetTickCount() - started_at_; }
-
-    // This program's main window, nullptr while it has none.
-    HWND Window() const {
-        for (HWND window = FindWindowExW(nullptr, nullptr, kMainWindowClass, nullptr); window;
-             window = FindWindowExW(nullptr, window, kMainWindowClass, nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(window, &pid);
-            if (pid == info_.dwProcessId) return window;
-        }
-        return nullptr;
-    }
-    HWND WaitForVisibleWindow(DWORD ms = 30000) const {
-        HWND window = nullptr;
-        WaitFor([&] { return (window = Window()) != nullptr && IsWindowVisible(window); }, ms);
-        return window;
-    }
-
-private:
-    PROCESS_INFORMATION info_ = {};
-    bool started_ = false;
-    DWORD started_at_ = 0;
-};
-
-// The whole screen (the virtual desktop with its task bar and tray) as a 32-bit BMP.
-bool SaveScreen(const std::wstring& path) {
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, picture);
-    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    // Screen pixels carry no alpha: make them opaque so that viewers show them as they are.
-    for (DWORD* pixel = static_cast<DWORD*>(bits), *end = pixel + width * height; pixel < end; ++pixel)
-        *pixel |= 0xFF000000;
-    BITMAPFILEHEADER header = {};
-    header.bfType = 0x4D42;
-    header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    const DWORD bytes = static_cast<DWORD>(width) * height * 4;
-    header.bfSize = header.bfOffBits + bytes;
-    bool saved = false;
-    if (FILE* file = _wfopen(path.c_str(), L"wb")) {
-        saved = fwrite(&header, sizeof(header), 1, file) == 1 &&
-                fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, file) == 1 && fwrite(bits, 1, bytes, file) == bytes;
-        saved = fclose(file) == 0 && saved;
-    }
-    SelectObject(memory, old);
-    DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return saved;
-}
-
-std::wstring ScreenshotPath(const wchar_t* name) {
-    std::string folder = MAINFRAME_SCREENSHOT_DIR;
-    std::wstring wide(folder.begin(), folder.end());
-    if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
-    CreateDirectoryW(wide.c_str(), nullptr);
-    return wide + L"/" + name;
-}
+std::wstring ScreenshotPath(const wchar_t* name) { return ShotPath(MAINFRAME_SCREENSHOT_DIR, name); }
 
 UINT TrayCallbackMessage() { return RegisterWindowMessageW(L"TrayTaskbarNotifyMsg"); }
 
 // The menu window of a popup menu that the process tracks, or nullptr.
-HWND VisibleMenuWindow(DWORD pid) {
-    for (HWND menu = FindWindowExW(nullptr, nullptr, L"#32768", nullptr); menu;
-         menu = FindWindowExW(nullptr, menu, L"#32768", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(menu, &owner);
-        if (owner == pid && IsWindowVisible(menu)) return menu;
-    }
-    return nullptr;
-}
+HWND VisibleMenuWindow(DWORD pid) { return TopWindowOf(pid, L"#32768", true); }
 
 std::wstring ReadRecord(const std::wstring& path) {
     std::wstring text;
@@ -173,7 +47,7 @@ TEST(GuiMainFrameProgram, ShowsTheMainWindowHidesToTheTrayAndEndsThroughTheTrayM
 
     Program torvane(L"Torvane.exe", L"");
     ASSERT_TRUE(torvane.Started());
-    HWND window = torvane.WaitForVisibleWindow();
+    HWND window = torvane.WaitForVisibleMainWindow();
     ASSERT_NE(window, nullptr) << "no main window";
     std::printf("main window visible after %lu ms\n", torvane.MillisecondsSinceStart());
     SIZE client = ClientSize(window);
@@ -228,7 +102,7 @@ TEST(GuiMainFrameProgram, SecondStartHandsItsPathToTheRunningInstanceAndEnds) {
     // No instance runs: the path waits until the main window exists, then is scanned.
     Program first(L"TorvaneHandOverHost.exe", L"open \"" + pendingFile + L"\"");
     ASSERT_TRUE(first.Started());
-    ASSERT_NE(first.WaitForVisibleWindow(), nullptr);
+    ASSERT_NE(first.WaitForVisibleMainWindow(), nullptr);
     EXPECT_TRUE(WaitFor([&] { return ReadRecord(record) == pendingFile + L"\n"; }, 5000)) << ReadRecord(record);
 
     // A second start with a path in its short form: the running instance scans the long form.
@@ -244,7 +118,7 @@ TEST(GuiMainFrameProgram, SecondStartHandsItsPathToTheRunningInstanceAndEnds) {
     for (const wchar_t* arguments : {L"", L"-debug", L"open"}) {
         Program another(L"Torvane.exe", arguments);
         EXPECT_TRUE(another.Wait(15000)) << "\"" << std::string(arguments, arguments + wcslen(arguments)) << "\"";
-        EXPECT_EQ(another.Window(), nullptr);
+        EXPECT_EQ(another.MainWindow(), nullptr);
     }
     EXPECT_TRUE(first.Running());
     EXPECT_EQ(ReadRecord(record), pendingFile + L"\n" + handedFile + L"\n");
@@ -257,7 +131,7 @@ TEST(GuiMainFrameProgram, MinOptionStartsHiddenInTheTray) {
     Program torvane(L"Torvane.exe", L"-min");
     ASSERT_TRUE(torvane.Started());
     HWND window = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (window = torvane.Window()) != nullptr; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return (window = torvane.MainWindow()) != nullptr; }, 30000));
     Sleep(500);
     EXPECT_FALSE(IsWindowVisible(window));
     PostMessageW(window, TrayCallbackMessage(), kTrayIconId, WM_LBUTTONDOWN);
@@ -272,9 +146,9 @@ TEST(GuiMainFrameProgram, DebugOptionEndsWithoutAWindow) {
     ASSERT_TRUE(torvane.Started());
     bool windowSeen = false;
     bool ended = WaitFor([&] {
-        windowSeen = windowSeen || torvane.Window() != nullptr;
+        windowSeen = windowSeen || torvane.MainWindow() != nullptr;
         return !torvane.Running();
-    }, 15000);
+    }, 15000, 20);  // often enough to see a window that shows for a moment
     ASSERT_TRUE(ended);
     EXPECT_FALSE(windowSeen);
     EXPECT_EQ(torvane.ExitCode(), 0u);
