@@ -3,6 +3,9 @@
 // and the window is saved as a bitmap for a look by eye.
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include <bmp_file.h>
+
 #include <cstdio>
 #include <string>
 
@@ -32,16 +35,7 @@ void SaveBitmap(HDC dc, HBITMAP bitmap, int w, int h, const char* path) {
     int stride = ((w * 3) + 3) & ~3;
     std::string pixels(stride * h, '\0');
     GetDIBits(dc, bitmap, 0, h, &pixels[0], &info, DIB_RGB_COLORS);
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(info.bmiHeader);
-    file.bfSize = file.bfOffBits + (DWORD)pixels.size();
-    FILE* f = fopen(path, "wb");
-    if (!f) return;
-    fwrite(&file, sizeof(file), 1, f);
-    fwrite(&info.bmiHeader, sizeof(info.bmiHeader), 1, f);
-    fwrite(pixels.data(), 1, pixels.size(), f);
-    fclose(f);
+    EXPECT_TRUE(WriteBmpFile(WidePath(path), info.bmiHeader, pixels.data())) << path;
 }
 
 TEST(FontRendering, ChineseFacesHaveGlyphs) {

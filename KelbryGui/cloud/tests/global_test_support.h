@@ -7,6 +7,8 @@
 
 #include "gdi_ledger.h"
 
+#include <bmp_file.h>
+
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -138,25 +140,7 @@ inline Capture CaptureTree(HWND window) {
 inline void SaveShot(const Capture& capture, const char* name) {
     CreateDirectoryA(GLOBAL_SHOT_DIR, nullptr);
     std::string path = std::string(GLOBAL_SHOT_DIR) + "/" + name + ".bmp";
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = capture.width;
-    header.biHeight = -capture.height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    DWORD bytes = static_cast<DWORD>(capture.pixels.size() * 4);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + bytes;
-    FILE* out = fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::vector<DWORD> opaque(capture.pixels);
-    for (DWORD& pixel : opaque) pixel |= 0xFF000000;
-    fwrite(&file, sizeof(file), 1, out);
-    fwrite(&header, sizeof(header), 1, out);
-    fwrite(opaque.data(), 1, bytes, out);
-    fclose(out);
+    EXPECT_TRUE(WriteOpaqueBmp32(WidePath(path), capture.width, capture.height, capture.pixels.data())) << path;
 }
 
 inline Capture Shot(HWND window, const char* name) {

@@ -2,6 +2,8 @@
 // header, the title tip, and what the list paints.
 #include "list_ctrl_test_support.h"
 
+#include <bmp_file.h>
+
 namespace {
 
 using namespace list_test;
@@ -244,25 +246,7 @@ Capture CaptureClient(HWND window) {
 }
 
 void SaveBitmap(const Capture& capture, const std::string& path) {
-    BITMAPFILEHEADER file = {};
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof(header);
-    header.biWidth = capture.width;
-    header.biHeight = -capture.height;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    DWORD bytes = static_cast<DWORD>(capture.pixels.size() * 4);
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(file) + sizeof(header);
-    file.bfSize = file.bfOffBits + bytes;
-    FILE* out = fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    fwrite(&file, sizeof(file), 1, out);
-    fwrite(&header, sizeof(header), 1, out);
-    std::vector<DWORD> opaque(capture.pixels);
-    for (DWORD& pixel : opaque) pixel |= 0xFF000000;  // GDI leaves the alpha byte 0
-    fwrite(opaque.data(), 1, bytes, out);
-    fclose(out);
+    EXPECT_TRUE(WriteOpaqueBmp32(WidePath(path), capture.width, capture.height, capture.pixels.data())) << path;
 }
 
 TEST_F(GuiList, PaintsHeaderRowsSelectionAndGroups) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <mobrelix/mobrelix.h>
 
+#include <bmp_file.h>
 #include <commctrl.h>
 
 #include <string>
@@ -147,22 +148,7 @@ inline bool SavePageShot(HWND page, const wchar_t* name)
     folder.erase(folder.find_last_of(L"\\/") + 1);
     folder += L"screenshots";
     CreateDirectoryW(folder.c_str(), nullptr);
-    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + stride * static_cast<DWORD>(h);
-    info.bmiHeader.biSizeImage = stride * static_cast<DWORD>(h);
-    HANDLE out = CreateFileW((folder + L"\\" + name + L".bmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool ok = out != INVALID_HANDLE_VALUE;
-    if (ok) {
-        DWORD written = 0;
-        ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-             WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
-             WriteFile(out, bits, info.bmiHeader.biSizeImage, &written, nullptr);
-        CloseHandle(out);
-    }
+    const bool ok = WriteBmpFile(folder + L"\\" + name + L".bmp", info.bmiHeader, bits);
     DeleteObject(bitmap);
     return ok;
 }

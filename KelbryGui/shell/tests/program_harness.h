@@ -7,6 +7,8 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <bmp_file.h>
+
 #include <atomic>
 #include <functional>
 #include <string>
@@ -316,25 +318,9 @@ inline bool SaveScreenRect(const RECT& rect, const std::wstring& path) {
         BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
         GdiFlush();
         SelectObject(memory, old);
-        // Screen pixels carry no alpha: make them opaque so that viewers show them as they are.
-        for (DWORD *pixel = static_cast<DWORD*>(bits), *end = pixel + width * height; pixel < end; ++pixel)
-            *pixel |= 0xFF000000;
-        BITMAPFILEHEADER header = {};
-        header.bfType = 0x4D42;
-        header.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-        const DWORD bytes = static_cast<DWORD>(width) * height * 4;
-        header.bfSize = header.bfOffBits + bytes;
         CreateDirectoryW(path.substr(0, path.find_last_of(L"\\/")).c_str(), nullptr);
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            auto write = [file](const void* data, DWORD size) {
-                DWORD written = 0;
-                return WriteFile(file, data, size, &written, nullptr) && written == size;
-            };
-            saved = write(&header, sizeof(header)) && write(&info.bmiHeader, sizeof(info.bmiHeader)) &&
-                    write(bits, bytes);
-            saved = CloseHandle(file) && saved;
-        }
+        // Screen pixels carry no alpha: they are made opaque so that viewers show them as they are.
+        saved = WriteOpaqueBmp32(path, width, height, static_cast<const DWORD*>(bits));
     }
     if (picture) DeleteObject(picture);
     DeleteDC(memory);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atlwtl/atlwtl.h>
+#include <bmp_file.h>
 
 #include <chrono>
 #include <cstdio>
@@ -83,23 +84,8 @@ inline Picture CaptureWindow(HWND hWnd)
 inline bool SaveBmp(const Picture& pic, const std::wstring& path)
 {
   if (pic.width <= 0 || pic.height <= 0) return false;
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (f == nullptr) return false;
-  BITMAPINFOHEADER ih = {};
-  ih.biSize = sizeof(ih);
-  ih.biWidth = pic.width;
-  ih.biHeight = -pic.height;
-  ih.biPlanes = 1;
-  ih.biBitCount = 32;
-  ih.biCompression = BI_RGB;
-  DWORD dataSize = static_cast<DWORD>(pic.pixels.size() * 4);
-  BITMAPFILEHEADER fh = {};
-  fh.bfType = 0x4D42;
-  fh.bfOffBits = sizeof(fh) + sizeof(ih);
-  fh.bfSize = fh.bfOffBits + dataSize;
-  bool ok = std::fwrite(&fh, sizeof(fh), 1, f) == 1 && std::fwrite(&ih, sizeof(ih), 1, f) == 1 &&
-            std::fwrite(pic.pixels.data(), 1, dataSize, f) == dataSize;
-  return std::fclose(f) == 0 && ok;
+  BITMAPINFOHEADER info = {sizeof(BITMAPINFOHEADER), pic.width, -pic.height, 1, 32, BI_RGB};
+  return WriteBmpFile(path, info, pic.pixels.data());
 }
 
 // Folder for screenshots inside the build tree (created on demand).

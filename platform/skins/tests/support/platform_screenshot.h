@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <bmp_file.h>
+
 #include <string>
 #include <vector>
 
@@ -45,25 +47,7 @@ inline bool SaveWindowShot(HWND window, const wchar_t* name)
     GdiFlush();
     SelectObject(memory, old);
   }
-  if (ok) {
-    const DWORD stride = ((w * 3) + 3) & ~3u;
-    const DWORD image_size = stride * h;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + image_size;
-    const std::wstring path = ScreenshotFolder() + L"\\" + name + L".bmp";
-    HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ok = out != INVALID_HANDLE_VALUE;
-    if (ok) {
-      DWORD written = 0;
-      info.bmiHeader.biSizeImage = image_size;
-      ok = WriteFile(out, &file, sizeof(file), &written, nullptr) &&
-           WriteFile(out, &info.bmiHeader, sizeof(info.bmiHeader), &written, nullptr) &&
-           WriteFile(out, bits, image_size, &written, nullptr);
-      CloseHandle(out);
-    }
-  }
+  ok = ok && WriteBmpFile(ScreenshotFolder() + L"\\" + name + L".bmp", info.bmiHeader, bits);
   if (bitmap) DeleteObject(bitmap);
   DeleteDC(memory);
   ReleaseDC(nullptr, screen);
