@@ -109,30 +109,15 @@ void CFileListViewCtrl::AddFileColumns(FileListKind kind) {
 
 // ---- sorting ------------------------------------------------------------------------------
 
-void CFileListViewCtrl::OnHeaderClick(int position) {
-    if (position < 0 || position >= GetColumnCount()) return;
-    HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    int creation = m_columns[position].creationIndex;
-    m_arrowState = (m_arrowState + 1) % 3;
-    if (m_arrowState == 0) {
-        // Back to the order of insertion: column 12 holds each row's insertion index.
-        // A stable sort, so that a list without indexes (the result list) keeps its order.
-        m_sortColumn = -1;
-        m_ascending = TRUE;
-        std::stable_sort(m_rows.begin(), m_rows.end(), [](const ListRow& a, const ListRow& b) {
-            return CompareSizeText(a, b, kFileColumnIndex);
-        });
-        Invalidate();
-    } else if (creation == m_sortColumn) {
-        m_ascending = !m_ascending;
-        ReverseItems();
-    } else {
-        m_sortColumn = creation;
-        m_ascending = TRUE;
-        Sort(creation, TRUE);
-    }
-    ResetSelection();
-    ::SetCursor(previous);
+// Ascending, reversed, then the order of insertion again.
+void CFileListViewCtrl::OnHeaderClick(int position) { CycleSortOnHeaderClick(position); }
+
+void CFileListViewCtrl::Refresh() {
+    // Column 12 holds each row's insertion index. A stable sort, so that a list without
+    // indexes (the result list) keeps its order.
+    std::stable_sort(m_rows.begin(), m_rows.end(),
+                     [](const ListRow& a, const ListRow& b) { return CompareSizeText(a, b, kFileColumnIndex); });
+    if (m_hWnd) Invalidate();
 }
 
 void CFileListViewCtrl::Sort(int column, BOOL) {

@@ -64,6 +64,8 @@ public:
     void AddFileColumns(FileListKind kind);
 
     void OnHeaderClick(int position) override;
+    // Puts the rows back in the order they were inserted in.
+    void Refresh() override;
     void Sort(int column, BOOL ascending) override;
     BOOL DrawHeader(HDC dc, const RECT& header) override;
     void DrawCustomCell(HDC dc, int row, int position, const RECT& cell) override;

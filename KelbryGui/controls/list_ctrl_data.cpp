@@ -351,6 +351,29 @@ void CVistaListCtrlData<DATA>::ReverseItems() {
 }
 
 template <class DATA>
+void CVistaListCtrlData<DATA>::CycleSortOnHeaderClick(int position) {
+    if (position < 0 || position >= this->GetColumnCount()) return;
+    HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    const int creation = this->m_columns[position].creationIndex;
+    this->m_arrowState = (this->m_arrowState + 1) % 3;
+    if (this->m_arrowState == 0) {
+        this->m_sortColumn = -1;
+        this->m_ascending = TRUE;
+        Refresh();
+    } else if (creation == this->m_sortColumn) {
+        this->m_ascending = !this->m_ascending;
+        ReverseItems();
+    } else {
+        this->m_sortColumn = creation;
+        this->m_ascending = TRUE;
+        Sort(creation, TRUE);
+    }
+    this->ResetSelection();
+    ::SetCursor(previous);
+    if (this->m_hWnd) this->Invalidate();
+}
+
+template <class DATA>
 void CVistaListCtrlData<DATA>::DrawCellTextInColour(HDC dc, int row, int column, const RECT& cell, COLORREF colour,
                                                     UINT format) const {
     const ListCell* data = CellAt(row, column);

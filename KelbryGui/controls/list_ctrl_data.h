@@ -80,6 +80,10 @@ protected:
     template <class Less>
     void SortByCells(int column, Less less);
 
+    // A header click that cycles ascending → reversed → the list's own order, which Refresh puts
+    // back; the wait cursor shows while it sorts.
+    void CycleSortOnHeaderClick(int position);
+
     // For the lists' own drawing and layout.
     // The cell's text, 4 pixels in from either side, transparent, in the colour and with the
     // cell's font (the list's when it has none); nothing for an empty cell.

@@ -285,27 +285,8 @@ LRESULT CProcessListView::OnProcessChanged(UINT, WPARAM, LPARAM lParam, BOOL&) {
 
 // ---- sorting --------------------------------------------------------------------------------
 
-void CProcessListView::OnHeaderClick(int position) {
-    if (position < 0 || position >= GetColumnCount()) return;
-    HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    int creation = m_columns[position].creationIndex;
-    m_arrowState = (m_arrowState + 1) % 3;
-    if (m_arrowState == 0) {
-        m_sortColumn = -1;
-        m_ascending = TRUE;
-        Refresh();
-    } else if (creation == m_sortColumn) {
-        m_ascending = !m_ascending;
-        ReverseItems();
-    } else {
-        m_sortColumn = creation;
-        m_ascending = TRUE;
-        Sort(creation, TRUE);
-    }
-    ResetSelection();
-    ::SetCursor(previous);
-    if (m_hWnd) Invalidate();
-}
+// Ascending, reversed, then the tree order again.
+void CProcessListView::OnHeaderClick(int position) { CycleSortOnHeaderClick(position); }
 
 void CProcessListView::Sort(int column, BOOL) {
     if (column < 0 || column >= kProcessColumnCount) return;
