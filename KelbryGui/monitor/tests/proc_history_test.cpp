@@ -24,10 +24,7 @@ constexpr ULONG64 kStart = 133500000000000000ULL;  // a FILETIME in 2024
 class GuiProcHistory : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
-        InitCommonControlsEx(&controls);
-        RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
-        coreInitializeCoreLibrary(-1);
+        StartPageTestSuite();
     }
     // The dialogs' windows and the process-data library go before the program ends.
     static void TearDownTestSuite() {

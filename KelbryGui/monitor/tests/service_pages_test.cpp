@@ -28,10 +28,7 @@ bool Running(PEX_SERVICE_ITEM item) { return item->State == SERVICE_RUNNING; }
 class GuiServicePages : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
-        InitCommonControlsEx(&controls);
-        RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
-        coreInitializeCoreLibrary(-1);
+        StartPageTestSuite();
         exProcessProviderUpdate(nullptr);
         exServiceProviderUpdate(nullptr);
     }

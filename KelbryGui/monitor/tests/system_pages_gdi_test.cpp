@@ -26,10 +26,7 @@ constexpr LONG kSlack = 4;
 class GuiSystemPagesGdi : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
-        InitCommonControlsEx(&controls);
-        RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
-        coreInitializeCoreLibrary(-1);
+        StartPageTestSuite();
         exProcessProviderUpdate(nullptr);
         exServiceProviderUpdate(nullptr);
     }

@@ -3,6 +3,7 @@
 // send it, and recorded outside actions.
 #pragma once
 #include <windows.h>
+#include <commctrl.h>
 
 #include <kelbrycore/kelbrycore.h>
 #include <brannock/brannock.h>
@@ -13,6 +14,7 @@
 #include "gdi_objects.h"
 #include <platform_screenshot.h>
 #include "monitor/system_page_actions.h"
+#include "shell/run.h"
 
 namespace system_pages_test {
 
@@ -150,5 +152,14 @@ inline bool TopmostShot(HWND window, const wchar_t* name) {
 }
 
 inline LONG GdiObjects() { return static_cast<LONG>(CountGdiObjects()); }
+
+// What the page tests start with: the common controls, the program's dialog class and the
+// process-data library (which their suites clean up again).
+inline void StartPageTestSuite() {
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
+    InitCommonControlsEx(&controls);
+    RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
+    coreInitializeCoreLibrary(-1);
+}
 
 }  // namespace system_pages_test
