@@ -27,9 +27,7 @@ const UINT kEngineTags = 10;
 const UINT kTrackTags = 30;
 const UINT kResultTags = 3;
 const ULONG kMaxResultsPerFile = 100;
-// The smallest records the format allows (every tag has at least a 2-byte head).
-const UINT kMinEngineRecord = 4 + kEngineTags * 2;
-const UINT kMinTrackRecord = 12 + kTrackTags * 2;
+// The smallest result record the format allows (every tag has at least a 2-byte head).
 const UINT kMinResultRecord = 4 + kResultTags * 2;
 
 // The file is built whole in memory, then written at once.
@@ -425,12 +423,13 @@ Descriptor ReadDescriptor(const BYTE* view, UINT at) {
     return d;
 }
 
-// Loads count records of one set; a record that cannot be read ends the set.
+// Loads up to count records of one set, which ends at `end`; the first record that cannot be
+// read ends the set, and the records read before it stay loaded. The count is not trusted to
+// fit the bytes: every record read takes bytes of the set, so they bound the loop.
 template <class Load>
-void LoadSet(const BYTE* view, size_t size, const Descriptor& d, UINT minRecord, Load load) {
-    if (d.dataOffset < kFirstRecordOffset || d.dataOffset > size) return;
-    Cursor c{view + d.dataOffset, view + size};
-    if (d.count > c.Remaining() / minRecord) return;
+void LoadSet(const BYTE* view, size_t end, const Descriptor& d, Load load) {
+    if (d.dataOffset < kFirstRecordOffset || d.dataOffset > end) return;
+    Cursor c{view + d.dataOffset, view + end};
     for (DWORD i = 0; i < d.count; ++i)
         if (!load(c)) return;
 }
@@ -442,14 +441,18 @@ bool LoadView(const BYTE* view, ULONGLONG size, ULONG* withResults) {
     if (!MiscRtlBuildMd5raw(view + kBodyOffset, (SIZE_T)size - kBodyOffset, digest) || memcmp(digest, view + 1, 16) != 0) return false;
     Descriptor engines = ReadDescriptor(view, kEngineDescriptorOffset);
     Descriptor items = ReadDescriptor(view, kTrackDescriptorOffset);
+    // The engine records end where the track items begin: a count too large for them must not
+    // read track items as engines.
+    const size_t engineEnd =
+        items.dataOffset >= engines.dataOffset && items.dataOffset <= size ? items.dataOffset : (size_t)size;
     {
         LoadContext before;  // the engines as they were: not needed by the engine records
-        LoadSet(view, (size_t)size, engines, kMinEngineRecord, [&](Cursor& c) { return LoadEngine(c, before); });
+        LoadSet(view, engineEnd, engines, [&](Cursor& c) { return LoadEngine(c, before); });
     }
     // Records read before a failure stay loaded, and counted.
     LoadContext context;  // with the engines just loaded
     context.withResults = withResults;
-    LoadSet(view, (size_t)size, items, kMinTrackRecord, [&](Cursor& c) { return LoadTrackItem(c, context); });
+    LoadSet(view, (size_t)size, items, [&](Cursor& c) { return LoadTrackItem(c, context); });
     return true;
 }
 

@@ -201,7 +201,7 @@ void Reseal(std::string& data) {
     memcpy(&data[1], md5, 16);
 }
 
-TEST_F(BrannockFiletraceDb, TruncatedAndOversizedCountsLoadNothingAndCrashNothing) {
+TEST_F(BrannockFiletraceDb, TruncatedFilesLoadNothingAndCrashNothing) {
     CloudsecAntiItem* a = AddEngine(L"Alpha");
     ObrtlDereferenceObject(AddItem(L"c:\\x\\one.exe", 100, {{a, L"no found"}}));
     ObrtlDereferenceObject(a);
@@ -216,18 +216,53 @@ TEST_F(BrannockFiletraceDb, TruncatedAndOversizedCountsLoadNothingAndCrashNothin
         filetraceLoad(path.c_str());
         EXPECT_EQ(0u, cloudsecTrackItemCount()) << keep;
     }
+}
+
+ULONG EngineCount(bool* namedLikeAPath) {
+    PMX_LIST engines = cloudsecSnapshotEngines();
+    ULONG count = engines ? engines->Count : 0;
+    *namedLikeAPath = false;
+    for (ULONG i = 0; i < count; ++i) {
+        PMX_STRING name = static_cast<CloudsecAntiItem*>(engines->Items[i])->EngineName;
+        if (name && wcschr(name->Buffer, L'\\')) *namedLikeAPath = true;
+        ObrtlDereferenceObject(engines->Items[i]);
+    }
+    if (engines) ObrtlDereferenceObject(engines);
+    return count;
+}
+
+// Where the track-item record of that index starts (u32 0, u32 0, u32 30, then tag 1 as text).
+size_t TrackRecordAt(const std::string& data, int index) {
+    const std::string start("\0\0\0\0\0\0\0\0\x1e\0\0\0\x82\x01", 14);
+    size_t at = data.find(start, 96);
+    for (int i = 0; i < index && at != std::string::npos; ++i) at = data.find(start, at + 1);
+    return at;
+}
+
+TEST_F(BrannockFiletraceDb, BadCountsKeepTheRecordsReadBeforeTheFirstBadOne) {
+    CloudsecAntiItem* a = AddEngine(L"Alpha");
+    CloudsecAntiItem* b = AddEngine(L"Beta");
+    for (int i = 0; i < 103; ++i)
+        ObrtlDereferenceObject(AddItem((L"c:\\x\\item" + std::to_wstring(i) + L".exe").c_str(), 100 + i, {{a, L"no found"}}));
+    ObrtlDereferenceObject(a);
+    ObrtlDereferenceObject(b);
+    ASSERT_TRUE(filetraceSave(path.c_str()));
+    const std::string good = ReadAll(path);
+    const size_t first = TrackRecordAt(good, 0), fifty = TrackRecordAt(good, 50);
+    ASSERT_NE(std::string::npos, fifty);
 
     struct Patch {
         size_t at;
         DWORD value;
-        ULONG itemsLoaded;  // the two record sets are bounded each on its own
+        ULONG engines, items;
     };
-    const DWORD trackOffset = *reinterpret_cast<const DWORD*>(good.data() + 71 + 13);
     const Patch patches[] = {
-        {71 + 21, 0x7FFFFFFF, 0},       // track-item count
-        {46 + 21, 0xFFFFFFFF, 1},       // engine count: no engines, the item still loads
-        {trackOffset + 8, 0xFFFFFF, 0}, // tag count of the item
-        {71 + 13, 0xFFFFFF00, 0},       // data offset beyond the file
+        {71 + 21, 0xFFFFFFF0, 2, 103},  // track-item count: every record that is there
+        {71 + 21, 0x7FFFFFFF, 2, 103},
+        {46 + 21, 0xFFFFFFFF, 2, 103},  // engine count: the engines, and no track item read as one
+        {first + 8, 0xFFFFFF, 2, 0},    // tag count of the first item
+        {fifty + 8, 0xFFFFFF, 2, 50},   // of the 51st: the fifty before it stay
+        {71 + 13, 0xFFFFFF00, 2, 0},    // data offset beyond the file
     };
     for (const Patch& p : patches) {
         std::string bad = good;
@@ -236,7 +271,10 @@ TEST_F(BrannockFiletraceDb, TruncatedAndOversizedCountsLoadNothingAndCrashNothin
         WriteAll(path, bad);
         fakes::ResetAll();
         filetraceLoad(path.c_str());
-        EXPECT_EQ(p.itemsLoaded, cloudsecTrackItemCount()) << p.at;
+        bool namedLikeAPath = false;
+        EXPECT_EQ(p.engines, EngineCount(&namedLikeAPath)) << p.at << " " << p.value;
+        EXPECT_FALSE(namedLikeAPath) << p.at;
+        EXPECT_EQ(p.items, cloudsecTrackItemCount()) << p.at << " " << p.value;
     }
 }
 
