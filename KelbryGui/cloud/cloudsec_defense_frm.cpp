@@ -91,38 +91,6 @@ void DefenseObserverProc(ObserverEvent* event) {
     }
 }
 
-// ------------------------------------------------------------------------------ engine rows
-
-void CDefenseEngineList::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
-    if (position != 0 || cell.right - cell.left < 10) return;
-    std::wstring engine = GetItemText(row, 0), virus = GetItemText(row, 2);
-    int icon = _wtoi(GetItemText(row, 1).c_str());
-    RECT text = cell;
-    text.left += 8;
-    if (HBITMAP strip = static_cast<HBITMAP>(skins_Queryobject(SKIN_OBJ_ENGINE_ICONS))) {
-        HDC source = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(source, strip);
-        int top = cell.top + (cell.bottom - cell.top - 24) / 2;
-        ::BitBlt(dc, text.left, top, 24, 24, source, icon * 24, 0, SRCCOPY);
-        ::SelectObject(source, old);
-        ::DeleteDC(source);
-        ::DeleteObject(strip);
-        text.left += 30;
-    }
-    int oldMode = ::SetBkMode(dc, TRANSPARENT);
-    HGDIOBJ oldFont = ::SelectObject(dc, GetItemFont(row, 0));
-    RECT upper = text, lower = text;
-    upper.bottom = (cell.top + cell.bottom) / 2;
-    lower.top = upper.bottom;
-    COLORREF oldColour = ::SetTextColor(dc, RGB(0, 0, 0));
-    ::DrawTextW(dc, engine.c_str(), -1, &upper, DT_SINGLELINE | DT_BOTTOM | DT_END_ELLIPSIS | DT_NOPREFIX);
-    ::SetTextColor(dc, RGB(255, 0, 0));
-    ::DrawTextW(dc, virus.c_str(), -1, &lower, DT_SINGLELINE | DT_TOP | DT_END_ELLIPSIS | DT_NOPREFIX);
-    ::SetTextColor(dc, oldColour);
-    ::SelectObject(dc, oldFont);
-    ::SetBkMode(dc, oldMode);
-}
-
 // -------------------------------------------------------------------------------- the popup
 
 CCloudsecDefenseFrm::CCloudsecDefenseFrm() = default;
@@ -151,17 +119,9 @@ LRESULT CCloudsecDefenseFrm::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kDefenseButtonId)), instance, nullptr);
     ::SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
-    engines_.Create(m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
-                    kDefenseEngineListId);
-    engines_.SetFocusSubItem(FALSE);
-    engines_.SetSingleSelect(TRUE);
-    engines_.SetItemHeight(35);
-    engines_.SetBorder(FALSE);
-    engines_.ShowHeader(FALSE);
-    engines_.AddColumn(L"SOFT", 280, -1, FALSE, 8, 0);
-    engines_.AddColumn(L"IOCN", 0, -1, TRUE, 0, 0);
-    engines_.AddColumn(L"VER", 0, -1, TRUE, 0, 0);
-    engines_.AddColumn(L"CNT", 0, -1, TRUE, 0, 0);
+    engines_.CreateListWindow(m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                              kDefenseEngineListId);
+    engines_.SetUpEngineColumns();
     skins_EnableScrollbar(engines_.m_hWnd);
 
     SetPicture(SKIN_OBJ_PICTURE_NOTICE);

@@ -7,7 +7,7 @@
 #pragma once
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "cloud/defense_alerts.h"
-#include "controls/list_ctrl_data.h"
+#include "cloud/soft_list_view_ctrl.h"
 #include "controls/rich_text.h"
 #include "controls/window_bases.h"
 #include "shell/messages.h"
@@ -39,12 +39,6 @@ const DefenseCoreCalls& CurrentDefenseCoreCalls();
 // NULL restores the real calls. Returns the previous ones.
 DefenseCoreCalls SetDefenseCoreCalls(const DefenseCoreCalls* calls);
 
-// The engine rows of an alert: the engine with its icon, and the virus name below it.
-class CDefenseEngineList : public CVistaListCtrl {
-public:
-    void DrawCustomCell(HDC dc, int row, int position, const RECT& cell) override;
-};
-
 class CCloudsecDefenseFrm
     : public CDoubleBufferWindowImplSafe<CCloudsecDefenseFrm, ATL::CWindow,
                                          ATL::CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
@@ -66,7 +60,7 @@ public:
     void SetFileCount(int count) { fileCount_ = count; }
     const std::wstring& CurrentAlertPath() const { return currentAlert_; }
     int GetMode() const { return mode_; }
-    CDefenseEngineList& EngineList() { return engines_; }
+    CSoftListViewCtrl& EngineList() { return engines_; }
     CCloudsecAssistLabelCtrl& BodyLabel() { return body_; }
     const CDefenseAlertQueue& Alerts() const { return alerts_; }
     HBITMAP GetPicture() const { return picture_; }
@@ -113,7 +107,7 @@ private:
     CCloudsecAssistLabelCtrl body_{CCloudsecAssistLabelCtrl::kFormattedText};
     CCloudsecAssistLabelCtrl hint_{CCloudsecAssistLabelCtrl::kFormattedText};
     HWND button_ = nullptr;
-    CDefenseEngineList engines_;
+    CSoftListViewCtrl engines_;  // the report page's engine rows
     int mode_ = kNotice;
     int fileCount_ = 0;
     HWND noticeBox_ = nullptr;

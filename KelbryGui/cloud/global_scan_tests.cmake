@@ -5,6 +5,8 @@ torvane_add_gtest(GuiGlobalScanPhases SOURCES cloud/tests/global_scan_phases_tes
 torvane_add_gtest(GuiDefensePopup GUI TIMEOUT 120 SOURCES cloud/tests/cloudsec_defense_frm_test.cpp
   LIBS TorvaneGui platform_screenshot)
 target_compile_definitions(GuiDefensePopup PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+# The notice's box writes the settings, which are read from the application-data folder.
+set_tests_properties(GuiDefensePopup PROPERTIES RESOURCE_LOCK torvane_appdata)
 
 # The real program against the stand-in: programs and a module of a scratch folder, other
 # machines seeded, the page read through its state report. Screenshots in <build>/screenshots.

@@ -3,6 +3,7 @@
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
+#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 namespace {
 
+using global_test::Capture;
+using global_test::CaptureTree;
 using global_test::Pump;
 
 // What the core answers, and what the popup asked of it.
@@ -54,6 +57,7 @@ LRESULT CALLBACK OwnerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 
 class GuiDefensePopup : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { cfgInitialize(); }  // the notice's box writes "DefenseTip"
     void SetUp() override {
         g_core = Core();
         g_owner = Owner();
@@ -132,6 +136,71 @@ TEST_F(GuiDefensePopup, ModulesOfEveryNewProcessAreCheckedAndADangerousOneRaises
     EXPECT_GT(box.bottom - box.top, 10) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
     EXPECT_GT(box.right - box.left, 100);
     global_test::Shot(popup_->m_hWnd, "defense_alert");
+}
+
+// Pixels of red text (smoothed text is not pure red).
+int RedInk(const Capture& shot, const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom && y < shot.height; ++y)
+        for (int x = r.left; x < r.right && x < shot.width; ++x) {
+            COLORREF c = shot.At(x, y);
+            if (GetRValue(c) > 200 && GetGValue(c) < 150 && GetBValue(c) < 150) ++n;
+        }
+    return n;
+}
+
+// The alert's engines are the report page's engine rows: a framed row in the colour of a row
+// with findings, the engine's icon blended over the row, and "发现1个病毒" beside the name.
+TEST_F(GuiDefensePopup, AlertRowsAreDrawnAsTheReportPageDrawsItsEngines) {
+    FakeFile bad(L"C:\\scratch\\bad.dll", 2);
+    CloudResult(bad);
+    auto& rows = popup_->EngineList();
+    ASSERT_EQ(2, rows.GetItemCount());
+    EXPECT_EQ(L"1", rows.GetItemText(0, 3));
+    Pump(30);
+    Capture shot = CaptureTree(rows.m_hWnd);
+    for (int row = 0; row < 2; ++row) {
+        RECT cell;
+        ASSERT_TRUE(rows.GetItemRect(row, 0, cell));
+        const RECT frame = {cell.left + 2, cell.top + 2, cell.right - 1, cell.bottom};
+        EXPECT_GT(shot.Count(frame, RGB(235, 141, 141)), 100) << "row " << row << ": no frame of a row with findings";
+        // The count's line, right of the name (x + 60), above the row's middle.
+        const RECT countLine = {cell.left + 94, cell.top + 6, cell.left + 200, cell.top + 17};
+        EXPECT_GT(RedInk(shot, countLine), 20) << "row " << row << ": no \"发现1个病毒\"";
+        // The icon's corners are transparent in the skin's strip, and it has no black of its
+        // own: the row shows through them, and nothing left of the name is black.
+        const RECT iconColumn = {cell.left + 2, cell.top + 2, cell.left + 36, cell.bottom};
+        EXPECT_EQ(0, shot.Count(iconColumn, RGB(0, 0, 0))) << "row " << row << ": icon copied without its alpha";
+    }
+    global_test::SaveShot(shot, "defense_alert_engines");
+}
+
+// "不再出现提示" turns the notice off for later runs, and on again when unchecked.
+TEST_F(GuiDefensePopup, NoticeBoxWritesTheDefenseTipSetting) {
+    cfgSetInteger(L"DefenseTip", 1);
+    popup_->ShowTip(CCloudsecDefenseFrm::kNotice, 10000);
+    SendMessageW(popup_->NoticeBox(), BM_CLICK, 0, 0);
+    EXPECT_EQ(BST_CHECKED, SendMessageW(popup_->NoticeBox(), BM_GETCHECK, 0, 0));
+    EXPECT_EQ(0, cfgQueryInteger(L"DefenseTip"));
+    SendMessageW(popup_->NoticeBox(), BM_CLICK, 0, 0);
+    EXPECT_EQ(1, cfgQueryInteger(L"DefenseTip"));
+}
+
+// A click on the notice stops its ten seconds: it stays until "确定" is pressed.
+TEST_F(GuiDefensePopup, AClickKeepsTheNoticeUntilItsButton) {
+    popup_->ShowTip(CCloudsecDefenseFrm::kNotice, 10000);
+    const POINT onTitle = {200, 20};  // the popup's own surface: no child lies there
+    ASSERT_EQ(popup_->m_hWnd, ChildWindowFromPoint(popup_->m_hWnd, onTitle));
+    popup_->SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(onTitle.x, onTitle.y));
+    popup_->SendMessageW(WM_LBUTTONUP, 0, MAKELPARAM(onTitle.x, onTitle.y));
+    // A timer that is gone cannot be killed again.
+    EXPECT_FALSE(KillTimer(popup_->m_hWnd, kDefenseHideTimer)) << "the notice would still hide after ten seconds";
+    EXPECT_TRUE(popup_->IsWindowVisible());
+    Press();  // "确定": no alert waits, the notice goes
+    EXPECT_FALSE(popup_->IsWindowVisible());
+
+    popup_->ShowTip(CCloudsecDefenseFrm::kNotice, 10000);  // without a click the timer runs
+    EXPECT_TRUE(KillTimer(popup_->m_hWnd, kDefenseHideTimer));
 }
 
 TEST_F(GuiDefensePopup, WithAutoDefenseOffNothingHappens) {
