@@ -82,12 +82,17 @@ void DefenseObserverProc(ObserverEvent* event) {
     } else if (event->Category == SCHED_CATEGORY_PROCESS && event->Action == SCHED_ACTION_ADDED) {
         auto process = reinterpret_cast<PEX_PROCESS_ITEM>(event->ItemOrCount);
         if (!process) return;
-        // Every new process is watched: two that start in one pass are both checked.
+        // Every new process is watched until its modules have come, however many start at once.
         g_askedPids.Add(process->ProcessId);
         g_calls.queryModules(process->ProcessId);
-    } else if (event->Category == SCHED_CATEGORY_MODULE && event->Action == SCHED_ACTION_ADDED &&
-               event->Param != 0 && g_askedPids.Contains(static_cast<UINT32>(event->Param))) {
-        ::SendMessageW(popup, UM_MODULE_ADDED, 0, reinterpret_cast<LPARAM>(event));
+    } else if (event->Category == SCHED_CATEGORY_MODULE) {
+        // A pass ends with an event that names no process: the asked pids keep the pass's pid.
+        if (event->Action == SCHED_ACTION_UPDATED) {
+            g_askedPids.PassEnded();
+        } else if (g_askedPids.ModuleEvent(static_cast<UINT32>(event->Param)) && event->Param != 0 &&
+                   event->Action == SCHED_ACTION_ADDED) {
+            ::SendMessageW(popup, UM_MODULE_ADDED, 0, reinterpret_cast<LPARAM>(event));
+        }
     }
 }
 

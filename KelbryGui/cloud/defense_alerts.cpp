@@ -58,18 +58,46 @@ std::wstring DefenseAlertText(const std::wstring& path, const DefenseAlert& aler
 }
 
 void CAskedPidSet::Add(UINT32 pid) {
+    if (pid == 0) return;  // module events of no process carry 0
     std::lock_guard<std::mutex> hold(lock_);
-    if (std::find(pids_.begin(), pids_.end(), pid) != pids_.end()) return;
-    if (pids_.size() == kCapacity) pids_.pop_front();
+    if (asked_.count(pid)) {
+        // A new process under a pid still waiting: its pass is the one asked for now.
+        pids_.erase(std::find(pids_.begin(), pids_.end(), pid));
+    } else if (pids_.size() == kCapacity) {
+        asked_.erase(pids_.front());
+        pids_.pop_front();
+    }
     pids_.push_back(pid);
+    asked_.insert(pid);
 }
 
-bool CAskedPidSet::Contains(UINT32 pid) const {
+bool CAskedPidSet::ModuleEvent(UINT32 pid) {
     std::lock_guard<std::mutex> hold(lock_);
-    return std::find(pids_.begin(), pids_.end(), pid) != pids_.end();
+    passPid_ = pid;
+    return asked_.count(pid) != 0;
+}
+
+void CAskedPidSet::PassEnded() {
+    std::lock_guard<std::mutex> hold(lock_);
+    const UINT32 ended = passPid_;
+    passPid_ = 0;
+    if (ended == 0 || !asked_.count(ended)) return;
+    for (;;) {
+        const UINT32 oldest = pids_.front();
+        pids_.pop_front();
+        asked_.erase(oldest);
+        if (oldest == ended) return;
+    }
+}
+
+size_t CAskedPidSet::Size() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return pids_.size();
 }
 
 void CAskedPidSet::Clear() {
     std::lock_guard<std::mutex> hold(lock_);
     pids_.clear();
+    asked_.clear();
+    passPid_ = 0;
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -41,16 +42,27 @@ private:
 // "您在H:M分所运行的NAME被检测出带有病毒或木马，<BR>可疑度为S%，建议你立即处理！"
 std::wstring DefenseAlertText(const std::wstring& path, const DefenseAlert& alert);
 
-// The processes whose modules the defense asked for: every new process is added, so two that
-// start in one pass are both checked; the oldest leave once the set is full.
+// The processes whose modules the defense asked for, oldest first. Module passes come in the
+// order in which they were asked for, each as its module events and then the end of the pass
+// (which names no process). A process stays until the end of its own pass, however many start
+// meanwhile; that end also drops every process asked for before it, since their passes have
+// come (a process whose modules could not be read has no pass at all).
 class CAskedPidSet {
 public:
-    static constexpr size_t kCapacity = 64;
+    // Held while no pass ends (every module query failing); far more processes than start at once.
+    static constexpr size_t kCapacity = 4096;
     void Add(UINT32 pid);
-    bool Contains(UINT32 pid) const;
+    // A module event of the pid: whether its modules are to be checked. The pass under way is
+    // the pid's from now until its end.
+    bool ModuleEvent(UINT32 pid);
+    // The end of the module pass under way.
+    void PassEnded();
+    size_t Size() const;
     void Clear();
 
 private:
     mutable std::mutex lock_;  // written on the scheduling worker, cleared on the GUI thread
-    std::deque<UINT32> pids_;
+    std::deque<UINT32> pids_;  // in the order asked
+    std::unordered_set<UINT32> asked_;
+    UINT32 passPid_ = 0;  // the pid of the module events since the last end, 0 for none
 };

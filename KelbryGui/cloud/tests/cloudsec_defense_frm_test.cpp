@@ -91,6 +91,10 @@ protected:
         DefenseObserverProc(&e);
         ObrtlDereferenceObject(module.FileName);
     }
+    static void ModulePassEnded() {
+        ObserverEvent e = {SCHED_CATEGORY_MODULE, SCHED_ACTION_UPDATED, 0, 0, 0};
+        DefenseObserverProc(&e);
+    }
     static void CloudResult(FakeFile& file) {
         ObserverEvent e = {SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, SCHED_CLOUD_FILE_RESULTS, 0,
                            reinterpret_cast<UINT_PTR>(&file.item)};
@@ -201,6 +205,32 @@ TEST_F(GuiDefensePopup, AClickKeepsTheNoticeUntilItsButton) {
 
     popup_->ShowTip(CCloudsecDefenseFrm::kNotice, 10000);  // without a click the timer runs
     EXPECT_TRUE(KillTimer(popup_->m_hWnd, kDefenseHideTimer));
+}
+
+// A parallel build starts many processes in one pass: the worker hands out every process-added
+// event of the pass before the module passes that the defense asked for, one pass a process.
+TEST_F(GuiDefensePopup, EveryProcessOfABurstHasItsModulesChecked) {
+    constexpr UINT32 kProcesses = 100;
+    for (UINT32 i = 0; i < kProcesses; ++i) ProcessStarted(2000 + 4 * i);
+    ASSERT_EQ(kProcesses, g_core.asked.size());
+    std::vector<std::wstring> expected;
+    for (UINT32 i = 0; i < kProcesses; ++i) {
+        const UINT32 pid = 2000 + 4 * i;
+        for (const wchar_t* module : {L"main.exe", L"helper.dll"}) {
+            expected.push_back(L"C:\\build\\" + std::to_wstring(pid) + L"\\" + module);
+            ModuleLoaded(pid, expected.back());
+        }
+        ModulePassEnded();
+        if (i == 10) {  // a pass that another view asked for, of an older process
+            ModuleLoaded(8, L"C:\\windows\\system32\\smss.exe");
+            ModulePassEnded();
+        }
+    }
+    EXPECT_EQ(expected, g_core.submitted);
+    // Each pass is checked once: a later pass of a process already checked (a detail dialog's)
+    // sends nothing again.
+    ModuleLoaded(2000, L"C:\\build\\late.dll");
+    EXPECT_EQ(expected.size(), g_core.submitted.size());
 }
 
 TEST_F(GuiDefensePopup, WithAutoDefenseOffNothingHappens) {

@@ -67,16 +67,28 @@ TEST(GuiDefenseAlerts, QueuedAlertsComeInTurnAndMutedOnesAreSkipped) {
     EXPECT_FALSE(queue.TakeNext(&path, &alert));
 }
 
-TEST(GuiDefenseAlerts, AskedProcessesStayBounded) {
+TEST(GuiDefenseAlerts, AskedProcessesLeaveWithTheirPassAndStayBounded) {
     CAskedPidSet pids;
-    pids.Add(100);
-    pids.Add(104);  // two processes of one pass are both watched
-    EXPECT_TRUE(pids.Contains(100));
-    EXPECT_TRUE(pids.Contains(104));
-    for (UINT32 pid = 1000; pid < 1000 + CAskedPidSet::kCapacity; ++pid) pids.Add(pid);
-    EXPECT_FALSE(pids.Contains(100));
-    EXPECT_TRUE(pids.Contains(1000));
-    EXPECT_TRUE(pids.Contains(1000 + CAskedPidSet::kCapacity - 1));
+    for (UINT32 pid : {100u, 104u, 108u}) pids.Add(pid);
+    EXPECT_FALSE(pids.ModuleEvent(555));  // another process's pass (a detail dialog's)
+    pids.PassEnded();
+    EXPECT_EQ(3u, pids.Size());
+    // 100's modules could not be read: it has no pass, and 104's end takes it along.
+    EXPECT_TRUE(pids.ModuleEvent(104));
+    EXPECT_TRUE(pids.ModuleEvent(104));
+    pids.PassEnded();
+    EXPECT_EQ(1u, pids.Size());
+    EXPECT_FALSE(pids.ModuleEvent(100));
+    pids.PassEnded();  // an end without a pass of ours changes nothing
+    EXPECT_TRUE(pids.ModuleEvent(108));
+    pids.PassEnded();
+    EXPECT_EQ(0u, pids.Size());
+
+    // No pass ever ends: the oldest go once the bound is reached.
+    for (UINT32 pid = 1000; pid < 1000 + CAskedPidSet::kCapacity + 10; ++pid) pids.Add(pid);
+    EXPECT_EQ(CAskedPidSet::kCapacity, pids.Size());
+    EXPECT_FALSE(pids.ModuleEvent(1000));
+    EXPECT_TRUE(pids.ModuleEvent(1010));
 }
 
 }  // namespace
