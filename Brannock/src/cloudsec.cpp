@@ -665,6 +665,14 @@ void cloudsecClearPendingPath() {
     rtlReleaseQueuedLockExclusive(&g_pendingLock);
 }
 
+bool cloudsecReleasePendingPath(PCWSTR path) {
+    rtlAcquireQueuedLockExclusive(&g_pendingLock);
+    bool equal = path && g_pendingPath[0] && FoldedEquals(g_pendingPath, path);
+    if (equal) g_pendingPath[0] = 0;
+    rtlReleaseQueuedLockExclusive(&g_pendingLock);
+    return equal;
+}
+
 bool cloudsecPendingPathEquals(PCWSTR path) {
     rtlAcquireQueuedLockShared(&g_pendingLock);
     bool equal = path && g_pendingPath[0] && FoldedEquals(g_pendingPath, path);

@@ -60,6 +60,8 @@ BRANNOCK_API int schedQueryCloudsecHistory(void) { return Post(0, CmdHistoryQuer
 BRANNOCK_API int schedQueryGlobalModules(void) { return Post(0, CmdAllFilesQuery); }
 BRANNOCK_API int schedQueryCloudsecHistoryFileAntiResult(PCWSTR path) { return PostPath(CmdFileResultsQuery, path); }
 
+BRANNOCK_API int schedReleaseCloudsecPendingPath(PCWSTR path) { return cloudsecReleasePendingPath(path) ? 1 : 0; }
+
 BRANNOCK_API int schedCancelUploadCloudsecFile(PCWSTR path) {
     if (!path) return 0;
     PostPath(CmdCancelUpload, path);

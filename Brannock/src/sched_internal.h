@@ -162,6 +162,7 @@ void cloudsecUncancelUpload(PCWSTR path);
 bool cloudsecSetPendingPath(PCWSTR path);   // false when refused
 void cloudsecClearPendingPath();
 bool cloudsecPendingPathEquals(PCWSTR path);
+bool cloudsecReleasePendingPath(PCWSTR path);  // clears it only when it is this path
 void cloudsecQueryOrUploadFile(PCWSTR path);
 
 CloudSysverStats* cloudsecSysverStats();

@@ -204,6 +204,34 @@ TEST_F(BrannockCloudsec, TwoPathsWithOneContentAreTwoItemsAndShareTheServerRatin
     EXPECT_EQ(2u, CloudEvents(SCHED_CLOUD_SERVER_RATING).size());
 }
 
+// An exchange that ends without an answer leaves the path pending; a caller that gives up on
+// it releases it, and only its own path.
+TEST_F(BrannockCloudsec, AnUnansweredFileIsSentAgainOnceItsCallerReleasesIt) {
+    std::wstring file = fakes::WriteTempFile(L"unanswered.exe", "MZ unanswered");
+    std::wstring other = fakes::WriteTempFile(L"other.exe", "MZ other");
+    ASSERT_EQ(1, schedQueryOrUploadCloudsecFileinfo(file.c_str()));
+    schedRunQueuedForTest();
+    cloudsecOnNetMessage(3, NET_MSG_FILE_QUERY, nullptr, 0);  // the exchange ends: no answer
+    EXPECT_EQ(0, schedQueryOrUploadCloudsecFileinfo(file.c_str()));
+    std::wstring upper = file;
+    for (auto& c : upper) c = towupper(c);
+    EXPECT_EQ(0, schedReleaseCloudsecPendingPath(other.c_str()));
+    EXPECT_EQ(0, schedReleaseCloudsecPendingPath(nullptr));
+    EXPECT_EQ(0, schedQueryOrUploadCloudsecFileinfo(file.c_str()));
+    EXPECT_EQ(1, schedReleaseCloudsecPendingPath(upper.c_str()));
+    EXPECT_EQ(0, schedReleaseCloudsecPendingPath(file.c_str()));  // nothing pending any more
+    const size_t sent = fk::g_net.queries.size();
+    EXPECT_EQ(1, schedQueryOrUploadCloudsecFileinfo(file.c_str()));
+    schedRunQueuedForTest();
+    EXPECT_EQ(sent + 1, fk::g_net.queries.size());
+
+    // Another file submitted since: releasing the first leaves the other's request pending.
+    ASSERT_EQ(1, schedQueryOrUploadCloudsecFileinfo(other.c_str()));
+    EXPECT_EQ(0, schedReleaseCloudsecPendingPath(file.c_str()));
+    EXPECT_EQ(0, schedQueryOrUploadCloudsecFileinfo(other.c_str()));
+    schedRunQueuedForTest();
+}
+
 TEST_F(BrannockCloudsec, CancelledUploadsAreSilentUntilTheFileIsSubmittedAgain) {
     std::wstring file = fakes::WriteTempFile(L"upload.exe", std::string(5000, 'u'));
     ASSERT_EQ(1, schedQueryOrUploadCloudsecFileinfo(file.c_str()));

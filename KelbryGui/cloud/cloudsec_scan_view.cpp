@@ -363,8 +363,11 @@ void CCloudsecScanView::OnWatchdogTick() {
     }
 }
 
-// Giving up is not a result: the page says so and takes back the texts that promised one.
+// Giving up is not a result: the page says so and takes back the texts that promised one. The
+// core still holds the file as pending, since its exchange ended without an answer; it lets go
+// of it, so that the retry the page invites sends a query.
 void CCloudsecScanView::EndScanWithTimeout() {
+    schedReleaseCloudsecPendingPath(currentPath_.c_str());
     StopTimers();
     ResetAnimation();
     SetProgressText(Format(L"文件: %ls 云扫描超时, 请稍后重试!", NamePart(currentPath_).c_str()));

@@ -237,6 +237,10 @@ BRANNOCK_API int schedCancelUploadCloudsecFile(PCWSTR path);  // 0 for NULL; no 
 // equal to the one still pending (without regard to case).
 BRANNOCK_API int schedQueryOrUploadCloudsecFileinfoSerialization(PCWSTR path);
 BRANNOCK_API int schedQueryOrUploadCloudsecFileinfo(PCWSTR path);
+// For a caller that gave up waiting for the answer to its query of this file: when the path is
+// the pending one (without regard to case), it is pending no longer, so that the next request
+// for the file goes out. 1 when it was pending; another file's pending path stays.
+BRANNOCK_API int schedReleaseCloudsecPendingPath(PCWSTR path);
 
 // Fills the global statistics and posts them on channel 16 (run by the tick).
 BRANNOCK_API int schedSysQueryGlobalstat(void);

@@ -404,12 +404,14 @@ TEST_F(GuiCloudscanVendor, AFileTheCloudHasIsAskedForAgainAfterFortySeconds) {
     EXPECT_EQ(ResultOf(0), L"未发现病毒");
 }
 
-TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOut) {
-    TempFile file(L"stalled scan.exe", RandomContent(1024));
+TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOutAndTheRetryIsSent) {
+    const std::string content = RandomContent(1024);
+    const std::string md5 = Md5Of(content);
+    TempFile file(L"stalled scan.exe", content);
     Control("fault stall 0 on=cloud");
     const UINT64 start = Record().now;
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
-    Pump(1500);
+    ASSERT_TRUE(PumpUntil([&md5] { return QueriesOf(md5) == 1; }, 20000)) << "the query never reached the cloud";
     Record().now = start + 60;
     Page().SendMessage(WM_TIMER, CCloudsecScanView::kWatchdogTimer, 0);  // asks again: the core holds it
     EXPECT_EQ(Page().CurrentPath(), file.Path());
@@ -420,7 +422,14 @@ TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOut) {
     EXPECT_TRUE(Page().CurrentPath().empty());
     Pump(200);
     EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_timeout.bmp")));
+
+    // "请稍后重试": with the cloud back, the same file is asked for once more and its verdicts
+    // are shown (the stalled exchange is still open meanwhile).
     Control("clear");
+    ASSERT_TRUE(ScanToTheEnd(file.Path())) << "the retry sent nothing: " << QueriesOf(md5) << " queries";
+    EXPECT_EQ(QueriesOf(md5), 2);
+    for (int row = 0; row < 14; ++row) EXPECT_EQ(ResultOf(row), L"未发现病毒") << row;
+    EXPECT_EQ(Page().ProgressText(), L"文件: stalled scan.exe 云扫描完成!");
 }
 
 }  // namespace
