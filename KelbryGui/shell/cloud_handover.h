@@ -21,3 +21,7 @@ void ClearCloudScanTarget(CloudScanTarget* target);
 // Selects the single-file cloud scan page (through the ribbon) and starts the scan of the path
 // there. Nothing when the main window does not exist.
 void HandOverPathToCloudScan(LPCWSTR path);
+// The same for paths that other starts of the program hand over, one at a time: a path that
+// arrives while the page asks about an earlier one waits until that prompt has been closed.
+// GUI thread only.
+void HandOverPathsInTurn(LPCWSTR path);

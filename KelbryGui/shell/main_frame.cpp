@@ -233,7 +233,7 @@ LRESULT CMainFrame::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
         schedObserverRegister(SCHED_CHANNEL_GLOBALSTAT, SysInfoObserverProc);
         if (g_startupOptions.handOverPending) {
             g_startupOptions.handOverPending = 0;
-            HandOverPathToCloudScan(g_startupOptions.handOverPath);
+            HandOverPathsInTurn(g_startupOptions.handOverPath);
         }
     } else if (wParam == kAliveTimer) {
         ReportAlive(g_startupOptions.launchMode);
@@ -243,8 +243,11 @@ LRESULT CMainFrame::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 }
 
 LRESULT CMainFrame::OnHandOverPath(UINT, WPARAM, LPARAM, BOOL&) {
+    // The sender's mapping lives while it waits: read it, then let the sender go before the
+    // scan page can ask the user anything.
     std::wstring path = ReceiveHandedOverPath();
-    HandOverPathToCloudScan(path.c_str());
+    ReplyMessage(0);
+    HandOverPathsInTurn(path.c_str());
     return 0;
 }
 

@@ -7,7 +7,7 @@
 namespace {
 
 constexpr size_t kMappingUnits = kHandOverMappingBytes / sizeof(WCHAR);
-constexpr size_t kLongestPath = 259;  // units, without the terminator
+constexpr size_t kLongestMappedPath = kMappingUnits - 1;  // units, without the terminator
 
 HANDLE OpenHandOverMapping() {
     return CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kHandOverMappingBytes,
@@ -19,13 +19,17 @@ HANDLE OpenHandOverMapping() {
 bool SendPathToRunningInstance(const wchar_t* path) {
     HWND window = FindWindowW(kMainWindowClass, nullptr);
     if (!window) return false;
-    if (!path || wcslen(path) > kLongestPath) return true;  // refused; the running instance is left alone
+    if (!path) path = L"";
+    // A path that does not fit keeps its end, with the file's name: such a path is far too long
+    // to scan, and the running instance refuses it by its length without opening anything.
+    const size_t length = wcslen(path);
+    const wchar_t* mapped = length > kLongestMappedPath ? path + (length - kLongestMappedPath) : path;
 
     static HANDLE mapping = nullptr;  // kept until the process ends
     if (!mapping) mapping = OpenHandOverMapping();
     if (mapping) {
         if (auto* view = static_cast<WCHAR*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, 0))) {
-            wcscpy(view, path);
+            wcscpy(view, mapped);
             UnmapViewOfFile(view);
         }
     }
@@ -45,8 +49,10 @@ std::wstring ReceiveHandedOverPath() {
     }
     CloseHandle(mapping);
 
+    // Only a path that can be scanned is worth its long form (and the system's path helpers
+    // are not asked about longer ones).
     WCHAR longPath[MAX_PATH];
-    DWORD n = path.empty() ? 0 : GetLongPathNameW(path.c_str(), longPath, MAX_PATH);
+    DWORD n = path.empty() || path.size() >= MAX_PATH ? 0 : GetLongPathNameW(path.c_str(), longPath, MAX_PATH);
     if (n > 0 && n < MAX_PATH) path = longPath;
     return path;
 }

@@ -9,9 +9,10 @@ constexpr DWORD kHandOverMappingBytes = 8000;
 constexpr wchar_t kMainWindowClass[] = L"TorvaneMainWnd";
 
 // Sender side: writes `path` into the mapping and sends UM_HANDOVER_PATH to the running main
-// window. Returns false when no main window exists (nothing is sent). A path of 260 units or
-// more is refused: it is neither written nor announced. The mapping stays open until the
-// process ends, so that the receiver finds it while the sender waits.
+// window. Returns false when no main window exists (nothing is sent). Every path is handed
+// over, so that the running instance answers it (a path too long to scan with its message);
+// one longer than the mapping holds (3999 units) keeps its last 3999 units. The mapping stays
+// open until the process ends, so that the receiver finds it while the sender waits.
 bool SendPathToRunningInstance(const wchar_t* path);
 
 // Receiver side: the path in the mapping, read within the mapping's size and terminated here;

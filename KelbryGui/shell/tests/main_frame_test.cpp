@@ -2,6 +2,7 @@
 // receiver, the statistics observer and the navigation commands while no content frame exists.
 #include <gtest/gtest.h>
 
+#include "shell/action_prompts.h"
 #include "shell/cloud_handover.h"
 #include "shell/main_frame.h"
 #include "shell/path_handover.h"
@@ -10,8 +11,10 @@
 #include <mobrelix/mobrelix.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -239,6 +242,127 @@ TEST_F(GuiMainFrame, HandedOverPathReachesTheCloudScanInItsLongForm) {
     ASSERT_GE(ribbon.SelectedItem(), 0);
     EXPECT_EQ(ribbon.VisibleItems()[ribbon.SelectedItem()].command, (UINT)ID_VIEW_CLOUD_SCAN);
     DeleteFileW(longPath.c_str());
+}
+
+// The scan page's prompts as a user meets them: each one stays open, with its message loop
+// running, until the test closes it (the n-th prompt closes once n closes were asked for).
+struct UserAtPrompts {
+    std::mutex lock;
+    std::vector<std::wstring> shown;
+    std::atomic<int> open{0}, deepest{0}, closes{0};
+} g_user;
+
+int AskAndWaitForTheUser(HWND, LPCWSTR, LPCWSTR, LPCWSTR content, const TaskCommonButton*, UINT, int, int) {
+    size_t ordinal;
+    {
+        std::lock_guard<std::mutex> hold(g_user.lock);
+        g_user.shown.push_back(content ? content : L"");
+        ordinal = g_user.shown.size();
+    }
+    const int open = ++g_user.open;
+    if (open > g_user.deepest) g_user.deepest = open;
+    const DWORD start = GetTickCount();
+    while (g_user.closes < static_cast<int>(ordinal) && GetTickCount() - start < 20000) PumpFor(5);
+    --g_user.open;
+    return kButtonCancel;
+}
+
+std::vector<std::wstring> ShownPrompts() {
+    std::lock_guard<std::mutex> hold(g_user.lock);
+    return g_user.shown;
+}
+
+// A file of that size in the temporary folder (sparse: no bytes written), deleted at the end.
+class SizedTempFile {
+public:
+    SizedTempFile(const wchar_t* name, LONGLONG size) {
+        wchar_t temp[MAX_PATH];
+        GetTempPathW(MAX_PATH, temp);
+        path_ = std::wstring(temp) + name;
+        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = size;
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        CloseHandle(file);
+    }
+    ~SizedTempFile() { DeleteFileW(path_.c_str()); }
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
+
+class GuiMainFrameHandOver : public GuiMainFrame {
+protected:
+    void SetUp() override {
+        GuiMainFrame::SetUp();
+        g_user.shown.clear();
+        g_user.open = g_user.deepest = g_user.closes = 0;
+        const ActionPrompts prompts = {AskAndWaitForTheUser, CurrentActionPrompts().askToContinue,
+                                       CurrentActionPrompts().report};
+        previous_ = SetActionPrompts(&prompts);
+        ShowFrame();  // the program's own scan page takes the paths
+    }
+    void TearDown() override {
+        g_user.closes = 1000;
+        SetActionPrompts(&previous_);
+        GuiMainFrame::TearDown();
+    }
+    ActionPrompts previous_ = {};
+};
+
+// A second start waits in SendMessageW only while the running instance reads the path: the scan
+// page's prompt about the file comes after. A third start meanwhile is released too, and its
+// prompt follows once the first has been closed, never on top of it.
+TEST_F(GuiMainFrameHandOver, SecondStartsAreReleasedBeforeThePromptAndPromptsComeInTurn) {
+    SizedTempFile first(L"hand-over first 21 MiB.bin", 21 * 1024 * 1024), second(L"hand-over second 21 MiB.bin", 21 * 1024 * 1024);
+    std::atomic<bool> firstSent{false}, secondSent{false}, done{false};
+    bool firstFreeWhilePromptOpen = false, secondFreeWhilePromptOpen = false, secondPromptAfterFirst = false;
+    auto waitFor = [](auto condition, DWORD ms) {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > ms) return false;
+            Sleep(10);
+        }
+        return true;
+    };
+    std::thread starts([&] {
+        std::thread a([&] { SendPathToRunningInstance(first.Path().c_str()), firstSent = true; });
+        waitFor([] { return g_user.open == 1; }, 10000);
+        firstFreeWhilePromptOpen = waitFor([&] { return firstSent.load(); }, 5000) && g_user.open == 1;
+        std::thread b([&] { SendPathToRunningInstance(second.Path().c_str()), secondSent = true; });
+        secondFreeWhilePromptOpen = waitFor([&] { return secondSent.load(); }, 5000) && ShownPrompts().size() == 1;
+        g_user.closes = 1;  // the user closes the first prompt
+        secondPromptAfterFirst = waitFor([] { return ShownPrompts().size() == 2 && g_user.open == 1; }, 5000);
+        g_user.closes = 2;
+        a.join();
+        b.join();
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 40000));
+    starts.join();
+    EXPECT_TRUE(firstFreeWhilePromptOpen) << "the second start waited for the prompt to close";
+    EXPECT_TRUE(secondFreeWhilePromptOpen) << "the third start waited, or its prompt came at once";
+    EXPECT_TRUE(secondPromptAfterFirst);
+    EXPECT_EQ(g_user.deepest, 1) << "prompts stacked";
+    const std::vector<std::wstring> shown = ShownPrompts();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:hand-over first 21 MiB.bin"), 0u) << shown[0].size();
+    EXPECT_EQ(shown[1].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:hand-over second 21 MiB.bin"), 0u);
+}
+
+// A path too long to scan gets the answer that a dropped file of that path gets.
+TEST_F(GuiMainFrameHandOver, APathTooLongToScanIsAnswered) {
+    const std::wstring name = L"deep file.exe";
+    std::wstring longPath = L"C:\\";
+    while (longPath.size() < 300) longPath += L"folder\\";
+    longPath += name;
+    g_user.closes = 1000;  // the user closes it at once
+    ASSERT_TRUE(SendPathToRunningInstance(longPath.c_str()));
+    ASSERT_TRUE(PumpUntil([] { return !ShownPrompts().empty(); }, 5000)) << "the path was dropped without a word";
+    EXPECT_EQ(ShownPrompts()[0], L"您所提交的文件路径过长，无法云扫描！\r\n文件名称:" + name + L"\r\n路径长度:" +
+                                     std::to_wstring(longPath.size()));
 }
 
 TEST_F(GuiMainFrame, StatisticsReachTheWindowOnlyWhileItsSlotIsSet) {

@@ -44,11 +44,18 @@ TEST_F(GuiPathHandOver, PathReachesTheRunningWindow) {
     EXPECT_EQ(_wcsicmp(g_received.c_str(), L"C:\\windows\\notepad.exe"), 0);
 }
 
-TEST_F(GuiPathHandOver, PathOf260UnitsIsRefused) {
-    std::wstring tooLong = L"C:\\" + std::wstring(257, L'x');
+// Paths too long to scan still reach the running instance, which tells the user; one longer
+// than the mapping keeps its end, with the file's name.
+TEST_F(GuiPathHandOver, PathsTooLongToScanAreHandedOverToo) {
+    const std::wstring tooLong = L"C:\\" + std::wstring(257, L'x');
+    const std::wstring huge = L"C:\\" + std::wstring(4990, L'y') + L"\\name.exe";
     ASSERT_EQ(tooLong.size(), 260u);
     EXPECT_TRUE(SendPathToRunningInstance(tooLong.c_str()));
-    EXPECT_EQ(g_messages, 0);
+    EXPECT_EQ(g_messages, 1);
+    EXPECT_EQ(g_received, tooLong);
+    EXPECT_TRUE(SendPathToRunningInstance(huge.c_str()));
+    EXPECT_EQ(g_messages, 2);
+    EXPECT_EQ(g_received, huge.substr(huge.size() - 3999));
 }
 
 TEST_F(GuiPathHandOver, UnterminatedMappingGivesEmptyPath) {
