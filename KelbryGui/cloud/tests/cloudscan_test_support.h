@@ -33,37 +33,7 @@ inline void Pump(DWORD ms) {
     PumpUntil([] { return false; }, ms);
 }
 
-// A file in the temporary folder, removed with the object.
-class TempFile {
-public:
-    TempFile(const std::wstring& name, const std::string& content) : TempFile(name) { Write(content); }
-    explicit TempFile(const std::wstring& name) {
-        wchar_t folder[MAX_PATH];
-        GetTempPathW(MAX_PATH, folder);
-        path_ = std::wstring(folder) + name;
-    }
-    ~TempFile() { DeleteFileW(path_.c_str()); }
-    void Write(const std::string& content) const {
-        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        if (!content.empty()) WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-        CloseHandle(file);
-    }
-    // A file of this many bytes whose content is left to the file system (sparse where it can).
-    void Size(UINT64 bytes) const {
-        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        LARGE_INTEGER end;
-        end.QuadPart = static_cast<LONGLONG>(bytes);
-        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-        SetEndOfFile(file);
-        CloseHandle(file);
-    }
-    const std::wstring& Path() const { return path_; }
-    std::wstring Name() const { return path_.substr(path_.find_last_of(L'\\') + 1); }
-
-private:
-    std::wstring path_;
-};
+using program_harness::TempFile;
 
 // ---- items made by a test (Mobrelix objects of the layout the core hands out) ---------------
 

@@ -430,6 +430,8 @@ TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOutAndTheRetryIsSent) {
     EXPECT_EQ(QueriesOf(md5), 2);
     for (int row = 0; row < 14; ++row) EXPECT_EQ(ResultOf(row), L"未发现病毒") << row;
     EXPECT_EQ(Page().ProgressText(), L"文件: stalled scan.exe 云扫描完成!");
+    Pump(200);
+    EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_retry.bmp")));
 }
 
 }  // namespace

@@ -139,35 +139,22 @@ std::vector<HWND> VisiblePrompts(DWORD pid) {
     return prompts;
 }
 
-// A file of that size in the temporary folder, without content written; deleted at the end.
-std::wstring SizedTempFile(const wchar_t* name, LONGLONG size) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring path = std::wstring(temp) + name;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    LARGE_INTEGER end;
-    end.QuadPart = size;
-    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-    SetEndOfFile(file);
-    CloseHandle(file);
-    return path;
-}
-
 // Files over 20 MiB handed over by two more starts: each start ends while the running instance
 // tells the user about its file, and the second prompt comes only once the first is closed.
 TEST(GuiMainFrameProgram, PromptsAboutHandedOverFilesComeAfterTheStartsEndAndInTurn) {
-    const std::wstring first = SizedTempFile(L"first over the limit.bin", 21 * 1024 * 1024);
-    const std::wstring second = SizedTempFile(L"second over the limit.bin", 21 * 1024 * 1024);
+    TempFile first(L"first over the limit.bin"), second(L"second over the limit.bin");
+    first.Size(21 * 1024 * 1024);
+    second.Size(21 * 1024 * 1024);
     Program torvane(L"Torvane.exe", L"");
     ASSERT_NE(torvane.WaitForVisibleMainWindow(60000), nullptr) << "no main window";
 
-    Program one(L"Torvane.exe", L"open " + Quoted(first));
+    Program one(L"Torvane.exe", L"open " + Quoted(first.Path()));
     EXPECT_TRUE(one.Wait(15000)) << "the start waited for the prompt";
     std::vector<HWND> shown;
     ASSERT_TRUE(WaitFor([&] { return (shown = VisiblePrompts(torvane.Pid())).size() == 1; }, 15000))
         << "no prompt about the file";
     const HWND firstPrompt = shown[0];
-    Program two(L"Torvane.exe", L"open " + Quoted(second));
+    Program two(L"Torvane.exe", L"open " + Quoted(second.Path()));
     EXPECT_TRUE(two.Wait(15000)) << "the start waited for the prompt";
     EXPECT_FALSE(WaitFor([&] { return VisiblePrompts(torvane.Pid()).size() > 1; }, 2000)) << "prompts stacked";
     EXPECT_TRUE(SaveWindowShot(firstPrompt, ScreenshotPath(L"main_frame_handover_prompt.bmp")));
@@ -179,7 +166,6 @@ TEST(GuiMainFrameProgram, PromptsAboutHandedOverFilesComeAfterTheStartsEndAndInT
     }, 15000)) << "no prompt about the second file";
     PostMessageW(shown[0], WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(WaitFor([&] { return VisiblePrompts(torvane.Pid()).empty(); }, 15000));
-    for (const std::wstring& path : {first, second}) DeleteFileW(path.c_str());
 }
 
 TEST(GuiMainFrameProgram, MinOptionStartsHiddenInTheTray) {

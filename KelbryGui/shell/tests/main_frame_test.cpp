@@ -7,6 +7,7 @@
 #include "shell/main_frame.h"
 #include "shell/path_handover.h"
 #include "shell/settings.h"
+#include "shell/tests/program_harness.h"
 
 #include <mobrelix/mobrelix.h>
 
@@ -272,27 +273,6 @@ std::vector<std::wstring> ShownPrompts() {
     return g_user.shown;
 }
 
-// A file of that size in the temporary folder (sparse: no bytes written), deleted at the end.
-class SizedTempFile {
-public:
-    SizedTempFile(const wchar_t* name, LONGLONG size) {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        path_ = std::wstring(temp) + name;
-        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        LARGE_INTEGER end;
-        end.QuadPart = size;
-        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
-        SetEndOfFile(file);
-        CloseHandle(file);
-    }
-    ~SizedTempFile() { DeleteFileW(path_.c_str()); }
-    const std::wstring& Path() const { return path_; }
-
-private:
-    std::wstring path_;
-};
-
 class GuiMainFrameHandOver : public GuiMainFrame {
 protected:
     void SetUp() override {
@@ -316,7 +296,9 @@ protected:
 // page's prompt about the file comes after. A third start meanwhile is released too, and its
 // prompt follows once the first has been closed, never on top of it.
 TEST_F(GuiMainFrameHandOver, SecondStartsAreReleasedBeforeThePromptAndPromptsComeInTurn) {
-    SizedTempFile first(L"hand-over first 21 MiB.bin", 21 * 1024 * 1024), second(L"hand-over second 21 MiB.bin", 21 * 1024 * 1024);
+    program_harness::TempFile first(L"hand-over first 21 MiB.bin"), second(L"hand-over second 21 MiB.bin");
+    first.Size(21 * 1024 * 1024);
+    second.Size(21 * 1024 * 1024);
     std::atomic<bool> firstSent{false}, secondSent{false}, done{false};
     bool firstFreeWhilePromptOpen = false, secondFreeWhilePromptOpen = false, secondPromptAfterFirst = false;
     auto waitFor = [](auto condition, DWORD ms) {

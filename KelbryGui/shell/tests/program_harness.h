@@ -1,7 +1,7 @@
-// What the tests that start the real Torvane.exe share: its folders, waiting, started programs
-// (Torvane.exe ended the way a user ends it), windows found by class or text, a list view of
-// another process read through its memory, screenshots in the build tree, and a watch on a
-// window's answers.
+// What the tests that start the real Torvane.exe share: its folders, files made for a test,
+// waiting, started programs (Torvane.exe ended the way a user ends it), windows found by class
+// or text, a list view of another process read through its memory, screenshots in the build
+// tree, and a watch on a window's answers.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -57,6 +57,40 @@ inline std::wstring ShotPath(const char* folder, const wchar_t* name) {
         if (c == L'/') c = L'\\';
     return wide + L"\\" + name;
 }
+
+// ---- files -----------------------------------------------------------------------------------
+
+// A file in the temporary folder, removed with the object.
+class TempFile {
+public:
+    TempFile(const std::wstring& name, const std::string& content) : TempFile(name) { Write(content); }
+    explicit TempFile(const std::wstring& name) {
+        wchar_t folder[MAX_PATH];
+        GetTempPathW(MAX_PATH, folder);
+        path_ = std::wstring(folder) + name;
+    }
+    ~TempFile() { DeleteFileW(path_.c_str()); }
+    void Write(const std::string& content) const {
+        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        if (!content.empty()) WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    // A file of this many bytes whose content is left to the file system (sparse where it can).
+    void Size(UINT64 bytes) const {
+        HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(bytes);
+        SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+        CloseHandle(file);
+    }
+    const std::wstring& Path() const { return path_; }
+    std::wstring Name() const { return path_.substr(path_.find_last_of(L'\\') + 1); }
+
+private:
+    std::wstring path_;
+};
 
 // ---- waiting -----------------------------------------------------------------------------------
 
