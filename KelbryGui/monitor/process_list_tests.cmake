@@ -1,6 +1,6 @@
 # The process list in this process on synthetic processes; the system frame; the program itself.
 torvane_add_gtest(GuiProcessList GUI SOURCES monitor/tests/process_list_view_test.cpp ${TORVANE_GUI_RESOURCES}
-  LIBS TorvaneGui)
+  LIBS TorvaneGui platform_screenshot)
 
 # Torvane.exe with the vendor stand-in: the live tree, a child's row and its rating, GDI objects.
 torvane_add_gtest(GuiProcessListProgram GUI VENDOR TIMEOUT 240 SOURCES monitor/tests/process_list_program_test.cpp

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <gdi_objects.h>
+#include <platform_screenshot.h>
+#include <skinned_scrollbar_probe.h>
 
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
@@ -415,6 +417,34 @@ TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     list_.Refresh();
     EXPECT_EQ(RowOf(91), -1);
     EXPECT_EQ(g_deletedItems.count(91), 1u);
+}
+
+TEST_F(GuiProcessList, ScrollBarKeepsTheSkinThroughTheThreeHeaderClicks) {
+    for (ULONG pid = 200; pid < 260; ++pid) Start({pid, 0, L"app.exe"});
+    for (int i = 0; i < 2; ++i) list_.SendMessageW(WM_VSCROLL, SB_PAGEDOWN, 0);  // the middle of the list
+    Pump(200);
+    auto expectSkinned = [&](const char* when) {
+        platform_test::ScrollbarLook look = platform_test::ReadSkinnedScrollbar(list_, OBJID_VSCROLL);
+        ASSERT_TRUE(look.shown) << when;
+        EXPECT_TRUE(look.skinnedTrack) << when;
+        EXPECT_TRUE(look.arrowAtStart) << when;
+        EXPECT_TRUE(look.arrowAtEnd) << when;
+        EXPECT_TRUE(look.thumbShown) << when;
+        EXPECT_FALSE(look.thumbInArrows) << when;
+    };
+    expectSkinned("scrolled to the middle");
+    EXPECT_TRUE(platform_test::SaveWindowShot(host_, L"process_list_scrolled_to_the_middle"));
+    RECT header;
+    ASSERT_TRUE(list_.GetHeaderItemRect(1, header));
+    LPARAM at = MAKELPARAM((header.left + header.right) / 2, (header.top + header.bottom) / 2);
+    for (int click = 1; click <= 3; ++click) {
+        list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list_.SendMessageW(WM_LBUTTONUP, 0, at);
+        Pump(200);
+        expectSkinned(click == 1 ? "first click" : click == 2 ? "second click" : "third click, in tree order again");
+    }
+    EXPECT_EQ(list_.SortState(), 0);
+    EXPECT_TRUE(platform_test::SaveWindowShot(host_, L"process_list_after_three_header_clicks"));
 }
 
 TEST_F(GuiProcessList, RepaintsLeaveNoGdiObjectsBehind) {
