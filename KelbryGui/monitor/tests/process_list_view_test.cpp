@@ -16,6 +16,7 @@
 
 #include <mobrelix/mobrelix.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -141,6 +142,35 @@ HWND MakeHost(int width, int height) {
     (void)atom;
     return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiProcessListHost", L"host", WS_POPUP | WS_VISIBLE, 0,
                            0, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The pixels of a column's header cell as the screen shows them.
+std::vector<COLORREF> HeaderPixels(HWND list, const RECT& cell) {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(list);
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(list, dc);
+    return pixels;
+}
+
+// The sort mark as the pixels that a sort changed in the header cell: for each row of the cell
+// that changed, how many pixels did. An arrow narrows towards its point.
+std::vector<int> MarkWidths(const std::vector<COLORREF>& unsorted, const std::vector<COLORREF>& sorted, int width) {
+    std::vector<int> widths;
+    for (size_t row = 0; row * width < unsorted.size(); ++row) {
+        int changed = 0;
+        for (int x = 0; x < width; ++x) changed += unsorted[row * width + x] != sorted[row * width + x];
+        if (changed) widths.push_back(changed);
+    }
+    return widths;
+}
+
+bool PointsUp(const std::vector<int>& widths) {
+    return widths.size() >= 3 && std::is_sorted(widths.begin(), widths.end()) && widths.front() < widths.back();
+}
+bool PointsDown(const std::vector<int>& widths) {
+    return widths.size() >= 3 && std::is_sorted(widths.rbegin(), widths.rend()) && widths.front() > widths.back();
 }
 
 class GuiProcessList : public testing::Test {
@@ -417,6 +447,33 @@ TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     list_.Refresh();
     EXPECT_EQ(RowOf(91), -1);
     EXPECT_EQ(g_deletedItems.count(91), 1u);
+}
+
+TEST_F(GuiProcessList, SortMarkIsAnArrowUpWhenAscendingAndDownWhenReversed) {
+    StartTree();
+    RECT cell;  // the name column's: its title stays at the left when the mark comes
+    ASSERT_TRUE(list_.GetHeaderItemRect(0, cell));
+    const int width = cell.right - cell.left;
+    list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::vector<COLORREF> unsorted = HeaderPixels(list_, cell);
+    LPARAM at = MAKELPARAM(cell.left + 10, (cell.top + cell.bottom) / 2);
+    struct Step {
+        const wchar_t* shot;
+        bool (*shape)(const std::vector<int>&);
+        const char* what;
+    } steps[] = {{L"process_list_header_ascending", PointsUp, "ascending: up"},
+                 {L"process_list_header_descending", PointsDown, "reversed: down"}};
+    for (const Step& step : steps) {
+        list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list_.SendMessageW(WM_LBUTTONUP, 0, at);
+        list_.SendMessageW(WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 10, 200));  // the pressed look goes
+        list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        std::vector<int> widths = MarkWidths(unsorted, HeaderPixels(list_, cell), width);
+        std::string rows;
+        for (int w : widths) rows += std::to_string(w) + " ";
+        EXPECT_TRUE(step.shape(widths)) << step.what << "; changed pixels by row: " << rows;
+        EXPECT_TRUE(platform_test::SaveWindowShot(host_, step.shot));
+    }
 }
 
 TEST_F(GuiProcessList, ScrollBarKeepsTheSkinThroughTheThreeHeaderClicks) {
