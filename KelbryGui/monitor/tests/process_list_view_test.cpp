@@ -431,6 +431,51 @@ TEST_F(GuiProcessList, HoverButtonsSitOnTheSelectedRealRowWithTheirTips) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(list_.HoverButtons().State(i) & CHoverButtons::kStateHot);
 }
 
+TEST_F(GuiProcessList, HoverButtonsCountOnlyWhereTheirRowIsNow) {
+    Start({0, 0, L"System Idle Process"});
+    for (ULONG pid = 300; pid < 340; ++pid) Start({pid, 0, L"app.exe", L"C:\\windows\\notepad.exe"});
+    auto paint = [&] { list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+    auto clickDetailsAt = [&](const RECT& place) {
+        LPARAM at = MAKELPARAM(place.left + 8, place.top + 8);
+        list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list_.SendMessageW(WM_LBUTTONUP, 0, at);
+        Pump(50);
+    };
+    // The rows move under a mouse that stays put, and the selected row's buttons are no longer
+    // drawn where they were: a click there selects the row that is there now, and no more.
+    struct Move {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    } moves[] = {
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, -3 * WHEEL_DELTA)},
+        {"scroll bar", WM_VSCROLL, SB_PAGEDOWN},
+        {"key onto the idle process, which has no buttons", WM_KEYDOWN, VK_UP},
+    };
+    for (const Move& move : moves) {
+        list_.SendMessageW(WM_VSCROLL, SB_TOP, 0);
+        list_.SelectItem(1, -1, 0);
+        paint();
+        ASSERT_TRUE(list_.HoverButtons().Shown()) << move.what;
+        const RECT old = list_.HoverButtons().Rect(1);
+        list_.SendMessageW(move.message, move.wParam, 0);
+        paint();
+        g_calls.actions.clear();
+        clickDetailsAt(old);
+        EXPECT_TRUE(g_calls.actions.empty()) << move.what << ": " << g_calls.actions.size() << " command(s) ran";
+    }
+    // Where the row has gone, its buttons work.
+    list_.SendMessageW(WM_VSCROLL, SB_TOP, 0);
+    list_.SelectItem(5, -1, 0);
+    paint();
+    list_.SendMessageW(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    paint();
+    g_calls.actions.clear();
+    clickDetailsAt(list_.HoverButtons().Rect(1));
+    ASSERT_EQ(g_calls.actions.size(), 1u);
+    EXPECT_EQ(g_calls.actions[0], (std::pair<std::string, ULONG>("details", list_.NodeOf(5)->pid)));
+}
+
 TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     Start({90, 0, L"parent.exe"});
     Start({91, 90, L"leaving.exe"});
