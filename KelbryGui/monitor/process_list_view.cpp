@@ -286,7 +286,10 @@ LRESULT CProcessListView::OnProcessChanged(UINT, WPARAM, LPARAM lParam, BOOL&) {
 // ---- sorting --------------------------------------------------------------------------------
 
 // Ascending, reversed, then the tree order again.
-void CProcessListView::OnHeaderClick(int position) { CycleSortOnHeaderClick(position); }
+void CProcessListView::OnHeaderClick(int position) {
+    HideTooltip();  // the rows move away under the status tip
+    CycleSortOnHeaderClick(position);
+}
 
 void CProcessListView::Sort(int column, BOOL) {
     if (column < 0 || column >= kProcessColumnCount) return;

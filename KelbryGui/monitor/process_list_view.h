@@ -140,6 +140,7 @@ private:
     void InvalidateButtons();
     void UpdateTooltip(POINT point);
     void SetTooltip(const std::wstring& text);
+    void SetTooltipText(const std::wstring& text);
     void HideTooltip();
     void CreateFonts();
     void CreateTooltip();

@@ -263,23 +263,30 @@ LRESULT CProcessListView::OnRelayToTip(UINT message, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
+void CProcessListView::SetTooltipText(const std::wstring& text) {
+    if (text == tipText_) return;
+    tipText_ = text;
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+    tool.lpszText = const_cast<LPWSTR>(tipText_.c_str());
+    ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void CProcessListView::SetTooltip(const std::wstring& text) {
     if (!tip_) return;
-    if (text != tipText_) {
-        tipText_ = text;
-        TTTOOLINFOW tool = {sizeof(tool)};
-        tool.hwnd = m_hWnd;
-        tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
-        tool.lpszText = const_cast<LPWSTR>(tipText_.c_str());
-        ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    SetTooltipText(text);
     if (!tipActive_) ::SendMessageW(tip_, TTM_ACTIVATE, TRUE, 0);
     tipActive_ = true;
 }
 
+// The tooltip's own delay may still be running when the pointer leaves: a tip without text
+// never shows, so the text goes as well.
 void CProcessListView::HideTooltip() {
-    if (tip_ && tipActive_) ::SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
+    if (!tip_) return;
+    if (tipActive_) ::SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
     tipActive_ = false;
+    SetTooltipText(L"");
 }
 
 void CProcessListView::UpdateTooltip(POINT point) {

@@ -173,6 +173,21 @@ bool PointsDown(const std::vector<int>& widths) {
     return widths.size() >= 3 && std::is_sorted(widths.rbegin(), widths.rend()) && widths.front() > widths.back();
 }
 
+// Whether a tooltip window of this thread shows.
+bool SomeTooltipShows() {
+    bool shows = false;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+            wchar_t name[64] = L"";
+            GetClassNameW(window, name, 64);
+            if (!wcscmp(name, TOOLTIPS_CLASSW) && IsWindowVisible(window)) *reinterpret_cast<bool*>(context) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shows));
+    return shows;
+}
+
 class GuiProcessList : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -474,6 +489,41 @@ TEST_F(GuiProcessList, HoverButtonsCountOnlyWhereTheirRowIsNow) {
     clickDetailsAt(list_.HoverButtons().Rect(1));
     ASSERT_EQ(g_calls.actions.size(), 1u);
     EXPECT_EQ(g_calls.actions[0], (std::pair<std::string, ULONG>("details", list_.NodeOf(5)->pid)));
+}
+
+TEST_F(GuiProcessList, StatusTipGoesWithThePointerAndStaysAwayWhileSorting) {
+    StartTree();
+    RECT level, header;
+    ASSERT_TRUE(list_.GetItemRect(0, kColumnLevel, level));
+    ASSERT_TRUE(list_.GetHeaderItemRect(kColumnLevel, header));
+    // The tooltip shows where the real pointer is, after its delay: the pointer goes there too.
+    auto pointAt = [&](int x, int y) {
+        POINT screen = {x, y};
+        list_.ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        list_.SendMessageW(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    };
+    const int insideX = level.left + 30, insideY = level.top + 16;
+    pointAt(insideX, insideY);
+    pointAt(insideX + 1, insideY);
+    Pump(1200);
+    ASSERT_TRUE(SomeTooltipShows()) << "the advice shows over the cell";
+    pointAt(level.left + 5, insideY);  // the cell's margin
+    Pump(50);
+    EXPECT_FALSE(SomeTooltipShows()) << "the tip goes when the pointer leaves the advice";
+
+    // Across the cell and up to the header before the tip's delay is over, then a click there:
+    // the tip that was on its way never shows.
+    pointAt(insideX, insideY);
+    pointAt(insideX + 1, insideY);
+    const int headerX = (header.left + header.right) / 2, headerY = (header.top + header.bottom) / 2;
+    pointAt(headerX, headerY);
+    list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(headerX, headerY));
+    list_.SendMessageW(WM_LBUTTONUP, 0, MAKELPARAM(headerX, headerY));
+    EXPECT_EQ(list_.SortState(), 1);
+    Pump(1200);
+    EXPECT_FALSE(SomeTooltipShows()) << "a tip over the header while the list is sorted";
+    EXPECT_FALSE(list_.TooltipActive());
 }
 
 TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
