@@ -14,3 +14,5 @@ set_tests_properties(GuiProcessListProgram PROPERTIES RESOURCE_LOCK "vendor_serv
 # The system frame with recording pages; it releases the process tree when it goes, so it has
 # a program of its own.
 torvane_add_gtest(GuiSystemFrame GUI SOURCES monitor/tests/system_frame_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui)
+# Its tooltip test moves the real pointer and its pictures are read from the shared screen.
+set_tests_properties(GuiProcessList PROPERTIES RESOURCE_LOCK gui_pointer RUN_SERIAL TRUE)
