@@ -391,10 +391,25 @@ void CVistaListCtrlData<DATA>::DrawCellTextInColour(HDC dc, int row, int column,
 }
 
 template <class DATA>
+int CVistaListCtrlData<DATA>::WidthBesideColumns(int clientWidth, int firstCreation, int lastCreation) const {
+    int used = 0;
+    for (int position = 0; position < this->GetColumnCount(); ++position) {
+        const int creation = this->GetColumnIndex(position);
+        if (creation >= firstCreation && creation <= lastCreation) used += this->GetColumnWidth(position);
+    }
+    return clientWidth - used;
+}
+
+template <class DATA>
 int CVistaListCtrlData<DATA>::WidthBesideColumns(int clientWidth, int positions) const {
     int used = 0;
     for (int position = 0; position < positions; ++position) used += this->GetColumnWidth(position);
     return clientWidth - used;
+}
+
+template <class DATA>
+BOOL CVistaListCtrlData<DATA>::SetCreatedColumnWidth(int creation, int width) {
+    return this->SetColumnWidth(this->GetColumnPosition(creation), width);
 }
 
 template class CVistaListCtrlData<ULONG_PTR>;

@@ -88,8 +88,13 @@ protected:
     // The cell's text, 4 pixels in from either side, transparent, in the colour and with the
     // cell's font (the list's when it has none); nothing for an empty cell.
     void DrawCellTextInColour(HDC dc, int row, int column, const RECT& cell, COLORREF colour, UINT format) const;
-    // What is left of the client width beside the first `positions` columns.
+    // What is left of the client width beside the columns created first to last (creation
+    // indices), wherever the user has moved them: the share of a stretched column.
+    int WidthBesideColumns(int clientWidth, int firstCreation, int lastCreation) const;
+    // What is left beside the first `positions` columns as the header shows them now.
     int WidthBesideColumns(int clientWidth, int positions) const;
+    // The width of the column created as `creation`, wherever it shows.
+    BOOL SetCreatedColumnWidth(int creation, int width);
 
     std::vector<ListRow> m_rows;
     std::unordered_map<std::wstring, ListGroupInfo> m_groups;

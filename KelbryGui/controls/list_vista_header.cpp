@@ -161,12 +161,18 @@ BOOL CVistaStyleListImpl<T>::OnHeaderDrop(FORMATETC& format, STGMEDIUM&, DWORD, 
     if (format.cfFormat != m_headerFormat || m_dragColumn < 0 || m_dropPosition < 0) return FALSE;
     int target = m_dropPosition;
     if (m_dragColumn < m_dragHoverColumn && target != 0) --target;
-    ListColumn moved = m_columns[m_dragColumn];
-    m_columns.erase(m_columns.begin() + m_dragColumn);
-    if (target > static_cast<int>(m_columns.size())) target = static_cast<int>(m_columns.size());
-    m_columns.insert(m_columns.begin() + target, moved);
     m_dropPosition = -1;
-    this->Invalidate();
+    return MoveColumn(m_dragColumn, target);
+}
+
+template <class T>
+BOOL CVistaStyleListImpl<T>::MoveColumn(int from, int to) {
+    if (from < 0 || from >= GetColumnCount()) return FALSE;
+    ListColumn moved = m_columns[from];
+    m_columns.erase(m_columns.begin() + from);
+    to = std::max(0, std::min(to, static_cast<int>(m_columns.size())));
+    m_columns.insert(m_columns.begin() + to, moved);
+    if (this->m_hWnd) this->Invalidate();
     return TRUE;
 }
 
@@ -184,4 +190,5 @@ template BOOL VistaList::RenderHeaderData(FORMATETC, STGMEDIUM*, BOOL);
 template int VistaList::DropPositionAt(int, int);
 template DWORD VistaList::OnHeaderDragOver(FORMATETC&, STGMEDIUM&, DWORD, int, int);
 template BOOL VistaList::OnHeaderDrop(FORMATETC&, STGMEDIUM&, DWORD, int, int);
+template BOOL VistaList::MoveColumn(int, int);
 template void VistaList::OnHeaderDragLeave();

@@ -60,6 +60,9 @@ public:
     int GetColumnIndex(int position) const;
     int GetColumnPosition(int creationIndex) const;
     BOOL SetColumnWidth(int position, int width);
+    // Moves the column shown at `from` to the position `to` (counted without it), as a header
+    // drop does; FALSE when `from` is out of range.
+    BOOL MoveColumn(int from, int to);
     int GetTotalWidth(BOOL recompute = FALSE);
     BOOL GetHeaderItemRect(int position, RECT& rect) const;
     static unsigned long ValidateFlags(unsigned long flags);

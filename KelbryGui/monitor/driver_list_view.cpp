@@ -126,7 +126,7 @@ void CDriverListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& 
 }
 
 LRESULT CDriverListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    SetColumnWidth(kDescriptionColumn, WidthBesideColumns(LOWORD(lParam), kDescriptionColumn) - 1);
+    SetCreatedColumnWidth(kDescriptionColumn, WidthBesideColumns(LOWORD(lParam), kNameColumn, kStartColumn) - 1);
     handled = FALSE;
     return 0;
 }

@@ -132,9 +132,9 @@ LRESULT CProcHistoryView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
 // The command line and the path share what the other columns leave of the width.
 void CProcHistoryView::ShareFreeWidth(int clientWidth) {
     if (GetColumnCount() <= kPathColumn) return;
-    const int half = WidthBesideColumns(clientWidth, kCommandLineColumn) / 2;
-    SetColumnWidth(kCommandLineColumn, half);
-    SetColumnWidth(kPathColumn, half);
+    const int half = WidthBesideColumns(clientWidth, kNameColumn, kRunTimeColumn) / 2;
+    SetCreatedColumnWidth(kCommandLineColumn, half);
+    SetCreatedColumnWidth(kPathColumn, half);
 }
 
 PEX_PROCESS_RECORD CProcHistoryView::LookUpSelectedRecord() const {

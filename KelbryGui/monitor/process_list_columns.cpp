@@ -20,13 +20,6 @@ const ProcessColumnSpec kProcessColumns[kProcessColumnCount] = {
     {L"状态提示", 0, true, kListCellText, 0, ColumnOrder::Size},
 };
 
-int NameColumnWidth(int clientWidth, const int* widths) {
-    int others = 0;
-    for (int column = kColumnVellox; column <= kColumnLevel; ++column) others += widths[column];
-    int width = clientWidth - others - 1;
-    return width > 0 ? width : 0;
-}
-
 namespace {
 
 constexpr ULONG kPidDpcs = static_cast<ULONG>(-2);

@@ -33,9 +33,6 @@ struct ProcessColumnSpec {
 
 extern const ProcessColumnSpec kProcessColumns[kProcessColumnCount];
 
-// The width the name column takes so that all columns fill a client of the given width.
-int NameColumnWidth(int clientWidth, const int* columnWidthsByCreation);
-
 // Pids 0 (idle), -2 (deferred calls) and -3 (interrupts): no program behind them.
 bool IsPseudoPid(ULONG pid);
 // The second line of a pseudo process without a description; nullptr for other pids.

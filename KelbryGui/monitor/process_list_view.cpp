@@ -84,14 +84,7 @@ LRESULT CProcessListView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CProcessListView::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    int widths[kProcessColumnCount] = {};
-    for (int position = 0; position < GetColumnCount(); ++position) {
-        int creation = GetColumnIndex(position);
-        if (creation >= 0 && creation < kProcessColumnCount) widths[creation] = GetColumnWidth(position);
-    }
-    int name = GetColumnPosition(kColumnName);
-    if (name >= 0) m_columns[name].width = NameColumnWidth(GET_X_LPARAM(lParam), widths);
-    RecomputeTotalWidth();
+    SetCreatedColumnWidth(kColumnName, WidthBesideColumns(GET_X_LPARAM(lParam), kColumnVellox, kColumnLevel) - 1);
     handled = FALSE;  // the list control lays out its scroll bars
     return 0;
 }
@@ -286,7 +279,10 @@ LRESULT CProcessListView::OnProcessChanged(UINT, WPARAM, LPARAM lParam, BOOL&) {
 // ---- sorting --------------------------------------------------------------------------------
 
 // Ascending, reversed, then the tree order again.
-void CProcessListView::OnHeaderClick(int position) { CycleSortOnHeaderClick(position); }
+void CProcessListView::OnHeaderClick(int position) {
+    HideTooltip();  // the rows move away under the status tip
+    CycleSortOnHeaderClick(position);
+}
 
 void CProcessListView::Sort(int column, BOOL) {
     if (column < 0 || column >= kProcessColumnCount) return;

@@ -136,9 +136,11 @@ private:
     // painting and the hover buttons
     void DrawNameCell(HDC dc, int row, const RECT& cell);
     void DrawLevelCell(HDC dc, int row, const RECT& cell);
+    void PlaceButtons();
     void InvalidateButtons();
     void UpdateTooltip(POINT point);
     void SetTooltip(const std::wstring& text);
+    void SetTooltipText(const std::wstring& text);
     void HideTooltip();
     void CreateFonts();
     void CreateTooltip();

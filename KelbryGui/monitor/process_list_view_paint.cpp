@@ -162,13 +162,24 @@ void CProcessListView::InvalidateButtons() {
     if (!IsRectEmpty(&bounds)) InvalidateRect(&bounds, FALSE);
 }
 
+// The buttons count only where the selected row draws them. Rows move under a mouse that
+// stays put (wheel, scroll bar, keys, rebuilds), so every use of the buttons places them
+// anew from the row as it is now: on the selected, visible, real row, or nowhere.
+void CProcessListView::PlaceButtons() {
+    const int selected = GetSelectedIndex();
+    const ProcessTreeNode* node = NodeOf(selected);
+    const int name = GetColumnPosition(kColumnName);
+    RECT cell;
+    if (!node || IsPseudoPid(node->pid) || name < 0 || !GetItemRect(selected, name, cell)) {
+        buttons_.Hide();
+        return;
+    }
+    buttons_.Layout(cell.right - 1, cell.top);  // the drawn cell ends a pixel short of its header
+}
+
 LRESULT CProcessListView::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    // Buttons count only where they were last drawn: on the selected, visible, real row.
-    int selected = GetSelectedIndex();
-    ProcessTreeNode* node = NodeOf(selected);
-    bool usable = node && !IsPseudoPid(node->pid) && IsItemVisible(selected, -1, TRUE);
-    if (!usable) buttons_.Hide();
+    PlaceButtons();
     int hot = buttons_.HitTest(point);
     DWORD now = GetTickCount();
     if (buttons_.SetHot(hot, now)) {
@@ -198,6 +209,7 @@ LRESULT CProcessListView::OnMouseLeave(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CProcessListView::OnLButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     POINT point = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    PlaceButtons();
     pressedButton_ = buttons_.HitTest(point);
     handled = FALSE;  // the list control selects the row and captures the mouse
     return 0;
@@ -208,6 +220,7 @@ LRESULT CProcessListView::OnLButtonUp(UINT, WPARAM, LPARAM lParam, BOOL& handled
     int pressed = pressedButton_;
     pressedButton_ = -1;
     if (pressed >= 0 && ::GetCapture() == m_hWnd) ::ReleaseCapture();
+    PlaceButtons();
     if (pressed >= 0 && buttons_.HitTest(point) == pressed)
         PostMessageW(WM_COMMAND, MAKEWPARAM(buttons_.Command(pressed), 0), 0);
     handled = FALSE;
@@ -250,23 +263,30 @@ LRESULT CProcessListView::OnRelayToTip(UINT message, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
+void CProcessListView::SetTooltipText(const std::wstring& text) {
+    if (text == tipText_) return;
+    tipText_ = text;
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.hwnd = m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+    tool.lpszText = const_cast<LPWSTR>(tipText_.c_str());
+    ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
 void CProcessListView::SetTooltip(const std::wstring& text) {
     if (!tip_) return;
-    if (text != tipText_) {
-        tipText_ = text;
-        TTTOOLINFOW tool = {sizeof(tool)};
-        tool.hwnd = m_hWnd;
-        tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
-        tool.lpszText = const_cast<LPWSTR>(tipText_.c_str());
-        ::SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
+    SetTooltipText(text);
     if (!tipActive_) ::SendMessageW(tip_, TTM_ACTIVATE, TRUE, 0);
     tipActive_ = true;
 }
 
+// The tooltip's own delay may still be running when the pointer leaves: a tip without text
+// never shows, so the text goes as well.
 void CProcessListView::HideTooltip() {
-    if (tip_ && tipActive_) ::SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
+    if (!tip_) return;
+    if (tipActive_) ::SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
     tipActive_ = false;
+    SetTooltipText(L"");
 }
 
 void CProcessListView::UpdateTooltip(POINT point) {

@@ -90,7 +90,7 @@ void CServiceListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT&
 }
 
 LRESULT CServiceListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    SetColumnWidth(kDescriptionColumn, WidthBesideColumns(LOWORD(lParam), kDescriptionColumn) - 1);
+    SetCreatedColumnWidth(kDescriptionColumn, WidthBesideColumns(LOWORD(lParam), kNameColumn, kOwnerColumn) - 1);
     handled = FALSE;
     return 0;
 }

@@ -97,11 +97,11 @@ void CRibbonTabbedCtrlView::SetMarkerImage(HBITMAP marker) {
 void CRibbonTabbedCtrlView::CreateButton(CFadeStateButtonCtrl& button, UINT id, int skinObject, const wchar_t* tooltip,
                                          bool enabled) {
     button.SetButtonStyle(kFadeParentBackground);
-    button.Create(m_hWnd, nullptr, L"", 0x5000000B, 0, id);
+    // Made disabled, so that it starts on its disabled picture instead of fading into it.
+    button.Create(m_hWnd, nullptr, L"", 0x5000000B | (enabled ? 0 : WS_DISABLED), 0, id);
     button.SetImage(static_cast<HBITMAP>(skins_Queryobject(skinObject)));
     button.SizeToImage();
     if (tooltip) button.SetTooltipText(tooltip);
-    if (!enabled) button.EnableWindow(FALSE);
 }
 
 LRESULT CRibbonTabbedCtrlView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {

@@ -55,6 +55,7 @@ public:
     const std::vector<RibbonRecord>& Groups() const { return groups_; }
     const std::vector<RibbonRecord>& VisibleItems() const { return visibleItems_; }
     int ItemRowTop() const { return itemRowTop_; }
+    const CFadeStateButtonCtrl& MenuButton() const { return menuButton_; }
 
     void DoPaint(WTL::CDCHandle dc);
 

@@ -273,6 +273,28 @@ TEST_F(GuiProcHistory, TheDetailDialogReleasesEveryRecordItWasHanded) {
     EXPECT_EQ(g_freedRecords, 2);
 }
 
+// The command line and the path share what the other columns leave, however the user has
+// ordered the header.
+TEST_F(GuiProcHistory, CommandLineAndPathShareTheSpareWidthWhereverTheHeaderPutsThem) {
+    const int commandLine = 5, path = 6;
+    DragHeader(*page_, commandLine, 0);
+    DragHeader(*page_, 2, path);  // the command line's old place holds the start time now
+    for (int width : {880, 1300, 600}) {
+        page_->SetWindowPos(nullptr, 0, 0, width, 500, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client;
+        page_->GetClientRect(&client);
+        int others = 0;
+        for (int position = 0; position < page_->GetColumnCount(); ++position) {
+            const int creation = page_->GetColumnIndex(position);
+            if (creation != commandLine && creation != path) others += page_->GetColumnWidth(position);
+        }
+        const int half = (client.right - others) / 2;
+        EXPECT_EQ(CreatedColumnWidth(*page_, commandLine), std::max(0, half)) << width;
+        EXPECT_EQ(CreatedColumnWidth(*page_, path), std::max(0, half)) << width;
+        EXPECT_EQ(CreatedColumnWidth(*page_, 2), 120) << width << ": the start time keeps its width";
+    }
+}
+
 TEST_F(GuiProcHistory, ScreenshotOfGroupedRuns) {
     // The runs of the cases before, or one of its own when it runs alone.
     if (KeptRecords().All().empty()) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <gdi_objects.h>
+#include <platform_screenshot.h>
+#include <skinned_scrollbar_probe.h>
 
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
@@ -14,6 +16,7 @@
 
 #include <mobrelix/mobrelix.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -139,6 +142,50 @@ HWND MakeHost(int width, int height) {
     (void)atom;
     return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiProcessListHost", L"host", WS_POPUP | WS_VISIBLE, 0,
                            0, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+}
+
+// The pixels of a column's header cell as the screen shows them.
+std::vector<COLORREF> HeaderPixels(HWND list, const RECT& cell) {
+    std::vector<COLORREF> pixels;
+    HDC dc = GetDC(list);
+    for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(list, dc);
+    return pixels;
+}
+
+// The sort mark as the pixels that a sort changed in the header cell: for each row of the cell
+// that changed, how many pixels did. An arrow narrows towards its point.
+std::vector<int> MarkWidths(const std::vector<COLORREF>& unsorted, const std::vector<COLORREF>& sorted, int width) {
+    std::vector<int> widths;
+    for (size_t row = 0; row * width < unsorted.size(); ++row) {
+        int changed = 0;
+        for (int x = 0; x < width; ++x) changed += unsorted[row * width + x] != sorted[row * width + x];
+        if (changed) widths.push_back(changed);
+    }
+    return widths;
+}
+
+bool PointsUp(const std::vector<int>& widths) {
+    return widths.size() >= 3 && std::is_sorted(widths.begin(), widths.end()) && widths.front() < widths.back();
+}
+bool PointsDown(const std::vector<int>& widths) {
+    return widths.size() >= 3 && std::is_sorted(widths.rbegin(), widths.rend()) && widths.front() > widths.back();
+}
+
+// Whether a tooltip window of this thread shows.
+bool SomeTooltipShows() {
+    bool shows = false;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM context) -> BOOL {
+            wchar_t name[64] = L"";
+            GetClassNameW(window, name, 64);
+            if (!wcscmp(name, TOOLTIPS_CLASSW) && IsWindowVisible(window)) *reinterpret_cast<bool*>(context) = true;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&shows));
+    return shows;
 }
 
 class GuiProcessList : public testing::Test {
@@ -399,6 +446,86 @@ TEST_F(GuiProcessList, HoverButtonsSitOnTheSelectedRealRowWithTheirTips) {
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(list_.HoverButtons().State(i) & CHoverButtons::kStateHot);
 }
 
+TEST_F(GuiProcessList, HoverButtonsCountOnlyWhereTheirRowIsNow) {
+    Start({0, 0, L"System Idle Process"});
+    for (ULONG pid = 300; pid < 340; ++pid) Start({pid, 0, L"app.exe", L"C:\\windows\\notepad.exe"});
+    auto paint = [&] { list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); };
+    auto clickDetailsAt = [&](const RECT& place) {
+        LPARAM at = MAKELPARAM(place.left + 8, place.top + 8);
+        list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list_.SendMessageW(WM_LBUTTONUP, 0, at);
+        Pump(50);
+    };
+    // The rows move under a mouse that stays put, and the selected row's buttons are no longer
+    // drawn where they were: a click there selects the row that is there now, and no more.
+    struct Move {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    } moves[] = {
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, -3 * WHEEL_DELTA)},
+        {"scroll bar", WM_VSCROLL, SB_PAGEDOWN},
+        {"key onto the idle process, which has no buttons", WM_KEYDOWN, VK_UP},
+    };
+    for (const Move& move : moves) {
+        list_.SendMessageW(WM_VSCROLL, SB_TOP, 0);
+        list_.SelectItem(1, -1, 0);
+        paint();
+        ASSERT_TRUE(list_.HoverButtons().Shown()) << move.what;
+        const RECT old = list_.HoverButtons().Rect(1);
+        list_.SendMessageW(move.message, move.wParam, 0);
+        paint();
+        g_calls.actions.clear();
+        clickDetailsAt(old);
+        EXPECT_TRUE(g_calls.actions.empty()) << move.what << ": " << g_calls.actions.size() << " command(s) ran";
+    }
+    // Where the row has gone, its buttons work.
+    list_.SendMessageW(WM_VSCROLL, SB_TOP, 0);
+    list_.SelectItem(5, -1, 0);
+    paint();
+    list_.SendMessageW(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
+    paint();
+    g_calls.actions.clear();
+    clickDetailsAt(list_.HoverButtons().Rect(1));
+    ASSERT_EQ(g_calls.actions.size(), 1u);
+    EXPECT_EQ(g_calls.actions[0], (std::pair<std::string, ULONG>("details", list_.NodeOf(5)->pid)));
+}
+
+TEST_F(GuiProcessList, StatusTipGoesWithThePointerAndStaysAwayWhileSorting) {
+    StartTree();
+    RECT level, header;
+    ASSERT_TRUE(list_.GetItemRect(0, kColumnLevel, level));
+    ASSERT_TRUE(list_.GetHeaderItemRect(kColumnLevel, header));
+    // The tooltip shows where the real pointer is, after its delay: the pointer goes there too.
+    auto pointAt = [&](int x, int y) {
+        POINT screen = {x, y};
+        list_.ClientToScreen(&screen);
+        SetCursorPos(screen.x, screen.y);
+        list_.SendMessageW(WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+    };
+    const int insideX = level.left + 30, insideY = level.top + 16;
+    pointAt(insideX, insideY);
+    pointAt(insideX + 1, insideY);
+    Pump(1200);
+    ASSERT_TRUE(SomeTooltipShows()) << "the advice shows over the cell";
+    pointAt(level.left + 5, insideY);  // the cell's margin
+    Pump(50);
+    EXPECT_FALSE(SomeTooltipShows()) << "the tip goes when the pointer leaves the advice";
+
+    // Across the cell and up to the header before the tip's delay is over, then a click there:
+    // the tip that was on its way never shows.
+    pointAt(insideX, insideY);
+    pointAt(insideX + 1, insideY);
+    const int headerX = (header.left + header.right) / 2, headerY = (header.top + header.bottom) / 2;
+    pointAt(headerX, headerY);
+    list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(headerX, headerY));
+    list_.SendMessageW(WM_LBUTTONUP, 0, MAKELPARAM(headerX, headerY));
+    EXPECT_EQ(list_.SortState(), 1);
+    Pump(1200);
+    EXPECT_FALSE(SomeTooltipShows()) << "a tip over the header while the list is sorted";
+    EXPECT_FALSE(list_.TooltipActive());
+}
+
 TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     Start({90, 0, L"parent.exe"});
     Start({91, 90, L"leaving.exe"});
@@ -415,6 +542,61 @@ TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     list_.Refresh();
     EXPECT_EQ(RowOf(91), -1);
     EXPECT_EQ(g_deletedItems.count(91), 1u);
+}
+
+TEST_F(GuiProcessList, SortMarkIsAnArrowUpWhenAscendingAndDownWhenReversed) {
+    StartTree();
+    RECT cell;  // the name column's: its title stays at the left when the mark comes
+    ASSERT_TRUE(list_.GetHeaderItemRect(0, cell));
+    const int width = cell.right - cell.left;
+    list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const std::vector<COLORREF> unsorted = HeaderPixels(list_, cell);
+    LPARAM at = MAKELPARAM(cell.left + 10, (cell.top + cell.bottom) / 2);
+    struct Step {
+        const wchar_t* shot;
+        bool (*shape)(const std::vector<int>&);
+        const char* what;
+    } steps[] = {{L"process_list_header_ascending", PointsUp, "ascending: up"},
+                 {L"process_list_header_descending", PointsDown, "reversed: down"}};
+    for (const Step& step : steps) {
+        list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list_.SendMessageW(WM_LBUTTONUP, 0, at);
+        list_.SendMessageW(WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 10, 200));  // the pressed look goes
+        list_.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        std::vector<int> widths = MarkWidths(unsorted, HeaderPixels(list_, cell), width);
+        std::string rows;
+        for (int w : widths) rows += std::to_string(w) + " ";
+        EXPECT_TRUE(step.shape(widths)) << step.what << "; changed pixels by row: " << rows;
+        EXPECT_TRUE(platform_test::SaveWindowShot(host_, step.shot));
+    }
+}
+
+TEST_F(GuiProcessList, ScrollBarKeepsTheSkinThroughTheThreeHeaderClicks) {
+    for (ULONG pid = 200; pid < 260; ++pid) Start({pid, 0, L"app.exe"});
+    for (int i = 0; i < 2; ++i) list_.SendMessageW(WM_VSCROLL, SB_PAGEDOWN, 0);  // the middle of the list
+    Pump(200);
+    auto expectSkinned = [&](const char* when) {
+        platform_test::ScrollbarLook look = platform_test::ReadSkinnedScrollbar(list_, OBJID_VSCROLL);
+        ASSERT_TRUE(look.shown) << when;
+        EXPECT_TRUE(look.skinnedTrack) << when;
+        EXPECT_TRUE(look.arrowAtStart) << when;
+        EXPECT_TRUE(look.arrowAtEnd) << when;
+        EXPECT_TRUE(look.thumbShown) << when;
+        EXPECT_FALSE(look.thumbInArrows) << when;
+    };
+    expectSkinned("scrolled to the middle");
+    EXPECT_TRUE(platform_test::SaveWindowShot(host_, L"process_list_scrolled_to_the_middle"));
+    RECT header;
+    ASSERT_TRUE(list_.GetHeaderItemRect(1, header));
+    LPARAM at = MAKELPARAM((header.left + header.right) / 2, (header.top + header.bottom) / 2);
+    for (int click = 1; click <= 3; ++click) {
+        list_.SendMessageW(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        list_.SendMessageW(WM_LBUTTONUP, 0, at);
+        Pump(200);
+        expectSkinned(click == 1 ? "first click" : click == 2 ? "second click" : "third click, in tree order again");
+    }
+    EXPECT_EQ(list_.SortState(), 0);
+    EXPECT_TRUE(platform_test::SaveWindowShot(host_, L"process_list_after_three_header_clicks"));
 }
 
 TEST_F(GuiProcessList, RepaintsLeaveNoGdiObjectsBehind) {

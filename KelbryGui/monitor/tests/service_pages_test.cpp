@@ -348,6 +348,33 @@ TEST_F(GuiServicePages, DriverDetailShowsARealDriverAndReusesItsWindow) {
     CloseDriverDetailForGood();
 }
 
+// Each page widens the column the page names (the description) to what the others leave,
+// however the user has ordered the header.
+TEST_F(GuiServicePages, TheDescriptionTakesTheSpareWidthWhereverTheHeaderPutsIt) {
+    struct Case {
+        const char* page;
+        HWND window;
+        CServiceRowList* list;
+        int description;
+    } cases[] = {{"services", services_->m_hWnd, &services_->List(), 6},
+                 {"drivers", drivers_->m_hWnd, &drivers_->List(), 5}};
+    for (const Case& c : cases) {
+        DragHeader(*c.list, 1, c.list->GetColumnCount() - 1);  // the display name to the end
+        DragHeader(*c.list, 0, 2);                             // the name behind the type
+        for (int width : {860, 1200, 700}) {
+            SetWindowPos(c.window, nullptr, 0, 0, width, 250, SWP_NOMOVE | SWP_NOZORDER);
+            RECT client;
+            c.list->GetClientRect(&client);
+            int others = 0;  // the drivers' path column beside the description is hidden, 0 wide
+            for (int position = 0; position < c.list->GetColumnCount(); ++position)
+                if (c.list->GetColumnIndex(position) != c.description) others += c.list->GetColumnWidth(position);
+            EXPECT_EQ(CreatedColumnWidth(*c.list, c.description), std::max(0, int(client.right) - others - 1))
+                << c.page << " at " << width;
+            EXPECT_EQ(CreatedColumnWidth(*c.list, 1), 200) << c.page << ": the display name keeps its width";
+        }
+    }
+}
+
 TEST_F(GuiServicePages, ScreenshotsOfBothPages) {
     AddAll();
     services_->SendMessageW(WM_COMMAND, kServicePageCheckBoxId, 0);

@@ -7,12 +7,14 @@
 
 #include <kelbrycore/kelbrycore.h>
 #include <brannock/brannock.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "gdi_objects.h"
 #include <platform_screenshot.h>
+#include "controls/list_ctrl_data.h"
 #include "monitor/system_page_actions.h"
 #include "shell/run.h"
 
@@ -152,6 +154,14 @@ inline bool TopmostShot(HWND window, const wchar_t* name) {
 }
 
 inline LONG GdiObjects() { return static_cast<LONG>(CountGdiObjects()); }
+
+// The width of the column created as `creation`, wherever the header shows it.
+inline int CreatedColumnWidth(const CVistaListCtrl& list, int creation) {
+    return list.GetColumnWidth(list.GetColumnPosition(creation));
+}
+
+// A header drag as the user makes it: the column shown at `from` dropped at `to`.
+inline void DragHeader(CVistaListCtrl& list, int from, int to) { ASSERT_TRUE(list.MoveColumn(from, to)); }
 
 // What the page tests start with: the common controls, the program's dialog class and the
 // process-data library (which their suites clean up again).

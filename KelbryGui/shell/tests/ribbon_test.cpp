@@ -119,6 +119,15 @@ TEST_F(GuiRibbon, TaskManagerButtonReachesTheParentOnce) {
     EXPECT_FALSE(IsWindowEnabled(ribbon_.GetDlgItem(CRibbonTabbedCtrlView::kMenuButtonId)));
 }
 
+TEST_F(GuiRibbon, TheDisabledMenuButtonShowsItsDisabledPictureFromTheFirstPaint) {
+    ShowWindow(parent_, SW_SHOW);
+    UpdateWindow(parent_);
+    const CFadeStateButtonCtrl& button = ribbon_.MenuButton();
+    ASSERT_FALSE(button.IsWindowEnabled());
+    EXPECT_EQ(button.CurrentPicture(), kPictureDisabled);
+    EXPECT_EQ(button.Alpha(), 255) << "no fade from the enabled look";
+}
+
 TEST_F(GuiRibbon, ItemParamOutOfRangeRaisesBoundsException) {
     PVOID handler = AddVectoredExceptionHandler(1, ContinueOnBounds);
     g_boundsExceptions = 0;

@@ -220,6 +220,14 @@ void DrawGlyph(Canvas& canvas, Glyph glyph, double x, double y, double size)
       g.Line(5, 5, 11, 11, 2.2, Solid(kWhite));
       g.Line(11, 5, 5, 11, 2.2, Solid(kWhite));
       break;
+    // A header draws its sort mark from 3 pixels above its middle: the arrows keep to the top
+    // rows of the square, so that they sit on the middle of the header.
+    case Glyph::SortUp:
+      g.Poly({{1, 6}, {10, 6}, {5.5, 1}}, Solid(kDeepBlue));
+      break;
+    case Glyph::SortDown:
+      g.Poly({{1, 1}, {10, 1}, {5.5, 6}}, Solid(kDeepBlue));
+      break;
   }
 }
 

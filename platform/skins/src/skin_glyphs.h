@@ -35,6 +35,8 @@ enum class Glyph {
   Warning,
   Question,
   Stop,
+  SortUp,    // small arrows in the top rows of the square, for a header's sort mark
+  SortDown,
 };
 
 // Draws the glyph into the square (x, y, size) in its own colours.

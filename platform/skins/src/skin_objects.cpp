@@ -346,8 +346,9 @@ const std::map<int, std::vector<Glyph>>& ImageLists()
        {Glyph::Blank, Glyph::ShowWindow, Glyph::HideWindow, Glyph::Lock, Glyph::LogOff, Glyph::Standby,
         Glyph::Hibernate, Glyph::Restart, Glyph::ShutDown, Glyph::Details, Glyph::Cloud, Glyph::Trim,
         Glyph::Terminate, Glyph::TerminateTree, Glyph::Search, Glyph::Folder, Glyph::GoTo}},
+      // 0 and 1: the header's sort marks (ascending and reversed in the process list's cycle).
       {SKIN_OBJ_LIST_IMAGES,
-       {Glyph::ShowWindow, Glyph::Chip, Glyph::Gear, Glyph::Shield, Glyph::Details, Glyph::Cloud, Glyph::Check,
+       {Glyph::SortUp, Glyph::SortDown, Glyph::Gear, Glyph::Shield, Glyph::Details, Glyph::Cloud, Glyph::Check,
         Glyph::Warning, Glyph::Stop, Glyph::Info}},
   };
   return table;

@@ -1,12 +1,16 @@
 // The window keeps its system scroll bars for hit testing, tracking and keyboard use; after the
-// system has drawn them, the skin paints its own look over their rectangles. A window subclass
-// repaints whenever the non-client area was painted or the scroll state has changed.
+// system may have drawn them, the skin paints its own look over their rectangles. The system
+// draws a bar whenever the program sets its scroll state, and a window may set it several times
+// within one message and end where it started, so the skin cannot wait for a change of state:
+// it paints after every paint of the window and of its frame, after scrolling and tracking, and
+// after any other message that changed the state.
 #include "skin_scrollbar.h"
 
 #include "skin_theme.h"
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace skins {
@@ -73,40 +77,58 @@ void DrawArrow(HDC dc, const RECT& r, bool vertical, bool forward, COLORREF colo
   DeleteObject(brush);
 }
 
+// Where the parts of a bar lie, in window coordinates.
+struct BarParts {
+  RECT bar, first, second, thumb;
+  bool hasThumb;
+};
+
+// The arrow buttons are as long as the system's (Wine reports the thumb's length where Windows
+// reports the arrows'), at most half the bar each; the thumb stays between them.
+BarParts LayOutBar(const RECT& bar, const SCROLLBARINFO& info, bool vertical)
+{
+  BarParts parts{bar, bar, bar, bar, false};
+  const LONG start = vertical ? bar.top : bar.left;
+  const LONG end = vertical ? bar.bottom : bar.right;
+  LONG arrow = GetSystemMetrics(vertical ? SM_CYVSCROLL : SM_CXHSCROLL);
+  if (2 * arrow > end - start) arrow = (end - start) / 2;
+  const LONG trackStart = start + arrow, trackEnd = end - arrow;
+  const LONG thumbStart = std::max(trackStart, start + static_cast<LONG>(info.xyThumbTop));
+  const LONG thumbEnd = std::min(trackEnd, start + static_cast<LONG>(info.xyThumbBottom));
+  const bool disabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0;
+  parts.hasThumb = !disabled && thumbEnd > thumbStart;
+  if (vertical) {
+    parts.first.bottom = trackStart;
+    parts.second.top = trackEnd;
+    parts.thumb.top = thumbStart;
+    parts.thumb.bottom = thumbEnd;
+  } else {
+    parts.first.right = trackStart;
+    parts.second.left = trackEnd;
+    parts.thumb.left = thumbStart;
+    parts.thumb.right = thumbEnd;
+  }
+  return parts;
+}
+
 void PaintBar(HWND window, HDC dc, const SCROLLBARINFO& info, bool vertical)
 {
   RECT window_rect;
   GetWindowRect(window, &window_rect);
   RECT bar = info.rcScrollBar;
   OffsetRect(&bar, -window_rect.left, -window_rect.top);
+  const BarParts parts = LayOutBar(bar, info, vertical);
   const bool disabled = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) != 0;
   const COLORREF track = RGB(238, 244, 252);
   const COLORREF arrow = disabled ? RGB(180, 192, 208) : RGB(70, 110, 170);
   FillSolid(dc, bar, track);
+  DrawArrow(dc, parts.first, vertical, false, arrow);
+  DrawArrow(dc, parts.second, vertical, true, arrow);
+  if (!parts.hasThumb) return;
 
-  const int button = info.dxyLineButton;
-  RECT first = bar, second = bar;
-  if (vertical) {
-    first.bottom = first.top + button;
-    second.top = second.bottom - button;
-  } else {
-    first.right = first.left + button;
-    second.left = second.right - button;
-  }
-  DrawArrow(dc, first, vertical, false, arrow);
-  DrawArrow(dc, second, vertical, true, arrow);
-
-  if (disabled || info.xyThumbBottom <= info.xyThumbTop) return;
-  RECT thumb = bar;
-  if (vertical) {
-    thumb.top = bar.top + info.xyThumbTop;
-    thumb.bottom = bar.top + info.xyThumbBottom;
-    InflateRect(&thumb, -3, -1);
-  } else {
-    thumb.left = bar.left + info.xyThumbTop;
-    thumb.right = bar.left + info.xyThumbBottom;
-    InflateRect(&thumb, -1, -3);
-  }
+  RECT thumb = parts.thumb;
+  if (vertical) InflateRect(&thumb, -3, -1);
+  else InflateRect(&thumb, -1, -3);
   HBRUSH brush = CreateSolidBrush(RGB(168, 200, 238));
   HPEN pen = CreatePen(PS_SOLID, 1, RGB(120, 160, 214));
   HGDIOBJ old_brush = SelectObject(dc, brush);
@@ -148,9 +170,11 @@ LRESULT CALLBACK SkinSubclassProc(HWND window, UINT message, WPARAM wparam, LPAR
   const LRESULT result = DefSubclassProc(window, message, wparam, lparam);
   if (!IsWindow(window)) return result;
   switch (message) {
+    case WM_PAINT:
     case WM_NCPAINT:
     case WM_NCACTIVATE:
     case WM_SIZE:
+      // A window sets its scroll state while it changes and repaints afterwards.
       PaintBars(window, *skin, true);
       break;
     case WM_NCLBUTTONDOWN:

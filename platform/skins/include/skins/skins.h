@@ -152,7 +152,7 @@ enum SkinObjectIndex {
     SKIN_OBJ_CHILDREN_MARKER    = 45, /* B 9x9 tree marker of a process with children */
     SKIN_OBJ_DRIVER_HEADER      = 47, /* B 32x32 opaque driver picture (static control) */
     SKIN_OBJ_SERVICE_STATES     = 48, /* B 67x16: running at x 0, other states at x 51 */
-    SKIN_OBJ_LIST_IMAGES        = 52, /* L 16x16 list header and cell images */
+    SKIN_OBJ_LIST_IMAGES        = 52, /* L 16x16 list header and cell images; 0 up, 1 down sort mark */
     SKIN_OBJ_TRAY_MASK          = 54, /* I 16x16 mask for the tray graph icon */
     SKIN_OBJECT_LIMIT           = 55  /* indices are below this; gaps answer NULL */
 };
