@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -172,10 +173,26 @@ TEST(GuiGlobalScanRules, FiguresInFloatingPoint) {
     std::wstring upload = UploadProgressText(1048576, 4194304);
     EXPECT_EQ(0u, upload.find(L"正在上传文件...25.0% [")) << upload;
     EXPECT_NE(std::wstring::npos, upload.find(L"MB]")) << upload;
-    CloudSysverStats stats = {0.1, 0.2, 10, 1, 2, 7};
-    AdvanceRatio ratio = AdvanceRatioOf(stats);
-    EXPECT_EQ(20, ratio.newer);
-    EXPECT_EQ(70, ratio.older);
+}
+
+TEST(GuiGlobalScanRules, SharesAreRoundedAndKeptWithinAHundred) {
+    struct Case {
+        double fraction;
+        int percent;
+    } cases[] = {{0, 0},     {0.29, 29}, {2.0 / 7, 29}, {0.294999, 29}, {0.295, 30}, {0.004, 0},
+                 {0.005, 1}, {1, 100},   {-0.2, 0},     {1.7, 100},      {std::nan(""), 0}};
+    for (const Case& c : cases) EXPECT_EQ(c.percent, RoundPercent(c.fraction)) << c.fraction;
+    // Same and newer as the server counts them; the pie's older share is what is left.
+    struct Shares {
+        double same, newer;
+        int newerShown, olderShown;
+    } shares[] = {{0.1, 0.2, 20, 70}, {0.29, 0.29, 29, 42}, {2.0 / 7, 2.0 / 7, 29, 42},
+                  {0.8, 0.5, 50, 0},  {1.2, 0, 0, 0},       {0, 1.3, 100, 0}};
+    for (const Shares& c : shares) {
+        AdvanceRatio ratio = AdvanceRatioOf(CloudSysverStats{c.same, c.newer, 10, 0, 0, 0});
+        EXPECT_EQ(c.newerShown, ratio.newer) << c.same << " " << c.newer;
+        EXPECT_EQ(c.olderShown, ratio.older) << c.same << " " << c.newer;
+    }
 }
 
 TEST_F(GuiGlobalScanPhases, ListingFiltersAndTheEstimateKeepsSixtyFourBitSizes) {

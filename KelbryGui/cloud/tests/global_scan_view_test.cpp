@@ -1,5 +1,5 @@
-// The global scan page in-process on a fake core that counts the references of every traced file
-// it hands out.
+// The global scan page in-process on a fake core: the figures of the pie and the person bars,
+// and the references of every traced file the core hands out.
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
@@ -156,6 +156,50 @@ TEST_F(GuiGlobalScanView, EveryTracedFileTheCoreHandsOutIsReleased) {
     for (int guard = 0; guard < 100 && view_->Phases().PhaseRunning(); ++guard) Timer(kTimerCheckStep);
     EXPECT_GE(g_core.handedOut, 8);
     defense->ShowWindow(SW_HIDE);
+}
+
+// ------------------------------------------------------------------------------ figures
+
+TEST_F(GuiGlobalScanView, PieAndTipLineShowRoundedSharesThatAddUpToAHundred) {
+    struct Case {
+        double same, newer;
+        int slices[3];
+        const wchar_t* tip;
+    } cases[] = {
+        {0.29, 0.29, {29, 42, 29}, L"目前有[29%]的人比您的WINDOWS系统先进！"},
+        {2.0 / 7, 2.0 / 7, {29, 42, 29}, L"目前有[29%]的人比您的WINDOWS系统先进！"},
+        // Counts that do not add up (same + newer above known): no slice below 0.
+        {0.8, 0.5, {50, 0, 50}, L"目前有[50%]的人比您的WINDOWS系统先进！"},
+        {0.3, 1.4, {0, 0, 100}, L"目前有[100%]的人比您的WINDOWS系统先进！"},
+    };
+    for (const Case& c : cases) {
+        CloudSysverStats stats = {c.same, c.newer, 100, 0, 0, 0};
+        view_->SendMessageW(UM_CLOUDSEC_RATIO, 0, reinterpret_cast<LPARAM>(&stats));
+        const CPieStatic& pie = view_->ReportPage().GetPie();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(c.slices[i], pie.GetValue(i)) << c.same << " " << c.newer << " slice " << i;
+        EXPECT_EQ(c.tip, view_->ReportPage().GetTipLine().GetText());
+    }
+}
+
+TEST_F(GuiGlobalScanView, PersonBarsShowTheRoundedIndexAndItsRest) {
+    FakeFile &a = File(L"a.exe"), &b = File(L"b.exe");
+    Rate(a, 0.29, 0.5);
+    Rate(b, 2.0 / 7, 0.5);
+    List({&a, &b});
+    Command(ID_CLOUDGLOBAL_CO_SCAN);
+    const Page& status = view_->StatusPage();
+    for (const wchar_t* name : {L"a.exe", L"b.exe"}) {
+        Timer(kTimerCheckStep);
+        EXPECT_EQ(29, status.GetSameBar().GetValue()) << name;
+        EXPECT_EQ(71, status.GetDifferBar().GetValue()) << name;
+    }
+    // A double click on the row once the co-scan is over shows the same figures.
+    for (int guard = 0; guard < 100 && view_->Phases().PhaseRunning(); ++guard) Timer(kTimerCheckStep);
+    view_->ScanList().SelectItem(view_->ScanList().FindItemByData(0), 0, 0);
+    NMHDR click = {view_->ScanList().m_hWnd, CCloudGlobalScanView::IDC_GLOBAL_FILE_LIST_ID, static_cast<UINT>(NM_DBLCLK)};
+    view_->SendMessageW(WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(29, status.GetSameBar().GetValue());
+    EXPECT_EQ(71, status.GetDifferBar().GetValue());
 }
 
 }  // namespace
