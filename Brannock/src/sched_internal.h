@@ -164,8 +164,8 @@ void cloudsecClearPendingPath();
 bool cloudsecPendingPathEquals(PCWSTR path);
 void cloudsecQueryOrUploadFile(PCWSTR path);
 
-CloudSysverStats* cloudsecSysverStats();
 bool cloudsecSysverKnown(CloudSysverStats* copy);
+void cloudsecPostSysverStats();  // command 55 with a copy of the statistics
 
 void cloudsecReadImageInfo(CloudsecTrackItem* item, PCWSTR path);
 void cloudsecResetForTest();
