@@ -170,12 +170,13 @@ void CGlobalScanPhases::OnSwitchState(int command, const std::wstring& alertPath
     case ID_CLOUDGLOBAL_CLOUD_SCAN:
         if (!ports_.HasEngineRows()) ports_.AskEngineList();
         state_ = command;
+        // The phase's columns first: the layout stretches the path column over what they leave.
+        ports_.ShowPhaseColumns(command);
         ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
         ports_.SetProgressRange(rows);
         ports_.SetProgressPos(uploadCursor_);
         ports_.SetStatus(1, 0);
         ports_.ShowReport(1);
-        ports_.ShowPhaseColumns(command);
         ports_.KillTimer(kTimerCheckStep);
         ports_.SetTimer(kTimerFirstUpload, kFirstUploadDelayMs);
         ports_.SetTimer(kTimerUploadWatchdog, kWatchdogMs);
@@ -184,12 +185,12 @@ void CGlobalScanPhases::OnSwitchState(int command, const std::wstring& alertPath
         break;
     case ID_CLOUDGLOBAL_CO_SCAN:
         state_ = command;
+        ports_.ShowPhaseColumns(command);  // before the layout, which stretches the level column
         ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
         ports_.SetProgressRange(rows);
         ports_.SetProgressPos(checkCursor_);
         ports_.SetStatus(3, 0);
         ports_.ShowReport(3);
-        ports_.ShowPhaseColumns(command);
         ports_.KillTimer(kTimerFirstUpload);
         ports_.KillTimer(kTimerUploadWatchdog);
         ports_.SetTimer(kTimerCheckStep, kCheckPeriodMs[subPhase_]);

@@ -1,5 +1,6 @@
 // The global scan page in-process on a fake core: the figures of the pie and the person bars,
-// and the references of every traced file the core hands out.
+// the list columns across phase switches, and the references of every traced file the core
+// hands out.
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
@@ -200,6 +201,29 @@ TEST_F(GuiGlobalScanView, PersonBarsShowTheRoundedIndexAndItsRest) {
     view_->SendMessageW(WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(29, status.GetSameBar().GetValue());
     EXPECT_EQ(71, status.GetDifferBar().GetValue());
+}
+
+// ------------------------------------------------------------------------------ columns
+
+TEST_F(GuiGlobalScanView, EachPhaseStretchesItsColumnOverTheWholeList) {
+    List({&File(L"a.exe")});
+    CFileListViewCtrl& list = view_->ScanList();
+    // Cloud scan: the path takes what the other shown columns leave; co-scan: the level.
+    const int cloudScanOthers = 100 + 80 + 80 + 80 + 80 + 120, coScanOthers = 100 + 80 + 120 + 120;
+    for (UINT command : {ID_CLOUDGLOBAL_CLOUD_SCAN, ID_CLOUDGLOBAL_BACK, ID_CLOUDGLOBAL_CO_SCAN, ID_CLOUDGLOBAL_BACK,
+                         ID_CLOUDGLOBAL_CLOUD_SCAN}) {
+        Command(command);
+        if (command == ID_CLOUDGLOBAL_BACK) continue;
+        RECT client;
+        list.GetClientRect(&client);
+        ASSERT_GT(client.right, cloudScanOthers + 100);
+        bool cloud = command == ID_CLOUDGLOBAL_CLOUD_SCAN;
+        EXPECT_EQ(cloud ? client.right - cloudScanOthers : 0, list.GetColumnWidth(kFileColumnPath)) << command;
+        EXPECT_EQ(cloud ? 0 : client.right - coScanOthers, list.GetColumnWidth(kFileColumnLevel)) << command;
+        int total = 0;
+        for (int column = 0; column < kFileColumnCount; ++column) total += list.GetColumnWidth(column);
+        EXPECT_EQ(client.right, total) << "empty space at the right after " << command;
+    }
 }
 
 }  // namespace
