@@ -51,6 +51,7 @@ struct RecordingPorts : GlobalScanPorts {
     std::wstring tip, fileText, reportPath;
     std::vector<std::wstring> riskyPaths;
     GlobalScanLayout layout = GlobalScanLayout::kStartPage;
+    PhaseCoverage coverage, tipCoverage;
 
     UINT64 Now() override { return now; }
     void SetTimer(UINT id, UINT ms) override { timers.insert(id), periods[id] = ms; }
@@ -80,7 +81,7 @@ struct RecordingPorts : GlobalScanPorts {
     void SummaryShown(int) override {}
     void SetProgressRange(int) override {}
     void SetProgressPos(int pos) override { progressPos = pos; }
-    void SetStatus(int s, int count) override { status = s, statusCount = count; }
+    void SetStatus(int s, int count, const PhaseCoverage& c) override { status = s, statusCount = count, coverage = c; }
     void SetFileText(const std::wstring& path) override { fileText = path; }
     void SetTipText(const std::wstring& text) override { tip = text; }
     void ShowCurrentFile(const std::wstring&, int, int) override {}
@@ -91,7 +92,9 @@ struct RecordingPorts : GlobalScanPorts {
     int GetRiskyCount() override { return risky; }
     void ShowFileReport(const std::wstring& path) override { reportPath = path; }
     void SetAdvanceRatio(int, int) override {}
-    void RaiseTip(GlobalTipResult result, int count) override { tipResult = result, tipCount = count; }
+    void RaiseTip(GlobalTipResult result, int count, const PhaseCoverage& c) override {
+        tipResult = result, tipCount = count, tipCoverage = c;
+    }
     void TellNotScanned(const std::wstring&) override {}
 };
 
@@ -247,6 +250,10 @@ TEST_F(GuiGlobalScanPhases, CloudScanWalksTheFilesOneAtATime) {
     EXPECT_FALSE(phases.PhaseRunning());
     EXPECT_EQ(2, ports.status);
     EXPECT_EQ(kTipNoVirus, ports.tipResult);
+    // Only clean.exe was scanned: the others are no all-clear.
+    EXPECT_EQ(3, ports.coverage.missed);
+    EXPECT_EQ(1, ports.coverage.tooLarge);
+    EXPECT_EQ(CoverageExtent::kPartial, ports.tipCoverage.Extent());
     EXPECT_EQ(0u, ports.timers.count(kTimerUploadWatchdog));
     EXPECT_EQ(GlobalScanLayout::kResultList, ports.layout);
 
@@ -331,6 +338,7 @@ TEST_F(GuiGlobalScanPhases, CoScanRatesInThreePassesAndKeepsEngineVerdicts) {
     EXPECT_EQ(4, ports.status);
     EXPECT_EQ(2, ports.statusCount);
     EXPECT_EQ(kTipRiskyFound, ports.tipResult);
+    EXPECT_EQ(2, ports.tipCoverage.missed);  // never rated by the server, engine verdict or not
     EXPECT_EQ(0, phases.CheckCursor());
     EXPECT_EQ(0u, ports.timers.count(kTimerCheckStep));
     EXPECT_EQ(ID_CLOUDGLOBAL_CO_SCAN, phases.State());

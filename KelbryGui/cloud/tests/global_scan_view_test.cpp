@@ -1,6 +1,7 @@
-// The global scan page in-process on a fake core: the figures of the pie and the person bars,
-// the list columns across phase switches, and the references of every traced file the core
-// hands out.
+// The global scan page in-process on a fake core: what its pages, lists and tip show at the ends
+// of the phases, the figures of the pie and the person bars, the list columns across phase
+// switches, and the references of every traced file the core hands out. Screenshots in
+// <build>/screenshots.
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
@@ -49,6 +50,8 @@ const GlobalScanCoreCalls kFakeCalls = {
     [] {},
     [] { return 0; },
 };
+
+constexpr UINT64 kOverUploadLimit = 0x1400001;
 
 class GuiGlobalScanView : public ::testing::Test {
 protected:
@@ -224,6 +227,107 @@ TEST_F(GuiGlobalScanView, EachPhaseStretchesItsColumnOverTheWholeList) {
         for (int column = 0; column < kFileColumnCount; ++column) total += list.GetColumnWidth(column);
         EXPECT_EQ(client.right, total) << "empty space at the right after " << command;
     }
+}
+
+// ------------------------------------------------------------------------------ outcomes
+
+TEST_F(GuiGlobalScanView, ACloudScanThatCoveredEveryFileKeepsItsAllClear) {
+    FakeFile& clean = File(L"clean.exe", 0);
+    clean.item.HasResults = 0;  // not scanned yet; the cloud's answer brings the results
+    List({&clean});
+    clean.item.HasResults = 1;
+    CloudScan({&clean});
+    EXPECT_EQ(SKIN_OBJ_PICTURE_CLEAN, view_->StatusPage().GetPictureObject());
+    EXPECT_TRUE(Has(Status(Page::kHeadlineLabel), L"恭喜您，您的电脑没有扫描到病毒"));
+    EXPECT_TRUE(Has(Status(Page::kHintLabel), L"您的电脑均未发现病毒"));
+    EXPECT_TRUE(Has(view_->Tip().GetBody().GetText1(), L"证实<BR>完全没有感染病毒或者木马"));
+    EXPECT_TRUE(Has(view_->Tip().GetBottom().GetText1(), L"定期进行扫描"));
+}
+
+TEST_F(GuiGlobalScanView, ACloudScanThatMissedFilesTellsWhatItFoundAndWhatItLeftOut) {
+    struct Case {
+        const char* name;
+        bool withVirus, withFailure;
+        const wchar_t *headline, *found, *missed;
+    } cases[] = {
+        {"too large only", false, false, L"恭喜您", L"已扫描的文件均未发现病毒", L"另有1个文件超过20MB，未能提交云扫描。"},
+        {"failed and too large", false, true, L"恭喜您", L"已扫描的文件均未发现病毒",
+         L"另有2个文件未能完成云扫描，其中1个文件超过20MB。"},
+        {"a virus, failed and too large", true, true, L"警告！您的电脑已经发现病毒", L"个病毒。您可以双击",
+         L"另有2个文件未能完成云扫描，其中1个文件超过20MB。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        FakeFile& clean = File(L"clean.exe", 0);
+        FakeFile& big = File(L"big.exe", -1, kOverUploadLimit);
+        FakeFile& failing = File(L"failing.exe");
+        FakeFile& bad = File(L"bad.exe", 1);
+        for (FakeFile* f : {&clean, &bad}) f->item.HasResults = 0;
+        std::vector<FakeFile*> listed = {&clean, &big};
+        if (c.withFailure) listed.push_back(&failing);
+        if (c.withVirus) listed.push_back(&bad);
+        PMX_LIST list = rtlCreatePointerList(4);
+        for (FakeFile* f : listed) rtlAddItemList(list, &f->item);
+        view_->SendMessageW(UM_CLOUDSEC_FILE_LIST, listed.size(), reinterpret_cast<LPARAM>(list));
+        ObrtlDereferenceObject(list);
+        for (FakeFile* f : {&clean, &bad}) f->item.HasResults = 1;
+        CloudScan({&clean, &bad});
+
+        const std::wstring& hint = Status(Page::kHintLabel);
+        EXPECT_TRUE(Has(Status(Page::kHeadlineLabel), c.headline)) << Status(Page::kHeadlineLabel).c_str();
+        EXPECT_TRUE(Has(hint, c.found));
+        EXPECT_TRUE(Has(hint, c.missed));
+        EXPECT_FALSE(Has(hint, L"您的电脑均未发现病毒"));
+        const CCloudGlobalTipFrm& tip = view_->Tip();
+        EXPECT_FALSE(Has(tip.GetBody().GetText1(), L"证实"));
+        EXPECT_TRUE(Has(tip.GetBottom().GetText1(), c.missed));
+        EXPECT_TRUE(Has(tip.GetBody().GetText1(), c.withVirus ? L"个有问题的文件" : L"已扫描的文件"));
+        if (c.withVirus && c.withFailure) {
+            global_test::Shot(host_, "global_view_cloud_partial");
+            global_test::Shot(tip, "global_view_tip_partial");
+        }
+    }
+}
+
+TEST_F(GuiGlobalScanView, APhaseOverAnEmptyListCouldNotComplete) {
+    CloudScan({});
+    EXPECT_NE(SKIN_OBJ_PICTURE_CLEAN, view_->StatusPage().GetPictureObject());
+    EXPECT_TRUE(Has(Status(Page::kHeadlineLabel), L"云扫描未能完成，请检查网络后重试！"));
+    EXPECT_TRUE(Has(Status(Page::kHintLabel), L"没有找到需要扫描的文件"));
+    const CCloudGlobalTipFrm& tip = view_->Tip();
+    EXPECT_TRUE(Has(tip.GetTitle().GetText1(), L"扫描未完成！"));
+    EXPECT_FALSE(Has(tip.GetTitle().GetText1() + tip.GetBody().GetText1(), L"恭喜您"));
+    EXPECT_EQ(SKIN_OBJ_PICTURE_ALERT, tip.GetPictureObject());
+    global_test::Shot(host_, "global_view_cloud_empty");
+
+    CoScan();
+    EXPECT_TRUE(Has(Status(Page::kHeadlineLabel), L"协同扫描未能完成，请检查网络后重试！"));
+    EXPECT_TRUE(Has(tip.GetBody().GetText1(), L"协同扫描未能完成"));
+}
+
+TEST_F(GuiGlobalScanView, ACoScanTellsWhichFilesTheServerNeverRated) {
+    FakeFile &rated = File(L"rated.exe"), &unrated = File(L"unrated.exe"), &missing = File(L"missing.exe");
+    Rate(rated, 0.9, 0.9);
+    Rate(unrated, 0, 0, CLOUDSEC_STATE_SENT);
+    List({&rated, &unrated, &missing});
+    g_core.files.erase(missing.Path());  // the core lost it: no figures at all
+    CoScan();
+    EXPECT_TRUE(Has(Status(Page::kHeadlineLabel), L"恭喜您，您的电脑没有发现可能有风险的文件"));
+    EXPECT_TRUE(Has(Status(Page::kHintLabel), L"已比对的文件均未发现可能有风险的文件"));
+    EXPECT_TRUE(Has(Status(Page::kHintLabel), L"另有2个文件未能完成协同扫描，请稍后重新扫描。"));
+    EXPECT_FALSE(Has(view_->Tip().GetBody().GetText1(), L"所有运行文件"));
+    EXPECT_TRUE(Has(view_->Tip().GetBottom().GetText1(), L"另有2个文件未能完成协同扫描"));
+    global_test::Shot(host_, "global_view_coscan_partial");
+
+    // Once the server has rated both, the co-scan covers every file and keeps its texts.
+    Rate(unrated, 0.9, 0.9);
+    g_core.files[missing.Path()] = &missing;
+    Rate(missing, 0.9, 0.9);
+    CoScan();
+    EXPECT_TRUE(Has(Status(Page::kHintLabel), L"您的电脑均未发现可能有风险的文件"));
+    EXPECT_TRUE(Has(view_->Tip().GetBody().GetText1(), L"您的电脑所有运行文件经过协同扫描"));
 }
 
 }  // namespace
