@@ -744,14 +744,20 @@ void cloudsecQueryOrUploadFile(PCWSTR path) {
 
 // ---------------------------------------------------------------- system-version statistics
 
-CloudSysverStats* cloudsecSysverStats() { return &g_sysver; }
-
 bool cloudsecSysverKnown(CloudSysverStats* copy) {
     rtlAcquireQueuedLockShared(&g_sysverLock);
     bool known = g_sysver.MachinesKnown != 0;
     if (copy) *copy = g_sysver;
     rtlReleaseQueuedLockShared(&g_sysverLock);
     return known;
+}
+
+// The observers read the block on the worker while the next answer may be stored on
+// Kelbrynet's: each notification carries a copy taken under the lock, released with its command.
+void cloudsecPostSysverStats() {
+    CloudSysverStats copy;
+    cloudsecSysverKnown(&copy);
+    if (void* block = rtlAllocateCopy(&copy, sizeof(copy))) schedPostCommand(0, CmdSysverStats, 0, block);
 }
 
 void cloudsecApplySysverAnswer(const NetSysverAnswer* answer) {
@@ -766,7 +772,7 @@ void cloudsecApplySysverAnswer(const NetSysverAnswer* answer) {
         g_sysver.NewerShare = (double)answer->count3 / (double)answer->count1;
     }
     rtlReleaseQueuedLockExclusive(&g_sysverLock);
-    schedPostCommand(0, CmdSysverStats, 0, &g_sysver);
+    cloudsecPostSysverStats();
 }
 
 bool cloudsecFileOverUploadLimit(PCWSTR path) {

@@ -251,6 +251,7 @@ void schedReleaseCommandData(UINT32 code, UINT32 pid, PVOID data) {
     case CmdEngineList: case CmdHistoryList:
         ReleaseListAndItems((PMX_LIST)data);
         break;
+    case CmdSysverStats: rtlFree(data); break;  // a copy made for this command
     default: break;  // observers, blocks owned by Brannock
     }
 }

@@ -90,7 +90,7 @@ BRANNOCK_API int schedQueryCloudsecHistoryExists(PCWSTR path) {
 BRANNOCK_API int schedQueryCloudsecSysverstat(void) {
     if (!cloudsecIsServerLive()) return 0;
     if (cloudsecSysverKnown(nullptr)) {
-        schedPostCommand(0, CmdSysverStats, 0, cloudsecSysverStats());
+        cloudsecPostSysverStats();
     } else {
         BYTE block[24] = {};
         g_net.sendSysverStat(block);

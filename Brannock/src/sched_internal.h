@@ -165,8 +165,8 @@ bool cloudsecPendingPathEquals(PCWSTR path);
 bool cloudsecReleasePendingPath(PCWSTR path);  // clears it only when it is this path
 void cloudsecQueryOrUploadFile(PCWSTR path);
 
-CloudSysverStats* cloudsecSysverStats();
 bool cloudsecSysverKnown(CloudSysverStats* copy);
+void cloudsecPostSysverStats();  // command 55 with a copy of the statistics
 
 void cloudsecReadImageInfo(CloudsecTrackItem* item, PCWSTR path);
 void cloudsecResetForTest();

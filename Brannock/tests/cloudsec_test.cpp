@@ -393,7 +393,34 @@ TEST_F(BrannockCloudsec, LoginFollowsResolutionRetriesAndKeepsAlive) {
     EXPECT_EQ(6u, cloudsecLoginSnapshot().State);
 }
 
-TEST_F(BrannockCloudsec, SysverStatsAreAskedOnceThenAnsweredFromStore) {
+// The statistics as the observers saw them during their calls; the first call may bring the
+// next answer meanwhile, as Kelbrynet's worker does.
+std::vector<CloudSysverStats> g_sysverSeen;
+NetSysverAnswer g_answerDuringCall = {};
+
+void RecordSysverStats(ObserverEvent* e) {
+    if (e->Category != SCHED_CATEGORY_CLOUDSEC || e->Param != SCHED_CLOUD_SYSVER_STATS) return;
+    const auto* stats = reinterpret_cast<const CloudSysverStats*>(e->ListOrItem);
+    if (g_sysverSeen.empty() && g_answerDuringCall.count1)
+        cloudsecOnNetMessage(0, NET_MSG_SYSVERSTAT, &g_answerDuringCall, sizeof(g_answerDuringCall));
+    g_sysverSeen.push_back(*stats);
+}
+
+class BrannockSysverStats : public BrannockCloudsec {
+protected:
+    void SetUp() override {
+        BrannockCloudsec::SetUp();
+        g_sysverSeen.clear();
+        g_answerDuringCall = {};
+        schedObserverRegister(32, RecordSysverStats);
+    }
+    void TearDown() override {
+        schedObserverRemove(32, RecordSysverStats);
+        BrannockCloudsec::TearDown();
+    }
+};
+
+TEST_F(BrannockSysverStats, AreAskedOnceThenAnsweredFromStore) {
     EXPECT_EQ(0, schedQueryCloudsecSysverstat());
     EXPECT_EQ(0, fk::g_net.sysverQueries);
     LogIn();
@@ -404,13 +431,27 @@ TEST_F(BrannockCloudsec, SysverStatsAreAskedOnceThenAnsweredFromStore) {
     EXPECT_EQ(1, schedQueryCloudsecSysverstat());
     EXPECT_EQ(1, fk::g_net.sysverQueries);
     schedRunQueuedForTest();
-    auto events = CloudEvents(SCHED_CLOUD_SYSVER_STATS);
-    ASSERT_EQ(2u, events.size());
-    auto stats = reinterpret_cast<CloudSysverStats*>(events[1].event.ListOrItem);
-    EXPECT_DOUBLE_EQ(0.25, stats->SameShare);
-    EXPECT_DOUBLE_EQ(0.5, stats->NewerShare);
-    EXPECT_EQ(100u, stats->MachinesNewer);
-    EXPECT_EQ(30u, stats->MachinesOlder);
+    EXPECT_EQ(2u, CloudEvents(SCHED_CLOUD_SYSVER_STATS).size());
+    ASSERT_EQ(2u, g_sysverSeen.size());
+    const CloudSysverStats& stats = g_sysverSeen[1];
+    EXPECT_DOUBLE_EQ(0.25, stats.SameShare);
+    EXPECT_DOUBLE_EQ(0.5, stats.NewerShare);
+    EXPECT_EQ(100u, stats.MachinesNewer);
+    EXPECT_EQ(30u, stats.MachinesOlder);
+}
+
+TEST_F(BrannockSysverStats, AnObserverReadsTheAnswerItWasToldOfWhileTheNextOneArrives) {
+    LogIn();
+    NetSysverAnswer first = {10, 5, 2, 3};
+    g_answerDuringCall = {4, 1, 3, 0};
+    cloudsecOnNetMessage(0, NET_MSG_SYSVERSTAT, &first, sizeof(first));
+    schedRunQueuedForTest();
+    ASSERT_EQ(2u, g_sysverSeen.size());
+    EXPECT_EQ(10u, g_sysverSeen[0].MachinesKnown);
+    EXPECT_DOUBLE_EQ(0.5, g_sysverSeen[0].SameShare);
+    EXPECT_DOUBLE_EQ(0.2, g_sysverSeen[0].NewerShare);
+    EXPECT_EQ(4u, g_sysverSeen[1].MachinesKnown);  // the second answer is told of in its turn
+    EXPECT_DOUBLE_EQ(0.75, g_sysverSeen[1].NewerShare);
 }
 
 TEST_F(BrannockCloudsec, AnswersOfWrongSizeOrTypeAreIgnored) {

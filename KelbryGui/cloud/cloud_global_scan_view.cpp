@@ -123,7 +123,9 @@ public:
 
     void SetProgressRange(int count) override { v_.statusPage_.SetProgressRange(count); }
     void SetProgressPos(int pos) override { v_.statusPage_.SetProgressPos(pos); }
-    void SetStatus(int status, int count) override { v_.statusPage_.SetStatus(status, count); }
+    void SetStatus(int status, int count, const PhaseCoverage& coverage) override {
+        v_.statusPage_.SetStatus(status, count, coverage);
+    }
     void SetFileText(const std::wstring& path) override { v_.statusPage_.SetFileText(path.c_str()); }
     void SetTipText(const std::wstring& text) override { v_.statusPage_.SetTipText(text.c_str()); }
     void ShowCurrentFile(const std::wstring& path, int share, int rest) override {
@@ -151,10 +153,11 @@ public:
         v_.advanceOlder_ = older;
         v_.report_.SetAdvanceRatio(newer, older);
     }
-    void RaiseTip(GlobalTipResult result, int count) override {
+    void RaiseTip(GlobalTipResult result, int count, const PhaseCoverage& coverage) override {
         v_.tipResult_ = result;
         if (!v_.tip_.IsWindow()) return;
         v_.tip_.fileCount = count;
+        v_.tip_.coverage = coverage;
         v_.tip_.SetResult(result);
         v_.tip_.SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     }

@@ -170,12 +170,13 @@ void CGlobalScanPhases::OnSwitchState(int command, const std::wstring& alertPath
     case ID_CLOUDGLOBAL_CLOUD_SCAN:
         if (!ports_.HasEngineRows()) ports_.AskEngineList();
         state_ = command;
+        // The phase's columns first: the layout stretches the path column over what they leave.
+        ports_.ShowPhaseColumns(command);
         ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
         ports_.SetProgressRange(rows);
         ports_.SetProgressPos(uploadCursor_);
-        ports_.SetStatus(1, 0);
+        ports_.SetStatus(1, 0, PhaseCoverage());
         ports_.ShowReport(1);
-        ports_.ShowPhaseColumns(command);
         ports_.KillTimer(kTimerCheckStep);
         ports_.SetTimer(kTimerFirstUpload, kFirstUploadDelayMs);
         ports_.SetTimer(kTimerUploadWatchdog, kWatchdogMs);
@@ -184,12 +185,12 @@ void CGlobalScanPhases::OnSwitchState(int command, const std::wstring& alertPath
         break;
     case ID_CLOUDGLOBAL_CO_SCAN:
         state_ = command;
+        ports_.ShowPhaseColumns(command);  // before the layout, which stretches the level column
         ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
         ports_.SetProgressRange(rows);
         ports_.SetProgressPos(checkCursor_);
-        ports_.SetStatus(3, 0);
+        ports_.SetStatus(3, 0, PhaseCoverage());
         ports_.ShowReport(3);
-        ports_.ShowPhaseColumns(command);
         ports_.KillTimer(kTimerFirstUpload);
         ports_.KillTimer(kTimerUploadWatchdog);
         ports_.SetTimer(kTimerCheckStep, kCheckPeriodMs[subPhase_]);
@@ -209,7 +210,7 @@ void CGlobalScanPhases::OnSwitchState(int command, const std::wstring& alertPath
         ports_.SetResultCaption(count);
         state_ = command;
         ports_.ShowLayout(GlobalScanLayout::kResultList, state_);
-        ports_.SetStatus(2, count);
+        ports_.SetStatus(2, count, lastCloudScan_);
         ports_.ShowReport(1);
         if (scanned) {
             ports_.SelectResultRow(FindResultRow(alertPath));
@@ -399,8 +400,10 @@ bool CGlobalScanPhases::UpdateFileRow(int index, int force) {
     if (index < 0 || index >= static_cast<int>(scan_.size())) return false;
     std::wstring path = scan_[index].cells[kFileColumnPath];
     TrackedFileFacts file;
+    scan_[index].rated = false;
     if (!ports_.QueryFile(path, &file)) return false;
     FileRating rating = RateFile(file);
+    scan_[index].rated = rating.complete;
     if (rating.complete || force) {
         CloudFileRow& cells = scan_[index].cells;
         cells[kFileColumnSameUsers] = rating.sameFileUsers;
@@ -417,6 +420,24 @@ bool CGlobalScanPhases::UpdateFileRow(int index, int force) {
 
 // ------------------------------------------------------------------------------ phase end
 
+// A file counts as scanned only with the engines' verdict: a failed, refused or too large one
+// must not end in an all-clear.
+PhaseCoverage CGlobalScanPhases::CloudScanCoverage() const {
+    int missed = 0, tooLarge = 0;
+    for (const auto& file : scan_) {
+        if (StatusIs(file.cells, {scan_status::kClean, scan_status::kVirus})) continue;
+        ++missed;
+        if (file.cells[kFileColumnStatus] == scan_status::kTooLarge) ++tooLarge;
+    }
+    return CoverageOf(static_cast<int>(scan_.size()), missed, tooLarge);
+}
+
+PhaseCoverage CGlobalScanPhases::CoScanCoverage() const {
+    int missed = 0;
+    for (const auto& file : scan_) missed += file.rated ? 0 : 1;
+    return CoverageOf(static_cast<int>(scan_.size()), missed, 0);
+}
+
 void CGlobalScanPhases::FinishPhase() {
     // The phase that ended decides, not the state on show: a co-scan that ends behind the
     // results (command 2261) still ends.
@@ -426,8 +447,9 @@ void CGlobalScanPhases::FinishPhase() {
         checkCursor_ = 0;
         ports_.KillTimer(kTimerCheckStep);
         int risky = ports_.GetRiskyCount();
-        if (state_ == ID_CLOUDGLOBAL_CO_SCAN) ports_.SetStatus(4, risky);
-        ports_.RaiseTip(risky ? kTipRiskyFound : kTipNoRisk, risky);
+        PhaseCoverage coverage = CoScanCoverage();
+        if (state_ == ID_CLOUDGLOBAL_CO_SCAN) ports_.SetStatus(4, risky, coverage);
+        ports_.RaiseTip(risky ? kTipRiskyFound : kTipNoRisk, risky, coverage);
     } else if (phase_ == ID_CLOUDGLOBAL_CLOUD_SCAN) {
         state_ = ID_CLOUDGLOBAL_SHOW_RESULT;
         phase_ = 0;
@@ -436,10 +458,11 @@ void CGlobalScanPhases::FinishPhase() {
         ports_.KillTimer(kTimerUploadWatchdog);
         ports_.KillTimer(kTimerFirstUpload);
         int viruses = static_cast<int>(results_.size());
-        ports_.SetStatus(2, viruses);
+        lastCloudScan_ = CloudScanCoverage();
+        ports_.SetStatus(2, viruses, lastCloudScan_);
         ports_.ShowReport(1);
         ports_.SetResultCaption(viruses);
         ports_.ShowLayout(GlobalScanLayout::kResultList, state_);
-        ports_.RaiseTip(viruses ? kTipVirusFound : kTipNoVirus, viruses);
+        ports_.RaiseTip(viruses ? kTipVirusFound : kTipNoVirus, viruses, lastCloudScan_);
     }
 }

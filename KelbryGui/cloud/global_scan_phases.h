@@ -7,6 +7,7 @@
 // the view implements on its windows and the tests on plain records.
 #pragma once
 #include "cloud/global_scan_rules.h"
+#include "cloud/phase_coverage.h"
 
 #include <string>
 #include <unordered_map>
@@ -67,7 +68,8 @@ public:
     // Status page.
     virtual void SetProgressRange(int count) = 0;
     virtual void SetProgressPos(int pos) = 0;
-    virtual void SetStatus(int status, int count) = 0;
+    // A finished state (2, 4) also tells what the phase left out; running states cover all.
+    virtual void SetStatus(int status, int count, const PhaseCoverage& coverage) = 0;
     virtual void SetFileText(const std::wstring& path) = 0;
     virtual void SetTipText(const std::wstring& text) = 0;
     virtual void ShowCurrentFile(const std::wstring& path, int share, int rest) = 0;
@@ -83,7 +85,7 @@ public:
     virtual void SetAdvanceRatio(int newer, int older) = 0;
 
     // The result tip, raised at the end of a phase.
-    virtual void RaiseTip(GlobalTipResult result, int count) = 0;
+    virtual void RaiseTip(GlobalTipResult result, int count, const PhaseCoverage& coverage) = 0;
     // The box for a double click on a file that has no report yet.
     virtual void TellNotScanned(const std::wstring& name) = 0;
 };
@@ -145,7 +147,10 @@ private:
     struct ScanFile {
         CloudFileRow cells;
         UINT64 size = 0;
+        bool rated = false;  // the co-scan found the server's figures for it
     };
+    PhaseCoverage CloudScanCoverage() const;
+    PhaseCoverage CoScanCoverage() const;
     void SetStatusCode(int index, const wchar_t* code);
     void AddResultRow(const CloudFileRow& cells);
     void SubmitCurrent();
@@ -165,4 +170,5 @@ private:
     int subPhase_ = 0;
     std::wstring currentPath_;
     UINT64 lastActivity_ = 0;
+    PhaseCoverage lastCloudScan_;  // what the last finished cloud scan covered
 };

@@ -4,6 +4,8 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <cwctype>
 
@@ -115,8 +117,9 @@ FileRating RateFile(const TrackedFileFacts& file) {
         if (!r.complete && !file.hasResults) r.level = scan_level::kUnknown;
     }
     if (r.complete) {
-        r.share = static_cast<int>(file.velloxIndex * 100.0);
-        r.rest = static_cast<int>(100.0 - file.velloxIndex * 100.0);
+        // The bars show one rounded figure and its rest, so that the two add up to 100.
+        r.share = RoundPercent(file.velloxIndex);
+        r.rest = 100 - r.share;
     }
     return r;
 }
@@ -136,9 +139,15 @@ std::wstring UploadProgressText(UINT64 uploaded, UINT64 size) {
     return FormatWide(L"正在上传文件...%.1f%% [%ls]", percent, sizeText.c_str());
 }
 
+int RoundPercent(double fraction) {
+    if (!(fraction > 0)) return 0;  // NaN included
+    if (fraction >= 1) return 100;
+    return static_cast<int>(std::lround(fraction * 100.0));
+}
+
 AdvanceRatio AdvanceRatioOf(const CloudSysverStats& stats) {
     AdvanceRatio r;
-    r.newer = static_cast<int>(stats.NewerShare * 100.0);
-    r.older = 100 - static_cast<int>(stats.SameShare * 100.0) - r.newer;
+    r.newer = RoundPercent(stats.NewerShare);
+    r.older = std::max(0, 100 - RoundPercent(stats.SameShare) - r.newer);
     return r;
 }

@@ -94,7 +94,12 @@ double ProgressPercent(size_t cursor, size_t count);
 // The upload line of the status page: "正在上传文件...%.1f%% [SIZE]".
 std::wstring UploadProgressText(UINT64 uploaded, UINT64 size);
 
-// The two shares of the pie, in whole units: newer, and older = 100 - same - newer.
+// A share (0 to 1) shown as a whole percentage: rounded to the nearest unit and kept within 0
+// to 100. Cutting down would show 28 for 0.29, since 0.29 x 100 is 28.999... in binary.
+int RoundPercent(double fraction);
+
+// The two shares of the pie, in whole units: newer, and older = 100 - same - newer, none of the
+// three below 0 even when the server's counts do not add up.
 struct AdvanceRatio {
     int newer = 0;
     int older = 0;

@@ -38,3 +38,9 @@ torvane_add_gtest(GuiDefenseWithProcessDetail GUI TIMEOUT 180
 add_dependencies(GuiDefenseWithProcessDetail GlobalScanChild GlobalScanHelper)
 set_tests_properties(GuiDefenseWithProcessDetail PROPERTIES RESOURCE_LOCK "torvane_appdata")
 target_compile_definitions(GuiDefenseWithProcessDetail PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+# The page in-process on a fake core: what it shows at the ends of the phases, its figures and
+# columns, and the references of the traced files it is handed.
+torvane_add_gtest(GuiGlobalScanView GUI TIMEOUT 120
+  SOURCES cloud/tests/global_scan_view_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc LIBS TorvaneGui)
+target_compile_definitions(GuiGlobalScanView PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -5,7 +5,6 @@
 
 #include <kelbrycore/kelbrycore.h>
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -42,5 +41,3 @@ void ExploreFile(HWND owner, LPCWSTR path) {
     if (copy.size() > MAX_PATH - 1) copy.resize(MAX_PATH - 1);
     g_actions.exploreFile(owner, copy.c_str());
 }
-
-int RoundPercent(double fraction) { return static_cast<int>(std::lround(fraction * 100.0)); }

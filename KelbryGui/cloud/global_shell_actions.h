@@ -20,6 +20,3 @@ void OpenWebSearch(LPCWSTR text);
 void OpenEngineInformation(LPCWSTR engine);
 // Explorer on a path of at most 259 characters (longer paths are cut); nothing when empty.
 void ExploreFile(HWND owner, LPCWSTR path);
-
-// A share shown as a whole percentage: fraction x 100 rounded to the nearest unit.
-int RoundPercent(double fraction);

@@ -1,6 +1,7 @@
 #include "cloud/global_status_page.h"
 
 #include "cloud/global_format.h"
+#include "cloud/phase_coverage.h"
 #include "controls/drawing_helpers.h"
 #include "shell/commands.h"
 #include "shell/verdict.h"
@@ -48,6 +49,22 @@ const wchar_t kB4B[] = GREY L"您的电脑发现了</FONT>" RED L"% 2d</FONT>" G
 const wchar_t kCurrentFile[] =
     L"<B><FONT FACE=\"Tahoma\" COLOR=\"#0x666666\">%ls</FONT></B><br><FONT FACE=\"Tahoma\" COLOR=\"#0x666699\">%ls</FONT>";
 
+// A phase that left files out says so, in the pages' style, and never claims the whole machine
+// clean: the partial texts keep what the scanned files showed and add the missed-files line
+// (MissedFilesLine) between their head and tail; a phase that covered nothing says that it could
+// not complete, with the missed-files line as its body.
+const wchar_t kP2AHead[] = GREY L"在经过14家杀毒引擎的扫描后，已扫描的文件均未发现病毒。希望您再接再励，不要随意</FONT><BR>" GREY
+    L"打开未知文件，或者在执行前用Torvane进程管家进行扫描，以保证您的电脑安全。</FONT><BR>";
+const wchar_t kP2ATail[] = GREEN L"再次感谢您对Torvane进程管家的支持！</FONT><BR>";
+const wchar_t kP2BHead[] = GREY L"在经过十四家杀毒引擎的扫描后，您的电脑发现了</FONT>" RED L"% 2d</FONT>" GREY
+    L"个病毒。您可以双击发现病毒的文件</FONT><BR>" GREY L"来查看具体情况，如果可疑度较低，也可能为误报。</FONT><BR>";
+const wchar_t kP2BTail[] = RED L"注：随意删除文件，可能会导致电脑问题，请谨慎操作。</FONT><BR>";
+const wchar_t kN2[] = L"<B>" RED L"云扫描未能完成，请检查网络后重试！</FONT></B>";
+const wchar_t kP4AHead[] = GREY L"在经过Torvane进程管家扫描后，已比对的文件均未发现可能有风险的文件。</FONT><BR>";
+const wchar_t kP4BHead[] = GREY L"您的电脑发现了</FONT>" RED L"% 2d</FONT>" GREY
+    L"个可能有风险的文件，建议将这些文件提交云扫描做进一步安全检测。</FONT><BR>";
+const wchar_t kN4[] = L"<B>" RED L"协同扫描未能完成，请检查网络后重试！</FONT></B>";
+
 typedef CCloudGlobalStatusPage Page;
 constexpr unsigned Bit(Page::Child child) { return 1u << child; }
 constexpr unsigned kRunningChildren =
@@ -56,26 +73,45 @@ constexpr unsigned kCoScanChildren = Bit(Page::kSameBar) | Bit(Page::kDifferBar)
 // Hidden at every switch; the picture and the headline always show.
 constexpr unsigned kSwitchedChildren = kRunningChildren | kCoScanChildren | Bit(Page::kHintLabel) |
                                        Bit(Page::kCoScanButton) | Bit(Page::kCloudScanButton) | Bit(Page::kBackButton);
+constexpr unsigned kCloudDoneChildren = Bit(Page::kHintLabel) | Bit(Page::kCoScanButton) | Bit(Page::kBackButton);
+constexpr unsigned kCoDoneChildren =
+    kCoScanChildren | Bit(Page::kHintLabel) | Bit(Page::kCloudScanButton) | Bit(Page::kBackButton);
 
-// What each state shows: with found = whether the count is above 0 (finished states only).
+// What each state shows, by what the phase covered and whether the count is above 0 (found: 0
+// no, 1 yes, -1 either; the running states cover everything).
 struct StateLook {
     int state;
-    bool found;
+    CoverageExtent extent;
+    int found;
     int picture;
     const wchar_t* headline;
-    const wchar_t* hint;  // formatted with the count; nullptr: the running states' tip line
+    const wchar_t* hint;      // formatted with the count; nullptr: the running states' tip line
+    const wchar_t* hintTail;  // after the missed-files line
     unsigned shown;
 };
 const StateLook kStateLooks[] = {
-    {1, false, SKIN_OBJ_PICTURE_CLOUDSCAN, kCloudRunning, nullptr, kRunningChildren},
-    {2, false, SKIN_OBJ_PICTURE_CLEAN, kS2A, kB2A, Bit(Page::kHintLabel) | Bit(Page::kCoScanButton) | Bit(Page::kBackButton)},
-    {2, true, SKIN_OBJ_PICTURE_FOUND, kS2B, kB2B, Bit(Page::kHintLabel) | Bit(Page::kCoScanButton) | Bit(Page::kBackButton)},
-    {3, false, SKIN_OBJ_PICTURE_COSCAN, kCoRunning, nullptr, kRunningChildren | kCoScanChildren},
-    {4, false, SKIN_OBJ_PICTURE_DONE, kS4A, kB4A,
-     kCoScanChildren | Bit(Page::kHintLabel) | Bit(Page::kCloudScanButton) | Bit(Page::kBackButton)},
-    {4, true, SKIN_OBJ_PICTURE_START, kS4B, kB4B,
-     kCoScanChildren | Bit(Page::kHintLabel) | Bit(Page::kCloudScanButton) | Bit(Page::kBackButton)},
+    {1, CoverageExtent::kWhole, -1, SKIN_OBJ_PICTURE_CLOUDSCAN, kCloudRunning, nullptr, L"", kRunningChildren},
+    {2, CoverageExtent::kWhole, 0, SKIN_OBJ_PICTURE_CLEAN, kS2A, kB2A, L"", kCloudDoneChildren},
+    {2, CoverageExtent::kWhole, 1, SKIN_OBJ_PICTURE_FOUND, kS2B, kB2B, L"", kCloudDoneChildren},
+    {2, CoverageExtent::kPartial, 0, SKIN_OBJ_PICTURE_CLEAN, kS2A, kP2AHead, kP2ATail, kCloudDoneChildren},
+    {2, CoverageExtent::kPartial, 1, SKIN_OBJ_PICTURE_FOUND, kS2B, kP2BHead, kP2BTail, kCloudDoneChildren},
+    {2, CoverageExtent::kNothing, -1, SKIN_OBJ_PICTURE_FOUND, kN2, L"", L"", kCloudDoneChildren},
+    {3, CoverageExtent::kWhole, -1, SKIN_OBJ_PICTURE_COSCAN, kCoRunning, nullptr, L"", kRunningChildren | kCoScanChildren},
+    {4, CoverageExtent::kWhole, 0, SKIN_OBJ_PICTURE_DONE, kS4A, kB4A, L"", kCoDoneChildren},
+    {4, CoverageExtent::kWhole, 1, SKIN_OBJ_PICTURE_START, kS4B, kB4B, L"", kCoDoneChildren},
+    {4, CoverageExtent::kPartial, 0, SKIN_OBJ_PICTURE_DONE, kS4A, kP4AHead, L"", kCoDoneChildren},
+    {4, CoverageExtent::kPartial, 1, SKIN_OBJ_PICTURE_START, kS4B, kP4BHead, L"", kCoDoneChildren},
+    {4, CoverageExtent::kNothing, -1, SKIN_OBJ_PICTURE_START, kN4, L"", L"", kCoDoneChildren},
 };
+
+const StateLook* FindStateLook(int state, int count, const PhaseCoverage& coverage) {
+    bool running = state == 1 || state == 3;
+    CoverageExtent extent = running ? CoverageExtent::kWhole : coverage.Extent();
+    for (const StateLook& look : kStateLooks)
+        if (look.state == state && look.extent == extent && (look.found < 0 || look.found == (count > 0 ? 1 : 0)))
+            return &look;
+    return nullptr;
+}
 
 // Buttons and the commands they stand for at the view.
 const struct {
@@ -221,18 +257,19 @@ LRESULT CCloudGlobalStatusPage::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
-void CCloudGlobalStatusPage::SetStatus(int state, int count) {
+void CCloudGlobalStatusPage::SetStatus(int state, int count) { SetStatus(state, count, PhaseCoverage()); }
+
+void CCloudGlobalStatusPage::SetStatus(int state, int count, const PhaseCoverage& coverage) {
     state_ = state;
     for (int child = 0; child < kChildCount; ++child)
         if (kSwitchedChildren & (1u << child)) ShowChild(static_cast<Child>(child), false);
-    const StateLook* look = nullptr;
-    for (const StateLook& candidate : kStateLooks)
-        if (candidate.state == state && (state == 1 || state == 3 || candidate.found == (count > 0))) look = &candidate;
-    if (look != nullptr) {
+    if (const StateLook* look = FindStateLook(state, count, coverage)) {
         SetPicture(look->picture);
         headline_.SetLabelText(look->headline);
         if (look->hint != nullptr) {
-            hint_.SetLabelText(FormatWide(look->hint, count).c_str());
+            std::wstring missed = MissedFilesLine(coverage, state == 2, GREY);
+            if (!missed.empty()) missed += L"<BR>";
+            hint_.SetLabelText((FormatWide(look->hint, count) + missed + look->hintTail).c_str());
         } else {
             tip_.SetLabelText(kMinimiseHint);
             file_.SetLabelText(L"");

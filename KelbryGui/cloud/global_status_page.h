@@ -5,6 +5,7 @@
 // description and two person bars (same copy, different copy).
 #pragma once
 #include "cloud/cloudsec_assist_label_ctrl.h"
+#include "cloud/phase_coverage.h"
 #include "cloud/person_static.h"
 #include "cloud/skin_handles.h"
 #include "controls/fade_state_button.h"
@@ -25,8 +26,10 @@ public:
     CCloudGlobalStatusPage();
     ~CCloudGlobalStatusPage() override;
 
-    // state 1-4; count: virus files (state 2) or risky files (state 4).
+    // state 1-4; count: virus files (state 2) or risky files (state 4). A finished state also
+    // shows what the phase left out; the two-argument form is a phase that covered every file.
     void SetStatus(int state, int count);
+    void SetStatus(int state, int count, const PhaseCoverage& coverage);
     void SetProgressRange(int count);
     void SetProgressPos(int pos);
     void SetTipText(LPCWSTR text);

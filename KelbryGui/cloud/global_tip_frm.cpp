@@ -28,18 +28,31 @@ const wchar_t kRiskyBody[] = TIP_BLACK L"您的电脑发现了</FONT>" TIP_RED L
 const wchar_t kRiskyBottom[] = TIP_BLACK L"请使用云扫描对这些不安全文件进行扫描！</FONT>";
 const wchar_t kNoRiskBody[] =
     TIP_BLACK L"您的电脑所有运行文件经过协同扫描，没有发现有风险的<BR>文件，请您继续保持。</FONT>";
+// The clean results of a phase that left files out: only what was done is clean.
+const wchar_t kScannedCleanBody[] =
+    TIP_BLACK L"您的电脑已扫描的文件经过14家杀毒引擎的扫描，没有发现<BR>病毒或者木马。</FONT>";
+const wchar_t kRatedNoRiskBody[] = TIP_BLACK L"您的电脑已比对的文件经过协同扫描，没有发现有风险的<BR>文件。</FONT>";
+const wchar_t kIncomplete[] = L"<FONT FACE=\"黑体\" SIZE=9 COLOR=\"#0x000000\">扫描未完成！</FONT>";
+const wchar_t kCloudIncompleteBody[] = TIP_RED L"云扫描未能完成，请检查网络后重试！</FONT><BR>";
+const wchar_t kCoIncompleteBody[] = TIP_RED L"协同扫描未能完成，请检查网络后重试！</FONT><BR>";
 
 struct ResultLook {
     int picture;
     const wchar_t* title;
-    const wchar_t* body;  // formatted with the file count
-    const wchar_t* bottom;
+    const wchar_t* body;         // formatted with the file count
+    const wchar_t* partialBody;  // when the phase left files out
+    const wchar_t* bottom;       // replaced by the missed-files line then
 };
 const ResultLook kResultLooks[4] = {
-    {SKIN_OBJ_PICTURE_ALERT, kDanger, kVirusBody, kVirusBottom},
-    {SKIN_OBJ_PICTURE_NOTICE, kCongratulations, kCleanBody, kKeepScanning},
-    {SKIN_OBJ_PICTURE_ALERT, kDanger, kRiskyBody, kRiskyBottom},
-    {SKIN_OBJ_PICTURE_NOTICE, kCongratulations, kNoRiskBody, kKeepScanning},
+    {SKIN_OBJ_PICTURE_ALERT, kDanger, kVirusBody, kVirusBody, kVirusBottom},
+    {SKIN_OBJ_PICTURE_NOTICE, kCongratulations, kCleanBody, kScannedCleanBody, kKeepScanning},
+    {SKIN_OBJ_PICTURE_ALERT, kDanger, kRiskyBody, kRiskyBody, kRiskyBottom},
+    {SKIN_OBJ_PICTURE_NOTICE, kCongratulations, kNoRiskBody, kRatedNoRiskBody, kKeepScanning},
+};
+// A phase that covered no file: the body is followed by the missed-files line.
+const ResultLook kIncompleteLooks[2] = {
+    {SKIN_OBJ_PICTURE_ALERT, kIncomplete, kCloudIncompleteBody, kCloudIncompleteBody, kKeepScanning},
+    {SKIN_OBJ_PICTURE_ALERT, kIncomplete, kCoIncompleteBody, kCoIncompleteBody, kKeepScanning},
 };
 
 constexpr COLORREF kAlertBand = RGB(255, 192, 177), kCalmBand = RGB(204, 255, 178);
@@ -124,16 +137,26 @@ LRESULT CCloudGlobalTipFrm::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled
     return 0;
 }
 
+bool CCloudGlobalTipFrm::Alerts() const {
+    return result_ == kVirusesFound || result_ == kRiskyFound ||
+           (result_ >= 0 && result_ < 4 && coverage.Extent() == CoverageExtent::kNothing);
+}
+
 void CCloudGlobalTipFrm::SetResult(int result) {
     result_ = result;
     if (result >= 0 && result < 4) {
-        const ResultLook& look = kResultLooks[result];
+        const bool cloudScan = result < kRiskyFound;
+        const CoverageExtent extent = coverage.Extent();
+        const ResultLook& look =
+            extent == CoverageExtent::kNothing ? kIncompleteLooks[cloudScan ? 0 : 1] : kResultLooks[result];
+        std::wstring missed = MissedFilesLine(coverage, cloudScan, TIP_BLACK);
+        std::wstring body = FormatWide(extent == CoverageExtent::kWhole ? look.body : look.partialBody, fileCount);
         OwnedBitmap picture(QuerySkinBitmap(look.picture));
         picture_.SetBitmap(picture.Get());
         pictureObject_ = look.picture;
         title_.SetLabelText(look.title);
-        body_.SetLabelText(FormatWide(look.body, fileCount).c_str());
-        bottom_.SetLabelText(look.bottom);
+        body_.SetLabelText((extent == CoverageExtent::kNothing ? body + missed : body).c_str());
+        bottom_.SetLabelText(extent == CoverageExtent::kPartial ? missed.c_str() : look.bottom);
         if (m_hWnd) InvalidateRect(nullptr, TRUE);
     }
     // SetBitmap sizes the picture to the skin's; the layout puts it back in its place.
@@ -149,6 +172,5 @@ void CCloudGlobalTipFrm::DoPaint(WTL::CDCHandle dcHandle) {
     GetClientRect(&c);
     ::FillRect(dc, &c, ::GetSysColorBrush(COLOR_WINDOW));
     RECT band = {c.left, c.top, c.right, c.top + 30};
-    bool alert = result_ == kVirusesFound || result_ == kRiskyFound;
-    FillGradientRectV(dc, alert ? kAlertBand : kCalmBand, RGB(255, 255, 255), band, 0xFF);
+    FillGradientRectV(dc, Alerts() ? kAlertBand : kCalmBand, RGB(255, 255, 255), band, 0xFF);
 }

@@ -3,6 +3,7 @@
 // brings the main window forward on the global scan page; closing it only hides it.
 #pragma once
 #include "cloud/cloudsec_assist_label_ctrl.h"
+#include "cloud/phase_coverage.h"
 #include "controls/window_bases.h"
 
 typedef ATL::CWinTraits<WS_OVERLAPPEDWINDOW, WS_EX_TOOLWINDOW> CTipFrameTraits;
@@ -21,8 +22,12 @@ public:
     HWND CreateHidden();
     static RECT BottomRightOfWorkArea();
 
-    // Written by the view before SetResult: the number of virus or risky files.
+    // Written by the view before SetResult: the number of virus or risky files, and what the
+    // phase left out (results 0 and 1 are the cloud scan's, 2 and 3 the co-scan's). A phase that
+    // left files out never tells the whole machine clean; one that covered none tells that it
+    // could not complete.
     int fileCount = 0;
+    PhaseCoverage coverage;
     void SetResult(int result);
     int GetResult() const { return result_; }
     const CCloudsecAssistLabelCtrl& GetTitle() const { return title_; }
@@ -46,6 +51,7 @@ private:
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
+    bool Alerts() const;  // the band's colour
 
     HFONT font_ = nullptr;  // owned
     CCloudsecAssistLabelCtrl picture_, title_, body_, bottom_;

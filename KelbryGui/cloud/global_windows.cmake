@@ -9,6 +9,7 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/tip_static.cpp
   cloud/check_box_lable.cpp
   cloud/person_static.cpp
+  cloud/phase_coverage.cpp
   cloud/global_status_page.cpp
   cloud/engine_row_list_ctrl.cpp
   cloud/soft_list_view_ctrl.cpp

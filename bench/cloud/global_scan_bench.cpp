@@ -57,7 +57,7 @@ struct BenchPorts : GlobalScanPorts {
     void SummaryShown(int) override {}
     void SetProgressRange(int) override {}
     void SetProgressPos(int) override {}
-    void SetStatus(int, int) override {}
+    void SetStatus(int, int, const PhaseCoverage&) override {}
     void SetFileText(const std::wstring&) override {}
     void SetTipText(const std::wstring&) override {}
     void ShowCurrentFile(const std::wstring&, int, int) override {}
@@ -68,7 +68,7 @@ struct BenchPorts : GlobalScanPorts {
     int GetRiskyCount() override { return 0; }
     void ShowFileReport(const std::wstring&) override {}
     void SetAdvanceRatio(int, int) override {}
-    void RaiseTip(GlobalTipResult, int) override { finished = true; }
+    void RaiseTip(GlobalTipResult, int, const PhaseCoverage&) override { finished = true; }
     void TellNotScanned(const std::wstring&) override {}
 };
 

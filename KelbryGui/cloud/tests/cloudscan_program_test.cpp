@@ -22,13 +22,18 @@ bool ScanPageShown(HWND mainWindow) {
     return bar && IsWindowVisible(bar);
 }
 
-// The history list: the one child of the displayed page in the cloud frame's page host.
+// The history list: the one child of the displayed page in the cloud frame's page host, once
+// that page is neither the global scan (the frame opens on it) nor the single-file scan.
 HWND HistoryList(HWND mainWindow) {
     HWND frame = FindDescendantOfClass(mainWindow, L"TorvaneCloudscanFrame");
     if (!frame) return nullptr;
     HWND host = GetWindow(frame, GW_CHILD);
-    for (HWND page = host ? GetWindow(host, GW_CHILD) : nullptr; page; page = GetWindow(page, GW_HWNDNEXT))
-        if (IsWindowVisible(page) && GetWindow(page, GW_CHILD)) return GetWindow(page, GW_CHILD);
+    for (HWND page = host ? GetWindow(host, GW_CHILD) : nullptr; page; page = GetWindow(page, GW_HWNDNEXT)) {
+        wchar_t name[64] = L"";
+        GetClassNameW(page, name, 64);
+        bool other = wcscmp(name, L"TorvaneCloudGlobalScanView") == 0 || FindDescendantOfClass(page, L"msctls_progress32");
+        if (IsWindowVisible(page) && !other && GetWindow(page, GW_CHILD)) return GetWindow(page, GW_CHILD);
+    }
     return nullptr;
 }
 
@@ -61,7 +66,7 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
     for (char& c : content) c = static_cast<char>(random());
     TempFile file(L"handed over to torvane.exe", content);
     const std::string md5 = Md5Text(content);
-    // A history of this file only (the test holds the application-data folder).
+    // A history that starts empty (the test holds the application-data folder).
     DeleteFileW(AppDataFile(L"filetrace.db").c_str());
     {
         Program torvane(L"Torvane.exe");
@@ -69,6 +74,9 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
         ASSERT_NE(window, nullptr);
         PostMessageW(window, WM_COMMAND, kShowCloudHistory, 0);
         ASSERT_TRUE(WaitFor([&] { return !ScanPageShown(window); }, 5000)) << "the history page is not shown";
+        // The automatic defense is on (its default) once the global scan has made its popup: the
+        // second start's modules are then checked too, and they join the history.
+        ASSERT_TRUE(WaitFor([&] { return torvane.TopWindow(L"TorvaneCloudsecDefenseFrm") != nullptr; }, 30000));
 
         Program second(L"Torvane.exe", L"open \"" + file.Path() + L"\"");
         ASSERT_TRUE(second.Wait(15000));
@@ -83,18 +91,38 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
     HWND window = torvane.WaitForVisibleMainWindow(60000);
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_COMMAND, kShowCloudHistory, 0);
-    Sleep(4000);  // the database is loaded in the first tick
+    // The file's row, loaded from the database in the first tick, opens the file's detail
+    // dialog. The modules that the defense checked meanwhile have rows too, in any order: the
+    // row is found by its name, and brought into view as a user does, by typing its first letter.
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (list = HistoryList(window)) != nullptr; }, 10000)) << "no history page";
+    RemoteList rows(torvane.Handle(), list);
+    ASSERT_TRUE(rows.Ready());
+    int row = -1;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            std::vector<RemoteRow> names = rows.Rows(1);
+            for (size_t i = 0; i < names.size(); ++i)
+                if (names[i].cells[0] == file.Name()) {
+                    if (names[i].selected)
+                        row = static_cast<int>(i);
+                    else  // selects the next row of that letter
+                        PostMessageW(list, WM_KEYDOWN, towupper(file.Name()[0]), 0);
+                }
+            return row >= 0;
+        },
+        15000, 200))
+        << "the restarted history has no row of the file";
+    RECT bounds;
+    ASSERT_TRUE(WaitFor([&] { return rows.RowRect(row, &bounds); }, 5000)) << "the file's row is not in view";
     EXPECT_TRUE(SaveWindowShot(window, Shot(L"program_cloud_history_restart.bmp")));
-    // Its only row opens the detail dialog of the file: the row came from the database.
-    HWND list = HistoryList(window);
-    ASSERT_NE(list, nullptr);
-    const LPARAM firstRow = MAKELPARAM(40, 34);  // below the header, inside the first row
-    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, firstRow);
-    PostMessageW(list, WM_LBUTTONUP, 0, firstRow);
-    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, firstRow);
+    const LPARAM inRow = MAKELPARAM(bounds.left + 40, (bounds.top + bounds.bottom) / 2);
+    PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, inRow);
+    PostMessageW(list, WM_LBUTTONUP, 0, inRow);
+    PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, inRow);
     HWND dialog = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (dialog = torvane.TopWindow(L"TorvaneDialog", true)) != nullptr; }, 5000))
-        << "no detail dialog: the restarted history has no row";
+        << "no detail dialog for the file's row";
     wchar_t name[MAX_PATH] = {};
     GetDlgItemTextW(dialog, 42003, name, MAX_PATH);
     EXPECT_EQ(std::wstring(name), file.Name());

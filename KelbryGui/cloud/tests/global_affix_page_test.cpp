@@ -299,14 +299,6 @@ TEST_F(GuiGlobalReportPage, EngineIconIndexesOutsideTheStripDrawItsEndCells) {
     EXPECT_NE(icon(0), icon(2));
 }
 
-TEST(GlobalPercent, SharesAreRoundedToTheNearestUnit) {
-    struct Case {
-        double fraction;
-        int percent;
-    } cases[] = {{0, 0}, {0.294999, 29}, {0.295, 30}, {0.2999999, 30}, {0.004, 0}, {0.005, 1}, {1, 100}};
-    for (const Case& c : cases) EXPECT_EQ(RoundPercent(c.fraction), c.percent) << c.fraction;
-}
-
 TEST_F(GuiGlobalReportPage, RepaintsOfEveryReportTakeNoGdiObjects) {
     std::vector<CloudsecAntiItem*> engines = {cloud_.Engine(L"Aldmere", 0), cloud_.Engine(L"Brisca", 0),
                                               cloud_.Engine(L"Corvel", 0)};

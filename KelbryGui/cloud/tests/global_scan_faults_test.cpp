@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <skins/skins.h>
+
 #include <atomic>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -34,6 +38,26 @@ std::string ControlWhilePumping(const std::string& line) {
     return answer;
 }
 
+// Programs of a scratch folder, each with content of its own, so that the core hashes and
+// queries every one afresh.
+std::vector<std::wstring> ScratchPrograms(const wchar_t* folderName, std::initializer_list<const wchar_t*> names) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    std::wstring folder = std::wstring(temp) + folderName + L"\\";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    std::vector<std::wstring> paths;
+    for (const wchar_t* name : names) {
+        paths.push_back(folder + name);
+        const std::wstring& path = paths.back();
+        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        std::string content = "MZ content of " + std::string(path.begin(), path.end()) + std::to_string(GetTickCount());
+        DWORD written = 0;
+        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    return paths;
+}
+
 class GuiGlobalScanFaults : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -52,18 +76,8 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     calls.gatherFiles = [](bool) {};  // only the files this test lists
     GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
 
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"torvane-global-faults\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const std::wstring paths[3] = {folder + L"refused.exe", folder + L"stalled.exe", folder + L"answered.exe"};
-    for (const auto& path : paths) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        std::string content = "MZ content of " + std::string(path.begin(), path.end()) + std::to_string(GetTickCount());
-        DWORD written = 0;
-        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-        CloseHandle(file);
-    }
+    const std::vector<std::wstring> paths =
+        ScratchPrograms(L"torvane-global-faults", {L"refused.exe", L"stalled.exe", L"answered.exe"});
     FakeFile files[3] = {{paths[0], -1, 14, 60}, {paths[1], -1, 14, 60}, {paths[2], -1, 14, 60}};
     for (auto& f : files) f.item.Kind = CLOUDSEC_KIND_EXE;
 
@@ -152,5 +166,84 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     DestroyWindow(host);
     SetGlobalScanCoreCalls(&real);
 }
+
+// A cloud that refuses or never answers: every file fails, and the page says that the scan could
+// not be completed, never that the machine is clean.
+struct CloudDown {
+    const char* fault;
+    const char* shot;
+    bool queriesTaken;
+};
+
+std::atomic<int> g_submitted{0};
+void (*g_realSubmit)(PCWSTR path) = nullptr;
+
+class GuiGlobalScanCloudDown : public GuiGlobalScanFaults, public ::testing::WithParamInterface<CloudDown> {};
+
+TEST_P(GuiGlobalScanCloudDown, EveryFileFailsAndTheScanCouldNotComplete) {
+    const CloudDown& down = GetParam();
+    ASSERT_EQ("ok", ControlWhilePumping("reset"));
+    cfgSetInteger(L"AutoDefense", 0);  // the popup would check and upload this program's modules
+    GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
+    calls.now = [] { return g_now.load(); };
+    calls.gatherFiles = [](bool) {};  // only the files this test lists
+    g_submitted = 0;
+    g_realSubmit = calls.submitFile;
+    calls.submitFile = [](PCWSTR path) {
+        if (path && wcsstr(path, L"torvane-cloud-down-")) ++g_submitted;  // not the re-asks of other files
+        g_realSubmit(path);
+    };
+    GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
+
+    std::wstring folder = std::wstring(L"torvane-cloud-down-") + std::wstring(down.shot, down.shot + strlen(down.shot));
+    const std::vector<std::wstring> paths = ScratchPrograms(folder.c_str(), {L"first.exe", L"second.exe"});
+    FakeFile files[2] = {{paths[0], -1, 14, 60}, {paths[1], -1, 14, 60}};
+    HWND host = global_test::MakeHost(0, 0, 980, 500);
+    auto* view = new CCloudGlobalScanView;
+    ASSERT_NE(view->Create(host, ATL::_U_RECT(nullptr), nullptr, 0x56000000, 0, 0U), nullptr);
+    view->SetWindowPos(nullptr, 0, 0, 980, 500, SWP_NOZORDER);
+    PMX_LIST list = rtlCreatePointerList(2);
+    for (auto& f : files) {
+        f.item.Kind = CLOUDSEC_KIND_EXE;
+        rtlAddItemList(list, &f.item);
+    }
+    view->SendMessageW(UM_CLOUDSEC_FILE_LIST, 2, reinterpret_cast<LPARAM>(list));
+    ObrtlDereferenceObject(list);
+
+    ASSERT_EQ("ok", ControlWhilePumping(std::string("fault ") + down.fault + " 0 on=cloud"));
+    view->SendMessageW(WM_COMMAND, ID_CLOUDGLOBAL_CLOUD_SCAN, 0);
+    for (int file = 0; file < 2; ++file) {
+        Pump(2500);  // submitted, and refused or left without an answer
+        g_now += 121;
+        view->SendMessageW(WM_TIMER, kTimerUploadWatchdog, 0);
+    }
+    // Both files went out: a refused cloud took no query, a stalled one took them and never answered.
+    EXPECT_EQ(2, g_submitted.load());
+    EXPECT_EQ(down.queriesTaken, ControlWhilePumping("count queries") != "ok 0");
+    ASSERT_EQ("ok", ControlWhilePumping("clear"));
+    EXPECT_EQ(ID_CLOUDGLOBAL_SHOW_RESULT, view->Phases().State());
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(L"2", view->Phases().ScanRow(row)[kFileColumnStatus]) << row;
+
+    const CCloudGlobalStatusPage& status = view->StatusPage();
+    const std::wstring& headline = status.GetLabel(CCloudGlobalStatusPage::kHeadlineLabel).GetText1();
+    const std::wstring& hint = status.GetLabel(CCloudGlobalStatusPage::kHintLabel).GetText1();
+    EXPECT_NE(std::wstring::npos, headline.find(L"云扫描未能完成，请检查网络后重试！")) << headline.c_str();
+    EXPECT_NE(std::wstring::npos, hint.find(L"共有2个文件未能完成云扫描，请稍后重新扫描。")) << hint.c_str();
+    EXPECT_NE(SKIN_OBJ_PICTURE_CLEAN, status.GetPictureObject());
+    const CCloudGlobalTipFrm& tip = view->Tip();
+    std::wstring told = tip.GetTitle().GetText1() + tip.GetBody().GetText1() + tip.GetBottom().GetText1();
+    EXPECT_NE(std::wstring::npos, told.find(L"扫描未完成！"));
+    EXPECT_NE(std::wstring::npos, told.find(L"云扫描未能完成"));
+    EXPECT_EQ(std::wstring::npos, told.find(L"恭喜您"));
+    EXPECT_EQ(std::wstring::npos, told.find(L"证实"));
+    global_test::Shot(host, (std::string("global_cloud_") + down.shot).c_str());
+    global_test::Shot(tip, (std::string("global_tip_cloud_") + down.shot).c_str());
+    DestroyWindow(host);
+    SetGlobalScanCoreCalls(&real);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, GuiGlobalScanCloudDown,
+                         ::testing::Values(CloudDown{"refuse", "refused", false}, CloudDown{"stall", "stalled", true}),
+                         [](const ::testing::TestParamInfo<CloudDown>& info) { return std::string(info.param.shot); });
 
 }  // namespace

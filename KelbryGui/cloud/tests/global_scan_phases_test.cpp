@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +51,7 @@ struct RecordingPorts : GlobalScanPorts {
     std::wstring tip, fileText, reportPath;
     std::vector<std::wstring> riskyPaths;
     GlobalScanLayout layout = GlobalScanLayout::kStartPage;
+    PhaseCoverage coverage, tipCoverage;
 
     UINT64 Now() override { return now; }
     void SetTimer(UINT id, UINT ms) override { timers.insert(id), periods[id] = ms; }
@@ -79,7 +81,7 @@ struct RecordingPorts : GlobalScanPorts {
     void SummaryShown(int) override {}
     void SetProgressRange(int) override {}
     void SetProgressPos(int pos) override { progressPos = pos; }
-    void SetStatus(int s, int count) override { status = s, statusCount = count; }
+    void SetStatus(int s, int count, const PhaseCoverage& c) override { status = s, statusCount = count, coverage = c; }
     void SetFileText(const std::wstring& path) override { fileText = path; }
     void SetTipText(const std::wstring& text) override { tip = text; }
     void ShowCurrentFile(const std::wstring&, int, int) override {}
@@ -90,7 +92,9 @@ struct RecordingPorts : GlobalScanPorts {
     int GetRiskyCount() override { return risky; }
     void ShowFileReport(const std::wstring& path) override { reportPath = path; }
     void SetAdvanceRatio(int, int) override {}
-    void RaiseTip(GlobalTipResult result, int count) override { tipResult = result, tipCount = count; }
+    void RaiseTip(GlobalTipResult result, int count, const PhaseCoverage& c) override {
+        tipResult = result, tipCount = count, tipCoverage = c;
+    }
     void TellNotScanned(const std::wstring&) override {}
 };
 
@@ -172,10 +176,26 @@ TEST(GuiGlobalScanRules, FiguresInFloatingPoint) {
     std::wstring upload = UploadProgressText(1048576, 4194304);
     EXPECT_EQ(0u, upload.find(L"正在上传文件...25.0% [")) << upload;
     EXPECT_NE(std::wstring::npos, upload.find(L"MB]")) << upload;
-    CloudSysverStats stats = {0.1, 0.2, 10, 1, 2, 7};
-    AdvanceRatio ratio = AdvanceRatioOf(stats);
-    EXPECT_EQ(20, ratio.newer);
-    EXPECT_EQ(70, ratio.older);
+}
+
+TEST(GuiGlobalScanRules, SharesAreRoundedAndKeptWithinAHundred) {
+    struct Case {
+        double fraction;
+        int percent;
+    } cases[] = {{0, 0},     {0.29, 29}, {2.0 / 7, 29}, {0.294999, 29}, {0.295, 30}, {0.004, 0},
+                 {0.005, 1}, {1, 100},   {-0.2, 0},     {1.7, 100},      {std::nan(""), 0}};
+    for (const Case& c : cases) EXPECT_EQ(c.percent, RoundPercent(c.fraction)) << c.fraction;
+    // Same and newer as the server counts them; the pie's older share is what is left.
+    struct Shares {
+        double same, newer;
+        int newerShown, olderShown;
+    } shares[] = {{0.1, 0.2, 20, 70}, {0.29, 0.29, 29, 42}, {2.0 / 7, 2.0 / 7, 29, 42},
+                  {0.8, 0.5, 50, 0},  {1.2, 0, 0, 0},       {0, 1.3, 100, 0}};
+    for (const Shares& c : shares) {
+        AdvanceRatio ratio = AdvanceRatioOf(CloudSysverStats{c.same, c.newer, 10, 0, 0, 0});
+        EXPECT_EQ(c.newerShown, ratio.newer) << c.same << " " << c.newer;
+        EXPECT_EQ(c.olderShown, ratio.older) << c.same << " " << c.newer;
+    }
 }
 
 TEST_F(GuiGlobalScanPhases, ListingFiltersAndTheEstimateKeepsSixtyFourBitSizes) {
@@ -230,6 +250,10 @@ TEST_F(GuiGlobalScanPhases, CloudScanWalksTheFilesOneAtATime) {
     EXPECT_FALSE(phases.PhaseRunning());
     EXPECT_EQ(2, ports.status);
     EXPECT_EQ(kTipNoVirus, ports.tipResult);
+    // Only clean.exe was scanned: the others are no all-clear.
+    EXPECT_EQ(3, ports.coverage.missed);
+    EXPECT_EQ(1, ports.coverage.tooLarge);
+    EXPECT_EQ(CoverageExtent::kPartial, ports.tipCoverage.Extent());
     EXPECT_EQ(0u, ports.timers.count(kTimerUploadWatchdog));
     EXPECT_EQ(GlobalScanLayout::kResultList, ports.layout);
 
@@ -314,6 +338,7 @@ TEST_F(GuiGlobalScanPhases, CoScanRatesInThreePassesAndKeepsEngineVerdicts) {
     EXPECT_EQ(4, ports.status);
     EXPECT_EQ(2, ports.statusCount);
     EXPECT_EQ(kTipRiskyFound, ports.tipResult);
+    EXPECT_EQ(2, ports.tipCoverage.missed);  // never rated by the server, engine verdict or not
     EXPECT_EQ(0, phases.CheckCursor());
     EXPECT_EQ(0u, ports.timers.count(kTimerCheckStep));
     EXPECT_EQ(ID_CLOUDGLOBAL_CO_SCAN, phases.State());
