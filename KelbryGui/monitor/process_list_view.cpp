@@ -254,7 +254,7 @@ PEX_PROCESS_ITEM EventItem(LPARAM lParam) {
 }  // namespace
 
 LRESULT CProcessListView::OnProcessAdded(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    if (PEX_PROCESS_ITEM item = EventItem(lParam)) ProcessTreeAddNode(item);
+    if (PEX_PROCESS_ITEM item = EventItem(lParam)) ProcessTreeRenewNode(item);
     Rebuild();
     return 0;
 }
