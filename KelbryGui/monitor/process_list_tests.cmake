@@ -2,9 +2,10 @@
 torvane_add_gtest(GuiProcessList GUI SOURCES monitor/tests/process_list_view_test.cpp ${TORVANE_GUI_RESOURCES}
   LIBS TorvaneGui platform_screenshot)
 
-# Torvane.exe with the vendor stand-in: the live tree, a child's row and its rating, GDI objects.
+# Torvane.exe with the vendor stand-in: the live tree, a child's row and its rating, GDI objects;
+# the rows under a churn of short-lived processes (about a minute).
 torvane_add_gtest(GuiProcessListProgram GUI VENDOR TIMEOUT 240 SOURCES monitor/tests/process_list_program_test.cpp
-  LIBS TorvaneGui ws2_32 ntdll)
+  LIBS TorvaneGui ws2_32 ntdll psapi)
 target_compile_definitions(GuiProcessListProgram PRIVATE PROCESS_LIST_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessListProgram Torvane ProcessTreeProbe)
 # It runs alone: every program that other tests start meanwhile would be a row (and an icon)

@@ -202,6 +202,7 @@ void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
 }
 
 void CProcessListView::Rebuild() {
+    rowsStale_ = false;
     ProcessTreeNode* selected = NodeOf(GetSelectedIndex());
     ULONG selectedPid = selected ? selected->pid : 0;
     bool hadSelection = selected != nullptr;
@@ -247,19 +248,20 @@ PEX_PROCESS_ITEM EventItem(LPARAM lParam) {
 }  // namespace
 
 LRESULT CProcessListView::OnProcessAdded(UINT, WPARAM, LPARAM lParam, BOOL&) {
-    if (PEX_PROCESS_ITEM item = EventItem(lParam)) ProcessTreeAddNode(item);
-    Rebuild();
+    if (PEX_PROCESS_ITEM item = EventItem(lParam)) ProcessTreeRenewNode(item);
+    rowsStale_ = true;
     return 0;
 }
 
 LRESULT CProcessListView::OnProcessRemoved(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (PEX_PROCESS_ITEM item = EventItem(lParam)) ProcessTreeRemoveNode(item->ProcessId);
-    Rebuild();
+    rowsStale_ = true;
     return 0;
 }
 
 LRESULT CProcessListView::OnProcessRefresh(UINT, WPARAM, LPARAM, BOOL&) {
-    FillTree(nullptr, 0);
+    if (rowsStale_) Rebuild();
+    else FillTree(nullptr, 0);
     return 0;
 }
 

@@ -161,4 +161,8 @@ private:
     std::unordered_map<ULONG_PTR, int> rowOfNode_;  // filled while FillTree runs
     bool filling_ = false;
     bool rowsAppended_ = false;
+    // Processes came or went since the last rebuild. A scheduling-core pass reports them one
+    // by one and then its end: the rows are rebuilt once, at the end, not once per process (a
+    // rebuild per process left the list seconds behind a machine that starts many of them).
+    bool rowsStale_ = false;
 };

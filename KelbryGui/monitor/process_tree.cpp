@@ -103,6 +103,23 @@ void AdoptOrphans(ProcessTreeNode* parent) {
     }
 }
 
+// With the exclusive lock held.
+ProcessTreeNode* AddLocked(PEX_PROCESS_ITEM item) {
+    if (!StoreUsable()) return nullptr;
+    RemoveLocked(item->ProcessId);
+    ProcessTreeNode* node = CreateNode(item);
+    if (node) {
+        ProcessTreeNode* parent = (item->Flags & EX_PROCESS_PARENT_VALID) && item->ParentProcessId != item->ProcessId
+                                      ? FindLocked(item->ParentProcessId)
+                                      : nullptr;
+        node->parent = parent;
+        rtlAddItemList(parent ? parent->children : g_tree.roots, node);
+        AdoptOrphans(node);
+        rtlAddEntryHashtable(g_tree.pidTable, &node);
+    }
+    return node;
+}
+
 }  // namespace
 
 void InitProcessTree() {
@@ -139,20 +156,16 @@ void FreeProcessTree() {
 ProcessTreeNode* ProcessTreeAddNode(PEX_PROCESS_ITEM item) {
     if (!item) return nullptr;
     rtlAcquireQueuedLockExclusive(&g_tree.lock);
-    ProcessTreeNode* node = nullptr;
-    if (StoreUsable()) {
-        RemoveLocked(item->ProcessId);
-        node = CreateNode(item);
-    }
-    if (node) {
-        ProcessTreeNode* parent = (item->Flags & EX_PROCESS_PARENT_VALID) && item->ParentProcessId != item->ProcessId
-                                      ? FindLocked(item->ParentProcessId)
-                                      : nullptr;
-        node->parent = parent;
-        rtlAddItemList(parent ? parent->children : g_tree.roots, node);
-        AdoptOrphans(node);
-        rtlAddEntryHashtable(g_tree.pidTable, &node);
-    }
+    ProcessTreeNode* node = AddLocked(item);
+    rtlReleaseQueuedLockExclusive(&g_tree.lock);
+    return node;
+}
+
+ProcessTreeNode* ProcessTreeRenewNode(PEX_PROCESS_ITEM item) {
+    if (!item) return nullptr;
+    rtlAcquireQueuedLockExclusive(&g_tree.lock);
+    ProcessTreeNode* held = StoreUsable() ? FindLocked(item->ProcessId) : nullptr;
+    ProcessTreeNode* node = held && held->item == item ? AddLocked(item) : nullptr;
     rtlReleaseQueuedLockExclusive(&g_tree.lock);
     return node;
 }

@@ -31,6 +31,10 @@ void FreeProcessTree();
 // parent when that is known, and adopts the roots whose parent it is. NULL when the store does
 // not exist. The returned node belongs to the tree (no reference for the caller).
 ProcessTreeNode* ProcessTreeAddNode(PEX_PROCESS_ITEM item);
+// Replaces the item's node as ProcessTreeAddNode does, while the tree holds a node for this
+// very item; NULL and nothing done otherwise. An added event that comes after the process's
+// removal, or after a newer process took its pid, thus brings nothing back.
+ProcessTreeNode* ProcessTreeRenewNode(PEX_PROCESS_ITEM item);
 // Removes the node of the pid; its children become roots. FALSE when there is none.
 BOOL ProcessTreeRemoveNode(ULONG pid);
 

@@ -222,18 +222,28 @@ protected:
         Pump();
     }
 
-    // As the scheduling core reports a process: the tree's observer first, then the list's.
+    // As the scheduling core reports a process in a pass of its own: the tree's observer first,
+    // then the list's, then the end of the pass.
     void Start(const Spec& shape) {
         PEX_PROCESS_ITEM item = NewItem(shape);
         items_[shape.pid] = item;
         ProcessTreeAddNode(item);
-        ObserverEvent event = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_ADDED, shape.pid, (UINT_PTR)item, 0};
-        list_.SendMessageW(UM_PROCESS_ADDED, 0, reinterpret_cast<LPARAM>(&event));
+        Report(UM_PROCESS_ADDED, item);
+        EndPass();
     }
     void End(ULONG pid) {
         ProcessTreeRemoveNode(pid);
-        ObserverEvent event = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_REMOVED, pid, (UINT_PTR)items_[pid], 0};
-        list_.SendMessageW(UM_PROCESS_REMOVED, 0, reinterpret_cast<LPARAM>(&event));
+        Report(UM_PROCESS_REMOVED, items_[pid]);
+        EndPass();
+    }
+    void Report(UINT message, PEX_PROCESS_ITEM item) {
+        const UINT_PTR action = message == UM_PROCESS_ADDED ? SCHED_ACTION_ADDED : SCHED_ACTION_REMOVED;
+        ObserverEvent event = {SCHED_CATEGORY_PROCESS, action, item->ProcessId, (UINT_PTR)item, 0};
+        list_.SendMessageW(message, 0, reinterpret_cast<LPARAM>(&event));
+    }
+    void EndPass() {
+        ObserverEvent event = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_UPDATED, 0, 0, 0};
+        list_.SendMessageW(UM_PROCESS_REFRESH, 0, reinterpret_cast<LPARAM>(&event));
     }
     void StartTree() {
         for (const Spec& shape : {Spec{10, 0, L"explorer.exe"}, Spec{11, 10, L"notepad.exe"}, Spec{12, 11, L"calc.exe"},
@@ -281,6 +291,27 @@ TEST_F(GuiProcessList, RowsFollowTheTreeInPreOrderWithTheirDepth) {
     End(11);  // its children become roots at the end
     EXPECT_EQ(Rows(), "10:0 13:1 20:0 12:0 30:1");
     EXPECT_EQ(list_.GetItemText(RowOf(30), kColumnName), L"child.exe");
+}
+
+// An added event can reach the list after the tree has let the process go (it ended, or a newer
+// process has its pid): it brings no row back.
+TEST_F(GuiProcessList, AnAddedEventForANodeTheTreeNoLongerHoldsAddsNoRow) {
+    Start({40, 0, L"parent.exe"});
+    Start({42, 40, L"newer.exe"});
+    PEX_PROCESS_ITEM ended = NewItem({41, 40, L"ended.exe"});
+    PEX_PROCESS_ITEM older = NewItem({42, 40, L"older.exe"});
+    Report(UM_PROCESS_ADDED, ended);
+    Report(UM_PROCESS_ADDED, older);
+    EndPass();
+    EXPECT_EQ(Rows(), "40:0 42:1");
+    EXPECT_EQ(list_.GetItemText(RowOf(42), kColumnName), L"newer.exe");
+    ProcessTreeLockShared();
+    EXPECT_EQ(ProcessTreeFindNode(41), nullptr);
+    ProcessTreeNode* node = ProcessTreeFindNode(42);
+    EXPECT_TRUE(node && node->item == items_[42]);
+    ProcessTreeUnlockShared();
+    ObrtlDereferenceObject(ended);
+    ObrtlDereferenceObject(older);
 }
 
 TEST_F(GuiProcessList, PseudoRowsShowNameDescriptionAndCpuOnly) {

@@ -104,13 +104,16 @@ TEST_F(GuiProcessTree, ParentValidBitDecides) {
     EXPECT_EQ(Tree(), "1,2,3,8,7");
 }
 
-TEST_F(GuiProcessTree, ReusedPidAdoptsEveryRootNamingIt) {
-    Add(10, 0);
-    Add(11, 10);
+// Start times as the system gives them: every process after the one that started it.
+TEST_F(GuiProcessTree, ReusedPidAdoptsEveryLaterRootNamingIt) {
+    Add(10, 0, true, 100);
+    Add(11, 10, true, 110);
     ProcessTreeRemoveNode(10);
-    Add(12, 10);  // came while pid 10 was gone
-    Add(10, 0);   // a new process with the old pid
-    EXPECT_EQ(Tree(), "10(11,12)");
+    // A new process with the old pid, whose two children were reported before it.
+    Add(12, 10, true, 130);
+    Add(13, 10, true, 140);
+    Add(10, 0, true, 120);
+    EXPECT_EQ(Tree(), "11,10(12,13)") << "the earlier process's child stays a root";
 }
 
 // A reused pid whose new process is a descendant of a process that named the old one.

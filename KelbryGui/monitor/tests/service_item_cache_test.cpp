@@ -28,16 +28,35 @@ protected:
     LONG live_ = 0;
 };
 
+// An item of a type that counts its deletions: the cache sees only the object's identity.
+LONG g_itemsDeleted = 0;
+VOID NTAPI CountDeletion(PVOID, ULONG) { ++g_itemsDeleted; }
+PEX_SERVICE_ITEM NewCountedItem() {
+    static PMX_OBJECT_TYPE type = ObrtlCreateObjectType(L"CountedServiceItem", CountDeletion);
+    PVOID item = nullptr;
+    if (ObrtlCreateObject(&item, sizeof(EX_SERVICE_ITEM), type) < 0) return nullptr;
+    ZeroMemory(item, sizeof(EX_SERVICE_ITEM));
+    return static_cast<PEX_SERVICE_ITEM>(item);
+}
+
 TEST_F(GuiServiceItemCache, AddingAnItemTwiceGivesOneEntryWithOneReference) {
-    ServiceItemCacheEntry* first = ServiceItemCacheAdd(Item(0));
+    PEX_SERVICE_ITEM item = NewCountedItem();
+    ASSERT_NE(item, nullptr);
+    ServiceItemCacheEntry* first = ServiceItemCacheAdd(item);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(ServiceItemCacheAdd(Item(0)), first);
-    EXPECT_EQ(first->item, Item(0));
+    EXPECT_EQ(ServiceItemCacheAdd(item), first);
+    EXPECT_EQ(first->item, item);
     EXPECT_EQ(first->references, 1);
     EXPECT_EQ(ServiceItemCacheList()->Count, 1u);
-    EXPECT_EQ(ServiceItemCacheFind(Item(0)), first);
+    EXPECT_EQ(ServiceItemCacheFind(item), first);
     EXPECT_EQ(ServiceItemCacheFind(Item(1)), nullptr);
     EXPECT_EQ(ServiceItemCacheAdd(nullptr), nullptr);
+    // The item's own references: the cache's one goes with its entry, and then ours is the last.
+    const LONG deleted = g_itemsDeleted;
+    ServiceItemCacheRemove(item);
+    EXPECT_EQ(g_itemsDeleted, deleted) << "the cache let go of a reference it did not take";
+    ObrtlDereferenceObject(item);
+    EXPECT_EQ(g_itemsDeleted, deleted + 1) << "the cache kept a reference on the item";
 }
 
 TEST_F(GuiServiceItemCache, RemovingAnUnknownItemDoesNothing) {
