@@ -47,7 +47,9 @@ function(torvane_add_gtest name)
   if(T_GUI)
     list(APPEND labels gui)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  # wine-run shows the stacks of a program that is still running shortly before the limit.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+    ENVIRONMENT "TORVANE_TEST_TIMEOUT=${T_TIMEOUT}")
   # Every test waits for the vendor stand-in to hold its ports: a library started by any test
   # binds the client's UDP port on all addresses, which would keep the stand-in from binding
   # the same port on loopback. VENDOR tests also take turns with the stand-in's state.
