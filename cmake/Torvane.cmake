@@ -2,9 +2,32 @@
 
 set(TORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type)
 
+# Debug information stays in the build tree, in debug/<binary>.debug: the binaries in bin/ (the
+# folder a user copies) carry none, only their symbol names. Each binary names its debug file
+# (.gnu_debuglink), and both keep the link's time stamp, which a minidump records for every
+# module: a dump is matched to its binaries and their debug files by name and time stamp.
+# (No build id: Wine's dbghelp faults on the CodeView record that it adds, and the crash
+# reporter's dump then comes out incomplete.)
+set(TORVANE_DEBUG_DIR ${CMAKE_BINARY_DIR}/debug)
+set(TORVANE_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
+file(MAKE_DIRECTORY ${TORVANE_DEBUG_DIR})
+
+function(torvane_split_debug_info target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "EXECUTABLE" AND NOT type STREQUAL "SHARED_LIBRARY")
+    return()
+  endif()
+  set(debug_file ${TORVANE_DEBUG_DIR}/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DOBJCOPY=${CMAKE_OBJCOPY} -DBINARY=$<TARGET_FILE:${target}>
+            -DDEBUG_FILE=${debug_file} -P ${TORVANE_CMAKE_DIR}/split_debug_info.cmake
+    VERBATIM)
+endfunction()
+
 # torvane_target_defaults(<target>): warnings and common settings for our own code.
 function(torvane_target_defaults target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${TORVANE_WARNINGS}>)
+  torvane_split_debug_info(${target})
 endfunction()
 
 # torvane_add_gtest(<name> SOURCES ... [LIBS ...] [GUI] [VENDOR] [TIMEOUT s])
@@ -24,7 +47,9 @@ function(torvane_add_gtest name)
   if(T_GUI)
     list(APPEND labels gui)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}")
+  # wine-run shows the stacks of a program that is still running shortly before the limit.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${labels}"
+    ENVIRONMENT "TORVANE_TEST_TIMEOUT=${T_TIMEOUT}")
   # Every test waits for the vendor stand-in to hold its ports: a library started by any test
   # binds the client's UDP port on all addresses, which would keep the stand-in from binding
   # the same port on loopback. VENDOR tests also take turns with the stand-in's state.

@@ -4,6 +4,7 @@ torvane_add_gtest(GuiServicePages GUI TIMEOUT 180
   SOURCES monitor/tests/service_pages_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui platform_screenshot)
 add_executable(SystemPagesChild monitor/tests/system_pages_child.cpp)
 target_link_options(SystemPagesChild PRIVATE -municode)
+torvane_target_defaults(SystemPagesChild)
 torvane_add_gtest(GuiProcHistory GUI TIMEOUT 300
   SOURCES monitor/tests/proc_history_test.cpp ${TORVANE_GUI_RESOURCES} LIBS TorvaneGui platform_screenshot)
 add_dependencies(GuiProcHistory SystemPagesChild)

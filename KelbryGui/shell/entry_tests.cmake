@@ -5,6 +5,7 @@ set_tests_properties(GuiPathHandOver PROPERTIES RESOURCE_LOCK torvane_appdata)
 
 add_executable(ProcessTreeProbe shell/tests/process_tree_probe.cpp)
 target_link_options(ProcessTreeProbe PRIVATE -municode)
+torvane_target_defaults(ProcessTreeProbe)
 torvane_add_gtest(GuiProcessActions SOURCES shell/tests/process_actions_test.cpp LIBS TorvaneGui)
 add_dependencies(GuiProcessActions ProcessTreeProbe)
 torvane_add_gtest(GuiSystemInfo GUI SOURCES shell/tests/system_info_text_test.cpp LIBS TorvaneGui)

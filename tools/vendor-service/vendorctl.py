@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Starts, stops and talks to a vendor stand-in running in the background.
 
-    vendorctl.py start --state-dir DIR [service options]   fresh database, waits until it answers
+    vendorctl.py start --state-dir DIR [--keep-db] [service options]   waits until it answers
+                  (a fresh database unless --keep-db keeps the one in DIR)
     vendorctl.py stop --state-dir DIR
     vendorctl.py ctl [--port N | --state-dir DIR] COMMAND ...   one control command
 """
@@ -58,10 +59,11 @@ def _is_our_service(pid):
         return False
 
 
-def start(state_dir, extra, timeout):
+def start(state_dir, extra, timeout, keep_db=False):
     os.makedirs(state_dir, exist_ok=True)
     paths = _paths(state_dir)
-    for name in ("vendor.db", "vendor.db-wal", "vendor.db-shm", "ports"):
+    stale = ("ports",) if keep_db else ("vendor.db", "vendor.db-wal", "vendor.db-shm", "ports")
+    for name in stale:
         try:
             os.remove(os.path.join(state_dir, name))
         except FileNotFoundError:
@@ -133,6 +135,7 @@ def main(argv=None):
     p_start = sub.add_parser("start")
     p_start.add_argument("--state-dir", required=True)
     p_start.add_argument("--timeout", type=float, default=90.0)
+    p_start.add_argument("--keep-db", action="store_true", help="keep the state of earlier runs")
     p_stop = sub.add_parser("stop")
     p_stop.add_argument("--state-dir", required=True)
     p_ctl = sub.add_parser("ctl")
@@ -141,7 +144,7 @@ def main(argv=None):
     p_ctl.add_argument("words", nargs="+")
     args, extra = parser.parse_known_args(argv)
     if args.action == "start":
-        return start(args.state_dir, extra, args.timeout)
+        return start(args.state_dir, extra, args.timeout, args.keep_db)
     if extra:
         parser.error("unknown arguments: %s" % " ".join(extra))
     if args.action == "stop":

@@ -272,6 +272,10 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_EQ(70, r.Int(L"older"));
     EXPECT_EQ(L"1", (*r.Row(bigger))[9]);
     EXPECT_EQ(L"0", (*r.Row(big))[9]);
+    // The program's own file is small enough to submit.
+    const auto* self = r.Row(BinFolder() + L"Torvane.exe");
+    ASSERT_NE(self, nullptr) << "Torvane.exe itself is not listed";
+    EXPECT_EQ(L"0", (*self)[9]);
     SaveShot(torvane.Main(), L"global_start_page");
 
     // The cloud scan: one file at a time until every file has its code.

@@ -366,8 +366,21 @@ TEST_F(GuiMainFrame, StatisticsReachTheWindowOnlyWhileItsSlotIsSet) {
         return finished;
     };
 
-    // Before the start timer the slot is clear: nothing arrives.
-    ASSERT_TRUE(observeFromWorker(&event));
+    // Before the start timer the slot is clear: nothing arrives. Meanwhile this thread answers
+    // only messages sent to it, so that the timer (10 ms) cannot fire while the worker thread
+    // waits to be scheduled on a busy machine.
+    {
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            SysInfoObserverProc(&event);
+            done = true;
+        });
+        MSG msg;
+        for (DWORD start = GetTickCount(); !done && GetTickCount() - start < 5000; Sleep(1))
+            PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        worker.join();
+        ASSERT_TRUE(done.load());
+    }
     EXPECT_EQ(frame_->SystemInfo().Core.NumberOfProcesses, 0u);
 
     PumpFor(100);  // the start timer sets the slot

@@ -1,6 +1,8 @@
 // The crash reporter leaves a minidump of a crashing program and starts it again with "-min".
 #include <gtest/gtest.h>
 #include <crashrpt/crashrpt.h>
+#include <dbghelp.h>
+#include <pe_file.h>
 #include <shlobj.h>
 
 #include <string>
@@ -30,11 +32,33 @@ void EmptyFolder(const std::wstring& folder) {
     DeleteFileW((folder + L"\\restarted.txt").c_str());
 }
 
-std::wstring ProbePath() {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1) + L"CrashRptProbe.exe";
+std::wstring ProbePath() { return ProgramFolder() + L"CrashRptProbe.exe"; }
+
+// The module list's record of the module whose path ends with this file name.
+bool FindDumpModule(const std::wstring& dumpPath, const std::wstring& fileName, MINIDUMP_MODULE* found) {
+    HANDLE file = CreateFileW(dumpPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    HANDLE mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+    void* base = mapping ? MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0) : nullptr;
+    bool match = false;
+    MINIDUMP_DIRECTORY* entry = nullptr;
+    void* stream = nullptr;
+    ULONG size = 0;
+    if (base && MiniDumpReadDumpStream(base, ModuleListStream, &entry, &stream, &size)) {
+        const auto* list = static_cast<const MINIDUMP_MODULE_LIST*>(stream);
+        for (ULONG i = 0; i < list->NumberOfModules && !match; ++i) {
+            const MINIDUMP_MODULE& module = list->Modules[i];
+            const auto* name = reinterpret_cast<const MINIDUMP_STRING*>(static_cast<const BYTE*>(base) + module.ModuleNameRva);
+            std::wstring path(name->Buffer, name->Length / sizeof(WCHAR));
+            match = path.size() >= fileName.size() &&
+                    _wcsicmp(path.c_str() + path.size() - fileName.size(), fileName.c_str()) == 0;
+            if (match) *found = module;
+        }
+    }
+    if (base) UnmapViewOfFile(base);
+    if (mapping) CloseHandle(mapping);
+    CloseHandle(file);
+    return match;
 }
 
 TEST(PlatformCrashRpt, CrashLeavesMinidumpAndRestartsHidden) {
@@ -63,6 +87,16 @@ TEST(PlatformCrashRpt, CrashLeavesMinidumpAndRestartsHidden) {
     ReadFile(dump, signature, 4, &read, nullptr);
     CloseHandle(dump);
     EXPECT_EQ(std::string(signature, 4), "MDMP");
+
+    // The dump names the binary it came from as the binary and its debug file on disk do.
+    MINIDUMP_MODULE probe = {};
+    ASSERT_TRUE(FindDumpModule(dumps[0], L"CrashRptProbe.exe", &probe));
+    PeStamp shipped = ReadPeStamp(ProbePath()), debug = ReadPeStamp(DebugFileOf(L"CrashRptProbe.exe"));
+    ASSERT_TRUE(shipped.read);
+    ASSERT_TRUE(debug.read) << "no debug file for CrashRptProbe.exe in the build's debug folder";
+    EXPECT_EQ(probe.TimeDateStamp, shipped.timeDateStamp);
+    EXPECT_EQ(probe.SizeOfImage, shipped.sizeOfImage);
+    EXPECT_EQ(debug.timeDateStamp, shipped.timeDateStamp);
 
     bool restarted = false;
     for (int i = 0; i < 300 && !restarted; ++i, Sleep(100))

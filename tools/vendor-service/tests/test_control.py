@@ -1,3 +1,5 @@
+import contextlib
+import io
 import os
 import socket
 import subprocess
@@ -137,6 +139,23 @@ class BackgroundService(unittest.TestCase):
             self.assertGreaterEqual(time.monotonic() - started, 0.9)
             self.assertEqual(vendorctl.read_ports(state)["udp"], udp_port)
             self.assertEqual(vendorctl.main(["stop", "--state-dir", state]), 0)
+
+    def test_a_port_in_use_is_named_and_the_state_kept_on_request(self):
+        holder = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        holder.bind(("127.0.0.1", 0))
+        holder.listen()
+        taken = holder.getsockname()[1]
+        ports = ["--%s-port=0" % name for name in service.DEFAULT_PORTS if name != "cloud"]
+        with tempfile.TemporaryDirectory() as state, holder:
+            with open(os.path.join(state, "vendor.db"), "w") as earlier:
+                earlier.write("")
+            errors = io.StringIO()
+            with contextlib.redirect_stderr(errors):
+                result = vendorctl.main(["start", "--state-dir", state, "--keep-db", "--timeout", "6",
+                                         "--cloud-port=%d" % taken] + ports)
+            self.assertEqual(result, 1)
+            self.assertIn("TCP port %d" % taken, errors.getvalue())
+            self.assertTrue(os.path.exists(os.path.join(state, "vendor.db")))
 
     def test_bad_option_fails_fast(self):
         result = subprocess.run([sys.executable, vendorctl.SERVICE, "--db", ":memory:", "--fault", "nothing"],

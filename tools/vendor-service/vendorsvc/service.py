@@ -28,22 +28,28 @@ class Service:
         self._stopping = threading.Event()
         self._open = []
         try:
-            self.udp = self._keep(udp_server.UdpServer(
-                LOOPBACK, chosen["udp"], server_messages.ServerMessages(self.store, self.settings, **timing),
+            self.udp = self._keep("UDP", chosen["udp"], lambda port: udp_server.UdpServer(
+                LOOPBACK, port, server_messages.ServerMessages(self.store, self.settings, **timing),
                 self.faults))
             exchanges = tcp_endpoints.Endpoints(self.store, self.settings, lambda: self.tcp["upload"].port)
             self.tcp = {}
             for name, serve in (("stat", exchanges.statistics), ("cloud", exchanges.cloud),
                                 ("upload", exchanges.upload)):
-                self.tcp[name] = self._keep(tcp_endpoints.Listener(
-                    LOOPBACK, chosen[name], name, serve, self.faults, self._stopping))
-            self.control = self._keep(control.ControlServer(LOOPBACK, chosen["control"], control.Commands(self)))
+                self.tcp[name] = self._keep("TCP", chosen[name], lambda port: tcp_endpoints.Listener(
+                    LOOPBACK, port, name, serve, self.faults, self._stopping))
+            self.control = self._keep("TCP", chosen["control"],
+                                      lambda port: control.ControlServer(LOOPBACK, port, control.Commands(self)))
         except OSError:
             self._close_open()
             self.store.close()
             raise
 
-    def _keep(self, endpoint):
+    def _keep(self, protocol, port, open_endpoint):
+        """Opens one endpoint and keeps it for closing; a failure names the port it was for."""
+        try:
+            endpoint = open_endpoint(port)
+        except OSError as exc:
+            raise OSError(exc.errno, "%s (%s port %d)" % (exc.strerror or exc, protocol, port)) from exc
         self._open.append(endpoint)
         return endpoint
 
