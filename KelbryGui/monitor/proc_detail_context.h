@@ -105,8 +105,8 @@ private:
     std::wstring SelectedFileText(int column) const;
     void RunHeaderCommand(UINT id);
     void RunFilesCommand(UINT id);
-    // True when the pid still names the process shown; otherwise says that it has ended.
-    bool ConfirmProcessStillRuns();
+    using ProcessAction = bool (*)(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
+    void ActOnShownProcess(ProcessAction action);
 
     CSeparatorLine separator_;
     CBitmapBtnEx buttons_[kButtonCount];

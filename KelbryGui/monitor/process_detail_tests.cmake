@@ -1,7 +1,9 @@
 # The process detail dialog in-process: its texts, its event pages against synthetic events and
-# a real module pass of a child process, the process actions, placement, resources, screenshot.
+# a real module pass of a child process, its buttons and the process actions, painting after a
+# drag, placement, resources, screenshots.
 torvane_add_gtest(GuiProcessDetail GUI TIMEOUT 600
-  SOURCES monitor/tests/process_detail_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
+  SOURCES monitor/tests/process_detail_test.cpp monitor/tests/process_detail_actions_test.cpp
+    ${TORVANE_DIALOG_RESOURCES} res/menus.rc
   LIBS TorvaneGui platform_screenshot)
 target_compile_definitions(GuiProcessDetail PRIVATE PROCESS_DETAIL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessDetail ProcessTreeProbe)
