@@ -453,6 +453,9 @@ std::wstring CProcDetailcontext::SelectedFileText(int column) const {
 }
 
 LRESULT CProcDetailcontext::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    // An owner-drawn button reports a double click as a click and then BN_DOUBLECLICKED: only
+    // the click runs its command (menus and Escape come as clicks too).
+    if (HIWORD(wParam) != BN_CLICKED) return 0;
     const UINT id = LOWORD(wParam);
     // Escape hides the dialog as its close box does.
     if (id == IDCANCEL) {

@@ -47,11 +47,13 @@ public:
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         MESSAGE_HANDLER(WM_CLOSE, OnClose)
         MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        COMMAND_ID_HANDLER(IDC_HISTORY_WEB_SEARCH, OnWebSearch)
-        COMMAND_ID_HANDLER(IDC_HISTORY_SUBMIT, OnSubmit)
-        COMMAND_ID_HANDLER(IDC_HISTORY_OPEN_FOLDER, OnOpenFolder)
-        COMMAND_ID_HANDLER(IDC_HISTORY_COPY_COMMAND, OnCopy)
-        COMMAND_ID_HANDLER(IDC_HISTORY_COPY_IMAGE, OnCopy)
+        // Clicks only: an owner-drawn button follows the click of a double click with
+        // BN_DOUBLECLICKED, which must not run the command again.
+        COMMAND_HANDLER(IDC_HISTORY_WEB_SEARCH, BN_CLICKED, OnWebSearch)
+        COMMAND_HANDLER(IDC_HISTORY_SUBMIT, BN_CLICKED, OnSubmit)
+        COMMAND_HANDLER(IDC_HISTORY_OPEN_FOLDER, BN_CLICKED, OnOpenFolder)
+        COMMAND_HANDLER(IDC_HISTORY_COPY_COMMAND, BN_CLICKED, OnCopy)
+        COMMAND_HANDLER(IDC_HISTORY_COPY_IMAGE, BN_CLICKED, OnCopy)
         CHAIN_MSG_MAP(CDialogLayout<CProcHistoryDetailcontext>)
     END_MSG_MAP()
 

@@ -1,7 +1,9 @@
 // The process detail dialog's buttons: "关闭程序" and "内存优化" act on the process the user
 // confirmed, whatever the user opens while the question is open, and only while its pid still
-// names it; a trim is told as a success.
+// names it; a double click on a button runs its command once; a trim is told as a success.
 #include "process_detail_fixture.h"
+
+#include <mouse_input.h>
 
 namespace {
 
@@ -89,6 +91,18 @@ TEST_F(GuiProcessDetail, AProcessWhosePidChangesHandsWhileAskingIsLeftAlone) {
     EXPECT_EQ(g_log.asked, std::vector<std::wstring>{L"警告！"});
     EXPECT_EQ(g_log.reports, std::vector<std::wstring>{EndedText(L"probe.exe", child->ProcessId)});
     EXPECT_EQ(WaitForSingleObject(process, 300), (DWORD)WAIT_TIMEOUT) << "the pid's present process lives";
+}
+
+// ---- the buttons ---------------------------------------------------------------------------
+
+TEST_F(GuiProcessDetail, ADoubleClickOnAButtonRunsItsCommandOnce) {
+    PEX_PROCESS_ITEM child = StartChild();
+    ASSERT_NE(child, nullptr);
+    Open(child);
+    mouse_input::DoubleClickControl(GetDlgItem(dialog_, IDC_PROCDETAIL_TRIM));
+    EXPECT_EQ(g_log.asked, std::vector<std::wstring>{L"内存优化！"});
+    mouse_input::DoubleClickControl(GetDlgItem(dialog_, IDC_PROCDETAIL_SUBMIT));
+    EXPECT_EQ(g_log.handedOver.size(), 1u);
 }
 
 // ---- the trim's success box ----------------------------------------------------------------
