@@ -1,9 +1,13 @@
 // The process detail dialog's buttons: "关闭程序" and "内存优化" act on the process the user
 // confirmed, whatever the user opens while the question is open, and only while its pid still
-// names it; a double click on a button runs its command once; a trim is told as a success.
+// names it; a double click on a button runs its command once; a trim is told as a success;
+// and the header paints itself fully after a drag to the smallest size.
 #include "process_detail_fixture.h"
 
 #include <mouse_input.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -138,6 +142,79 @@ TEST_F(GuiProcessDetail, ScreenshotOfTheTrimsSuccessBox) {
     SetTimer(nullptr, 0, 200, ShootAndCloseTheBox);
     SendMessageW(dialog_, WM_COMMAND, IDC_PROCDETAIL_TRIM, 0);
     EXPECT_TRUE(g_boxShot);
+}
+
+// ---- painting after a drag -----------------------------------------------------------------
+
+// What the screen shows in a rectangle.
+std::vector<DWORD> ScreenPixels(const RECT& rect) {
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    std::vector<DWORD> pixels(width > 0 && height > 0 ? (size_t)width * height : 0);
+    if (pixels.empty()) return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
+    GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The header's labels, fields and small buttons (not the one with the focus, whose caret
+// blinks), each with what the screen shows of it.
+std::vector<std::pair<UINT, std::vector<DWORD>>> HeaderControlPixels(HWND dialog) {
+    std::vector<std::pair<UINT, std::vector<DWORD>>> shown;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t name[16] = L"";
+        GetClassNameW(child, name, 16);
+        const bool headerControl = !_wcsicmp(name, L"Static") || !_wcsicmp(name, L"Edit") || !_wcsicmp(name, L"Button");
+        if (!headerControl || !IsWindowVisible(child) || child == GetFocus()) continue;
+        RECT rect;
+        GetWindowRect(child, &rect);
+        shown.push_back({(UINT)GetDlgCtrlID(child), ScreenPixels(rect)});
+    }
+    return shown;
+}
+
+TEST_F(GuiProcessDetail, HeaderIsWholeAfterADragToTheSmallestSize) {
+    PEX_PROCESS_ITEM child = StartChild();
+    ASSERT_NE(child, nullptr);
+    Open(child);
+    // Top-most until the shot: nothing else may take the drag.
+    SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    Pump(300);
+
+    // The user drags the lower right corner up and left, past the smallest size.
+    RECT frame = {};
+    GetWindowRect(dialog_, &frame);
+    const POINT corner = {frame.right - 2, frame.bottom - 2}, target = {frame.left + 200, frame.top + 150};
+    std::atomic<bool> dragged{false};
+    std::thread hand([&] {
+        mouse_input::Drag(corner, target, 25, 40);
+        dragged = true;
+    });
+    while (!dragged) Pump(20);
+    hand.join();
+    Pump(500);
+    GetWindowRect(dialog_, &frame);
+    EXPECT_EQ(frame.right - frame.left, CProcDetailcontext::kMinWidth) << "the drag reached the smallest size";
+    EXPECT_EQ(frame.bottom - frame.top, CProcDetailcontext::kMinHeight);
+    SaveShot(L"process_detail_dragged_smallest", false);
+
+    // What the screen shows after the drag is what a full repaint draws.
+    const auto afterDrag = HeaderControlPixels(dialog_);
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(300);
+    const auto repainted = HeaderControlPixels(dialog_);
+    ASSERT_EQ(afterDrag.size(), repainted.size());
+    for (size_t i = 0; i < afterDrag.size(); ++i)
+        EXPECT_TRUE(afterDrag[i].second == repainted[i].second) << "control " << afterDrag[i].first;
 }
 
 }  // namespace
