@@ -22,6 +22,21 @@ inline bool SendAt(POINT screen, DWORD flags) {
     return SendInput(1, &input, sizeof(input)) == 1;
 }
 
+// Moves the pointer there, then presses and releases the left button.
+inline bool ClickAt(POINT screen) {
+    INPUT inputs[3] = {MouseEventAt(screen, 0), MouseEventAt(screen, MOUSEEVENTF_LEFTDOWN),
+                       MouseEventAt(screen, MOUSEEVENTF_LEFTUP)};
+    return SendInput(3, inputs, sizeof(INPUT)) == 3;
+}
+
+// Moves the pointer there, then presses and releases the left button twice at once.
+inline bool DoubleClickAt(POINT screen) {
+    INPUT inputs[5] = {MouseEventAt(screen, 0), MouseEventAt(screen, MOUSEEVENTF_LEFTDOWN),
+                       MouseEventAt(screen, MOUSEEVENTF_LEFTUP), MouseEventAt(screen, MOUSEEVENTF_LEFTDOWN),
+                       MouseEventAt(screen, MOUSEEVENTF_LEFTUP)};
+    return SendInput(5, inputs, sizeof(INPUT)) == 5;
+}
+
 // Presses the left button at `from`, moves in steps to `to` with a pause after each, releases.
 // A window of the calling thread takes part in the drag only while its messages are pumped:
 // call it from another thread then.

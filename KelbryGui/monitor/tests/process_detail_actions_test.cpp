@@ -5,6 +5,7 @@
 #include "process_detail_fixture.h"
 
 #include <mouse_input.h>
+#include <screen_pixels.h>
 
 #include <atomic>
 #include <thread>
@@ -145,26 +146,6 @@ TEST_F(GuiProcessDetail, ScreenshotOfTheTrimsSuccessBox) {
 }
 
 // ---- painting after a drag -----------------------------------------------------------------
-
-// What the screen shows in a rectangle.
-std::vector<DWORD> ScreenPixels(const RECT& rect) {
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    std::vector<DWORD> pixels(width > 0 && height > 0 ? (size_t)width * height : 0);
-    if (pixels.empty()) return pixels;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    GetDIBits(memory, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return pixels;
-}
 
 // The header's labels, fields and small buttons (not the one with the focus, whose caret
 // blinks), each with what the screen shows of it.
