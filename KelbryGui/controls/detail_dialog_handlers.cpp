@@ -13,3 +13,16 @@ void OnDetailDialogGetMinMaxInfo(LPARAM minMaxInfo) {
     info->ptMinTrackSize.x = kDetailDialogMinWidth;
     info->ptMinTrackSize.y = kDetailDialogMinHeight;
 }
+
+void ShowDetailDialogInFront(HWND dialog) {
+    if (!IsWindow(dialog)) return;
+    ShowWindow(dialog, SW_SHOW);
+    // Posted messages come before input and painting, but after the message being handled.
+    PostMessageW(dialog, kDetailDialogBringForward, 0, 0);
+}
+
+void OnDetailDialogBringForward(HWND dialog) {
+    if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;  // closed meanwhile
+    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(dialog);
+}

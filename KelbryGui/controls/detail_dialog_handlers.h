@@ -12,3 +12,14 @@ void OnDetailDialogClose(HWND dialog);
 
 // WM_GETMINMAXINFO: sets the minimum tracking size. Default processing should follow.
 void OnDetailDialogGetMinMaxInfo(LPARAM minMaxInfo);
+
+// Shows the dialog and brings it in front of the program's other windows, also when it was on
+// the screen already. The list whose double click opened it takes the focus back while that
+// click is still being handled, which puts the main window on top again (under Wine the screen
+// then shows the main window above the dialog). So the dialog comes forward once more after
+// that click has been handled: it is posted kDetailDialogBringForward.
+void ShowDetailDialogInFront(HWND dialog);
+
+// The dialog passes this message to OnDetailDialogBringForward, which activates it on top.
+constexpr UINT kDetailDialogBringForward = WM_APP + 0x7E5;
+void OnDetailDialogBringForward(HWND dialog);

@@ -515,6 +515,12 @@ void ApplyLayout(HWND dialog, CLayoutContainer* root, int cx, int cy)
   }
   for (HWND group : groups)
     ::SetWindowPos(group, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
+
+  // The dialog does not clip its children. While the frame is dragged, a control often moves
+  // into a part of the dialog that is still waiting to be painted; the dialog's background then
+  // covers the control's copied pixels, and nothing tells the control to paint them again. So
+  // the whole dialog, controls included, paints anew after each pass.
+  ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 }  // namespace dialog_layout

@@ -18,7 +18,7 @@ void ShowDriverDetail(HWND parent, LPCWSTR name) {
         if (dialog.Create(parent) == nullptr) return;
     }
     dialog.SetService(name);
-    dialog.ShowWindow(SW_SHOW);
+    ShowDetailDialogInFront(dialog.m_hWnd);
 }
 
 void CloseDriverDetailForGood() { DriverDetailDialog().CloseForGood(); }
@@ -92,6 +92,7 @@ void CDriverDetailcontext::OnEndLayout() {
     ::ShowWindow(placeholder, SW_HIDE);
     host_->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ::SetForegroundWindow(host_->m_hWnd);
     if (list_ && list_->m_hWnd != nullptr) {
         RECT part;
         list_->GetWindowRect(&part);

@@ -2,6 +2,7 @@
 // One instance serves the whole program; its window is made on first use, only hidden when
 // the user closes it, and destroyed with the drivers page.
 #pragma once
+#include "controls/detail_dialog_handlers.h"
 #include "controls/detail_tab.h"
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
@@ -41,6 +42,7 @@ public:
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         MESSAGE_HANDLER(WM_CLOSE, OnClose)
+        MESSAGE_HANDLER(kDetailDialogBringForward, OnBringForward)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
         CHAIN_MSG_MAP(CDialogLayout<CDriverDetailcontext>)
     END_MSG_MAP()
@@ -49,6 +51,10 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBringForward(UINT, WPARAM, LPARAM, BOOL&) {
+        OnDetailDialogBringForward(m_hWnd);
+        return 0;
+    }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     void ShowHeader();
     void ReleaseHeader();

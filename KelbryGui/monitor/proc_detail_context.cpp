@@ -6,10 +6,8 @@
 #include "monitor/process_detail_ids.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_texts.h"
-#include "shell/action_prompts.h"
 #include "shell/commands.h"
 #include "shell/process_actions.h"
-#include "shell/process_tree_walk.h"
 
 #include <brannock/brannock.h>
 #include <skins/skins.h>
@@ -88,21 +86,6 @@ struct BoxSpec {
 bool IsSameProcess(PEX_PROCESS_ITEM a, PEX_PROCESS_ITEM b) {
     if (a == b) return true;
     return a && b && a->ProcessId == b->ProcessId && a->CreateTime == b->CreateTime;
-}
-
-// Whether the pid still belongs to the process that started at that time.
-bool ProcessStillRuns(ULONG pid, ULONG64 createTime) {
-    PVOID buffer = nullptr;
-    if (psEnumProcesses(&buffer) < 0 || !buffer) return false;
-    bool found = false;
-    for (const SnapshotEntry& entry : ReadSnapshot(buffer)) {
-        if (entry.pid == pid) {
-            found = entry.createTime == createTime;
-            break;
-        }
-    }
-    rtlFree(buffer);
-    return found;
 }
 
 }  // namespace
@@ -470,6 +453,9 @@ std::wstring CProcDetailcontext::SelectedFileText(int column) const {
 }
 
 LRESULT CProcDetailcontext::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
+    // An owner-drawn button reports a double click as a click and then BN_DOUBLECLICKED: only
+    // the click runs its command (menus and Escape come as clicks too).
+    if (HIWORD(wParam) != BN_CLICKED) return 0;
     const UINT id = LOWORD(wParam);
     // Escape hides the dialog as its close box does.
     if (id == IDCANCEL) {
@@ -482,12 +468,16 @@ LRESULT CProcDetailcontext::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
-bool CProcDetailcontext::ConfirmProcessStillRuns() {
-    if (ProcessStillRuns(process_->ProcessId, process_->CreateTime)) return true;
-    std::wstring text = L"进程" + MxTextOrNotAvailable(process_->ProcessName) + L" (PID " +
-                        std::to_wstring(process_->ProcessId) + L") 已经结束。";
-    CurrentActionPrompts().report(m_hWnd, text.c_str(), 0, 0);
-    return false;
+// The action gets its own reference on the process shown now: while its question is open the
+// user may open another process in the dialog, or close the program's window and with it the
+// dialog, so nothing of the dialog is used once the action has begun.
+void CProcDetailcontext::ActOnShownProcess(ProcessAction action) {
+    PEX_PROCESS_ITEM item = static_cast<PEX_PROCESS_ITEM>(ObrtlReferenceObject(process_));
+    const HWND owner = m_hWnd;
+    // No question about a process that has ended already; the action checks again afterwards.
+    if (ProcessStillRuns(item)) action(owner, &item, 1);
+    else ReportProcessEnded(owner, item);
+    ObrtlDereferenceObject(item);
 }
 
 void CProcDetailcontext::RunHeaderCommand(UINT id) {
@@ -504,12 +494,8 @@ void CProcDetailcontext::RunHeaderCommand(UINT id) {
     case IDC_PROCDETAIL_COPY_IMAGE:
         CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_IMAGE_PATH).c_str(), kLongestPathText);
         break;
-    case IDC_PROCDETAIL_TERMINATE:
-        if (ConfirmProcessStillRuns()) TerminateProcesses(m_hWnd, &process_, 1);
-        break;
-    case IDC_PROCDETAIL_TRIM:
-        if (ConfirmProcessStillRuns()) TrimProcessMemory(m_hWnd, &process_, 1);
-        break;
+    case IDC_PROCDETAIL_TERMINATE: ActOnShownProcess(TerminateProcesses); break;
+    case IDC_PROCDETAIL_TRIM: ActOnShownProcess(TrimProcessMemory); break;
     case IDC_PROCDETAIL_SUBMIT:
         if (MX_STRING_CCH(process_->FileName) != 0) {
             const std::wstring path(process_->FileName->Buffer, MX_STRING_CCH(process_->FileName));

@@ -4,6 +4,7 @@
 // (process_detail_window.h); it follows the process last shown until another one is set.
 #pragma once
 #include "controls/bitmap_button.h"
+#include "controls/detail_dialog_handlers.h"
 #include "controls/detail_tab.h"
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
@@ -36,6 +37,7 @@ public:
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         MESSAGE_HANDLER(WM_CLOSE, OnClose)
+        MESSAGE_HANDLER(kDetailDialogBringForward, OnBringForward)
         MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
@@ -77,6 +79,10 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBringForward(UINT, WPARAM, LPARAM, BOOL&) {
+        OnDetailDialogBringForward(m_hWnd);
+        return 0;
+    }
     LRESULT OnMouseMove(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
@@ -105,8 +111,8 @@ private:
     std::wstring SelectedFileText(int column) const;
     void RunHeaderCommand(UINT id);
     void RunFilesCommand(UINT id);
-    // True when the pid still names the process shown; otherwise says that it has ended.
-    bool ConfirmProcessStillRuns();
+    using ProcessAction = bool (*)(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
+    void ActOnShownProcess(ProcessAction action);
 
     CSeparatorLine separator_;
     CBitmapBtnEx buttons_[kButtonCount];

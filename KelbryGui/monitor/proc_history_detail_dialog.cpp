@@ -70,7 +70,7 @@ void ShowProcHistoryDetail(HWND parent, PEX_PROCESS_RECORD record) {
         return;
     }
     dialog.SetRecord(record);
-    dialog.ShowWindow(SW_SHOW);
+    ShowDetailDialogInFront(dialog.m_hWnd);
 }
 
 void DestroyProcHistoryDetail() {
@@ -224,6 +224,7 @@ void CProcHistoryDetailcontext::OnEndLayout() {
         ::ShowWindow(placeholder, SW_HIDE);
         hosts_[page]->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
                                    SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ::SetForegroundWindow(hosts_[page]->m_hWnd);
     }
 }
 

@@ -4,6 +4,7 @@
 // program; the history page makes its window on first use and destroys it with itself.
 #pragma once
 #include "controls/bitmap_button.h"
+#include "controls/detail_dialog_handlers.h"
 #include "controls/detail_tab.h"
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
@@ -46,12 +47,15 @@ public:
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
         MESSAGE_HANDLER(WM_CLOSE, OnClose)
+        MESSAGE_HANDLER(kDetailDialogBringForward, OnBringForward)
         MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
-        COMMAND_ID_HANDLER(IDC_HISTORY_WEB_SEARCH, OnWebSearch)
-        COMMAND_ID_HANDLER(IDC_HISTORY_SUBMIT, OnSubmit)
-        COMMAND_ID_HANDLER(IDC_HISTORY_OPEN_FOLDER, OnOpenFolder)
-        COMMAND_ID_HANDLER(IDC_HISTORY_COPY_COMMAND, OnCopy)
-        COMMAND_ID_HANDLER(IDC_HISTORY_COPY_IMAGE, OnCopy)
+        // Clicks only: an owner-drawn button follows the click of a double click with
+        // BN_DOUBLECLICKED, which must not run the command again.
+        COMMAND_HANDLER(IDC_HISTORY_WEB_SEARCH, BN_CLICKED, OnWebSearch)
+        COMMAND_HANDLER(IDC_HISTORY_SUBMIT, BN_CLICKED, OnSubmit)
+        COMMAND_HANDLER(IDC_HISTORY_OPEN_FOLDER, BN_CLICKED, OnOpenFolder)
+        COMMAND_HANDLER(IDC_HISTORY_COPY_COMMAND, BN_CLICKED, OnCopy)
+        COMMAND_HANDLER(IDC_HISTORY_COPY_IMAGE, BN_CLICKED, OnCopy)
         CHAIN_MSG_MAP(CDialogLayout<CProcHistoryDetailcontext>)
     END_MSG_MAP()
 
@@ -60,6 +64,10 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnBringForward(UINT, WPARAM, LPARAM, BOOL&) {
+        OnDetailDialogBringForward(m_hWnd);
+        return 0;
+    }
     LRESULT OnMouseMove(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnWebSearch(WORD, WORD, HWND, BOOL&);
     LRESULT OnSubmit(WORD, WORD, HWND, BOOL&);

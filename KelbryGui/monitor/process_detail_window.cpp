@@ -1,5 +1,6 @@
 #include "monitor/process_detail_window.h"
 
+#include "controls/detail_dialog_handlers.h"
 #include "monitor/proc_detail_context.h"
 #include "monitor/process_detail_slot.h"
 
@@ -62,7 +63,7 @@ HWND OpenProcessDetail(HWND list, EX_PROCESS_ITEM* item) {
         g_dialog = dialog;
     }
     dialog->SetProcess(item);
-    dialog->ShowWindow(SW_SHOW);
+    ShowDetailDialogInFront(dialog->m_hWnd);
     return dialog->m_hWnd;
 }
 

@@ -64,6 +64,28 @@ void AppendPercentEncoded(std::wstring& out, const std::string& utf8) {
     }
 }
 
+// The snapshot's record of the pid, or nullptr.
+const SnapshotEntry* FindEntry(const std::vector<SnapshotEntry>& snapshot, ULONG pid) {
+    for (const SnapshotEntry& entry : snapshot)
+        if (entry.pid == pid) return &entry;
+    return nullptr;
+}
+
+bool NamesProcess(const SnapshotEntry* entry, PEX_PROCESS_ITEM item) {
+    return entry && entry->createTime == item->CreateTime;
+}
+
+std::wstring ProcessEndedText(PEX_PROCESS_ITEM item) {
+    return L"进程" + ItemName(item) + L" (PID " + std::to_wstring(item->ProcessId) + L") 已经结束。";
+}
+
+// An ended process among several may stop the rest, as any failure does; alone, it is told.
+bool TellProcessEndedAndGoOn(HWND owner, PEX_PROCESS_ITEM item, ULONG count) {
+    if (count > 1) return CurrentActionPrompts().askToContinue(owner, ProcessEndedText(item).c_str(), 0, 0);
+    ReportProcessEnded(owner, item);
+    return false;
+}
+
 std::string Utf8Of(const wchar_t* text, int units) {
     int bytes = WideCharToMultiByte(CP_UTF8, 0, text, units, nullptr, 0, nullptr, nullptr);
     std::string utf8(bytes > 0 ? bytes : 0, '\0');
@@ -113,6 +135,19 @@ Walk TreeTermination::TerminateChildren(ULONG pid, ULONG64 createTime) {
     return Walk::GoOn;
 }
 
+bool ProcessStillRuns(PEX_PROCESS_ITEM item) {
+    if (!item) return false;
+    PVOID buffer = nullptr;
+    if (psEnumProcesses(&buffer) < 0 || !buffer) return false;
+    const bool runs = NamesProcess(FindEntry(ReadSnapshot(buffer), item->ProcessId), item);
+    rtlFree(buffer);
+    return runs;
+}
+
+void ReportProcessEnded(HWND owner, PEX_PROCESS_ITEM item) {
+    CurrentActionPrompts().report(owner, ProcessEndedText(item).c_str(), 0, 0);
+}
+
 std::wstring ProcessActionFailureText(PEX_PROCESS_ITEM item, LPCWSTR verb) {
     std::wstring text = L"未能 " + std::wstring(verb) + L" " + ItemName(item);
     if (item && (LONG)item->ProcessId >= 0) text += L" (PID " + std::to_wstring(item->ProcessId) + L")";
@@ -133,6 +168,11 @@ bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
     for (ULONG i = 0; i < count; ++i) {
         PEX_PROCESS_ITEM item = items[i];
         if (!item || klrtlIsDangerousProcess(item->ProcessId)) continue;
+        if (!ProcessStillRuns(item)) {
+            result = false;
+            if (!TellProcessEndedAndGoOn(owner, item, count)) break;
+            continue;
+        }
         NTSTATUS status = OpenAndTerminate(item->ProcessId);
         if (status >= 0) continue;
         result = false;
@@ -154,8 +194,13 @@ bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item) {
 
     PVOID buffer = nullptr;
     if (psEnumProcesses(&buffer) < 0 || !buffer) return false;
-    TreeTermination tree(owner, ReadSnapshot(buffer), {OpenAndTerminate, klrtlIsDangerousProcess});
+    std::vector<SnapshotEntry> snapshot = ReadSnapshot(buffer);
     rtlFree(buffer);
+    if (!NamesProcess(FindEntry(snapshot, item->ProcessId), item)) {
+        ReportProcessEnded(owner, item);
+        return false;
+    }
+    TreeTermination tree(owner, std::move(snapshot), {OpenAndTerminate, klrtlIsDangerousProcess});
     tree.Terminate(item, item->ProcessId, item->CreateTime);
     return tree.Succeeded();
 }
@@ -165,6 +210,11 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
     for (ULONG i = 0; i < count; ++i) {
         PEX_PROCESS_ITEM item = items[i];
         if (!item || klrtlIsDangerousProcess(item->ProcessId)) return false;
+        if (!ProcessStillRuns(item)) {
+            result = false;
+            if (!TellProcessEndedAndGoOn(owner, item, count)) break;
+            continue;
+        }
         NTSTATUS status = OpenAndEmptyWorkingSet(item->ProcessId);
         if (status < 0) {
             result = false;
@@ -173,8 +223,9 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
         }
         std::wstring content = L"进程" + ItemName(item) + L"内存优化完成。\r\n";
         const TaskCommonButton ok[1] = {kConfirmButtons[0]};
+        // Success carries the information icon; the error icon is for failures only.
         CurrentActionPrompts().ask(owner, L"提示", L"内存优化！", content.c_str(), ok, 1, kButtonConfirm,
-                                   SKIN_DLGICON_STOP);
+                                   SKIN_DLGICON_INFORMATION);
     }
     return result;
 }

@@ -6,6 +6,10 @@
 
 #include <string>
 
+// The actions act on a process only while its pid still names it: a question may stay open
+// for minutes, and meanwhile the process may end and its pid go to a new one. Each item is
+// checked just before it is acted on; one that has ended is reported and counts as a failure.
+
 // Ends the processes after one confirmation. Protected system processes are skipped. A
 // failure is reported; with more than one item the user may stop the rest. True when nothing
 // failed.
@@ -17,6 +21,11 @@ bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item);
 
 // Empties the working sets of the processes; a protected process ends the action with false.
 bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count);
+
+// Whether the system still lists the item's pid with the item's creation time.
+bool ProcessStillRuns(PEX_PROCESS_ITEM item);
+// "进程<name> (PID <pid>) 已经结束。" as a report.
+void ReportProcessEnded(HWND owner, PEX_PROCESS_ITEM item);
 
 // "未能 <verb> <name> (PID <pid>)" with the status and the choice to go on: true to go on.
 bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status);

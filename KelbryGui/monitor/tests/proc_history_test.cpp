@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include <gtest/gtest.h>
+#include <mouse_input.h>
 #include <platform_screenshot.h>
 
 #include "history_records.h"
@@ -244,6 +245,20 @@ TEST_F(GuiProcHistory, DetailOfARunWhoseFileWasDeletedShowsNotAvailableForTheFil
     DestroyProcHistoryDetail();
     EXPECT_EQ(dialog.Record(), nullptr);
     RemoveDirectoryW(folder.c_str());
+}
+
+// An owner-drawn button follows the click of a double click with BN_DOUBLECLICKED.
+TEST_F(GuiProcHistory, ADoubleClickOnAButtonOfTheDetailsRunsItOnce) {
+    SyntheticRecord run(1, 77, L"a.exe", L"C:\\one\\a.exe");
+    RecordedActions actions;
+    ShowProcHistoryDetail(window_, run.Reference());
+    CProcHistoryDetailcontext& dialog = ProcHistoryDetailDialog();
+    ASSERT_NE(dialog.m_hWnd, nullptr);
+    mouse_input::DoubleClickControl(dialog.GetDlgItem(IDC_HISTORY_WEB_SEARCH));
+    mouse_input::DoubleClickControl(dialog.GetDlgItem(IDC_HISTORY_SUBMIT));
+    EXPECT_EQ(actions.addresses, std::vector<std::wstring>{BuildWebSearchAddress(L"a.exe")});
+    EXPECT_EQ(actions.scanned, std::vector<std::wstring>{L"C:\\one\\a.exe"});
+    DestroyProcHistoryDetail();
 }
 
 // Records of a type that counts how many were freed.

@@ -17,14 +17,16 @@ namespace {
 // Scripted answers and a record of every prompt.
 struct PromptLog {
     std::vector<std::wstring> headings;
+    std::vector<int> icons;
     std::vector<std::wstring> failures;
     int answer = kButtonConfirm;
     bool goOn = true;
 };
 PromptLog g_log;
 
-int FakeAsk(HWND, LPCWSTR, LPCWSTR heading, LPCWSTR, const TaskCommonButton*, UINT, int, int) {
+int FakeAsk(HWND, LPCWSTR, LPCWSTR heading, LPCWSTR, const TaskCommonButton*, UINT, int, int icon) {
     g_log.headings.push_back(heading ? heading : L"");
+    g_log.icons.push_back(icon);
     return g_log.answer;
 }
 bool FakeContinue(HWND, LPCWSTR text, LONG, ULONG) {
@@ -49,11 +51,18 @@ protected:
     }
 
     // A fake item: the actions read only the pid, the name and the creation time.
-    EX_PROCESS_ITEM Item(ULONG pid, const wchar_t* name) {
+    EX_PROCESS_ITEM Item(ULONG pid, const wchar_t* name, ULONG64 createTime = 0) {
         EX_PROCESS_ITEM item = {};
         item.ProcessId = pid;
         item.ProcessName = rtlCreateString(name);
+        item.CreateTime = createTime;
         return item;
+    }
+    // The item of a process started here, with its real creation time.
+    EX_PROCESS_ITEM ItemOf(HANDLE process, ULONG pid, const wchar_t* name) {
+        FILETIME created = {}, exited, kernel, user;
+        GetProcessTimes(process, &created, &exited, &kernel, &user);
+        return Item(pid, name, (ULONG64)created.dwHighDateTime << 32 | created.dwLowDateTime);
     }
 
     HANDLE StartProbe(int depth, ULONG* pid) {
@@ -177,25 +186,48 @@ TEST_F(ProcessActions, FailureInTheMiddleAsksAndStopping_LeavesTheRest) {
     HANDLE processFirst = StartProbe(0, &first);
     HANDLE processThird = StartProbe(0, &third);
     ASSERT_TRUE(processFirst && processThird);
-    EX_PROCESS_ITEM one = Item(first, L"one.exe"), missing = Item(0x7FFFFFF0, L"missing.exe"),
-                    three = Item(third, L"three.exe");
+    // The second one has ended: there is no process of that pid to end any more.
+    EX_PROCESS_ITEM one = ItemOf(processFirst, first, L"one.exe"), missing = Item(0x7FFFFFF0, L"missing.exe"),
+                    three = ItemOf(processThird, third, L"three.exe");
     PEX_PROCESS_ITEM items[] = {&one, &missing, &three};
     g_log.goOn = false;
     EXPECT_FALSE(TerminateProcesses(nullptr, items, 3));
     ASSERT_EQ(g_log.failures.size(), 1u);
-    EXPECT_EQ(g_log.failures[0], L"未能 终止进程 missing.exe (PID " + std::to_wstring(0x7FFFFFF0) + L")");
+    EXPECT_EQ(g_log.failures[0], L"进程missing.exe (PID " + std::to_wstring(0x7FFFFFF0) + L") 已经结束。");
     EXPECT_EQ(WaitForSingleObject(processFirst, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(processThird, 200), (DWORD)WAIT_TIMEOUT) << "stopping leaves the third running";
     for (auto* i : items) ObrtlDereferenceObject(i->ProcessName);
 }
 
-TEST_F(ProcessActions, FailureToEndOneProcessIsReported) {
-    EX_PROCESS_ITEM missing = Item(0x7FFFFFF0, L"missing.exe");
-    PEX_PROCESS_ITEM items[] = {&missing};
-    EXPECT_FALSE(TerminateProcesses(nullptr, items, 1));
-    EXPECT_EQ(g_log.failures,
-              std::vector<std::wstring>{L"未能 终止进程 missing.exe (PID " + std::to_wstring(0x7FFFFFF0) + L")"});
-    ObrtlDereferenceObject(missing.ProcessName);
+// The process list hands its items to the actions, which check each pid just before acting
+// (after the question, where there is one): a pid that a new process has taken meanwhile is
+// left alone, and the user hears that the process has ended.
+TEST_F(ProcessActions, APidTakenByAnotherProcessIsLeftAlone) {
+    ULONG pid = 0;
+    HANDLE process = StartProbe(0, &pid);
+    ASSERT_NE(process, nullptr);
+    EX_PROCESS_ITEM child = ItemOf(process, pid, L"probe.exe");
+    EX_PROCESS_ITEM earlier = Item(pid, L"probe.exe", child.CreateTime - 10000000);
+    PEX_PROCESS_ITEM items[] = {&earlier};
+    const std::wstring ended = L"进程probe.exe (PID " + std::to_wstring(pid) + L") 已经结束。";
+    const struct {
+        const char* action;
+        bool (*run)(PEX_PROCESS_ITEM* items);
+        size_t questions;
+    } cases[] = {
+        {"terminate", [](PEX_PROCESS_ITEM* items) { return TerminateProcesses(nullptr, items, 1); }, 1},
+        {"terminate tree", [](PEX_PROCESS_ITEM* items) { return TerminateProcessTree(nullptr, items[0]); }, 1},
+        {"trim", [](PEX_PROCESS_ITEM* items) { return TrimProcessMemory(nullptr, items, 1); }, 0},
+    };
+    for (const auto& c : cases) {
+        g_log = PromptLog();
+        EXPECT_FALSE(c.run(items)) << c.action;
+        EXPECT_EQ(g_log.headings.size(), c.questions) << c.action;
+        EXPECT_EQ(g_log.failures, std::vector<std::wstring>{ended}) << c.action;
+        EXPECT_EQ(WaitForSingleObject(process, 200), (DWORD)WAIT_TIMEOUT) << c.action;
+    }
+    ObrtlDereferenceObject(child.ProcessName);
+    ObrtlDereferenceObject(earlier.ProcessName);
 }
 
 TEST_F(ProcessActions, ProtectedProcessesAreNeverTouched) {
@@ -207,13 +239,15 @@ TEST_F(ProcessActions, ProtectedProcessesAreNeverTouched) {
     ObrtlDereferenceObject(system.ProcessName);
 }
 
-TEST_F(ProcessActions, TrimMemoryOfAChildSucceeds) {
+TEST_F(ProcessActions, TrimMemoryOfAChildSucceedsAndSaysSo) {
     ULONG pid = 0;
-    ASSERT_NE(StartProbe(0, &pid), nullptr);
-    EX_PROCESS_ITEM child = Item(pid, L"ProcessTreeProbe.exe");
+    HANDLE process = StartProbe(0, &pid);
+    ASSERT_NE(process, nullptr);
+    EX_PROCESS_ITEM child = ItemOf(process, pid, L"ProcessTreeProbe.exe");
     PEX_PROCESS_ITEM items[] = {&child};
     EXPECT_TRUE(TrimProcessMemory(nullptr, items, 1));
     EXPECT_EQ(g_log.headings, std::vector<std::wstring>{L"内存优化！"});
+    EXPECT_EQ(g_log.icons, std::vector<int>{SKIN_DLGICON_INFORMATION}) << "a success, not an error";
     ObrtlDereferenceObject(child.ProcessName);
 }
 

@@ -46,3 +46,25 @@ inline int CountUsage() {
     size_t digits = answer.find_first_of("0123456789");
     return digits == std::string::npos ? -1 : std::stoi(answer.substr(digits));
 }
+
+// Winsock and the stand-in for one test: told "reset" when the session starts and "clear" when
+// it ends.
+class VendorSession {
+public:
+    VendorSession() {
+        WSADATA wsa;
+        WSAStartup(MAKEWORD(2, 2), &wsa);
+        ready_ = Control("reset").substr(0, 2) == "ok";
+    }
+    ~VendorSession() {
+        Control("clear");
+        WSACleanup();
+    }
+    VendorSession(const VendorSession&) = delete;
+    VendorSession& operator=(const VendorSession&) = delete;
+    // Whether the stand-in answered the reset.
+    bool Ready() const { return ready_; }
+
+private:
+    bool ready_ = false;
+};
