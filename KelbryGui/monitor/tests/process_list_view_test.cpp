@@ -17,6 +17,7 @@
 #include <mobrelix/mobrelix.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -50,6 +51,10 @@ VOID NTAPI DeleteTestItem(PVOID object, ULONG) {
 PMX_OBJECT_TYPE ItemType() {
     static PMX_OBJECT_TYPE type = ObrtlCreateObjectType(L"TestProcessItem", DeleteTestItem);
     return type;
+}
+
+double MillisecondsNow() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 struct Spec {
@@ -573,6 +578,48 @@ TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     list_.Refresh();
     EXPECT_EQ(RowOf(91), -1);
     EXPECT_EQ(g_deletedItems.count(91), 1u);
+}
+
+// A pass in which many processes start and end (a build, a script) costs the rows about one
+// rebuild. A list that rebuilt its rows for each process fell seconds behind such a machine, and
+// replayed processes that had long ended.
+TEST_F(GuiProcessList, APassOfManyProcessesCostsTheRowsAboutOneRebuild) {
+    constexpr ULONG kDesktop = 1000, kShortLived = 2000;
+    constexpr int kDesktopRows = 300, kComing = 200, kGoing = 200;
+    for (ULONG pid = kDesktop; pid < kDesktop + kDesktopRows; ++pid) {
+        PEX_PROCESS_ITEM item = NewItem({pid, 0, L"desktop.exe"});
+        items_[pid] = item;
+        ProcessTreeAddNode(item);
+    }
+    list_.Rebuild();
+    std::vector<double> rebuilds;
+    for (int round = 0; round < 5; ++round) {
+        const double start = MillisecondsNow();
+        list_.Rebuild();
+        rebuilds.push_back(MillisecondsNow() - start);
+    }
+    std::sort(rebuilds.begin(), rebuilds.end());
+    const double oneRebuild = rebuilds[rebuilds.size() / 2];
+
+    const double start = MillisecondsNow();
+    for (ULONG pid = kShortLived; pid < kShortLived + kComing; ++pid) {
+        PEX_PROCESS_ITEM item = NewItem({pid, 0, L"short.exe"});
+        items_[pid] = item;
+        ProcessTreeAddNode(item);
+        Report(UM_PROCESS_ADDED, item);
+    }
+    for (ULONG pid = kDesktop; pid < kDesktop + kGoing; ++pid) {
+        ProcessTreeRemoveNode(pid);
+        Report(UM_PROCESS_REMOVED, items_[pid]);
+    }
+    EndPass();
+    const double pass = MillisecondsNow() - start;
+
+    EXPECT_EQ(list_.GetItemCount(), kDesktopRows - kGoing + kComing);
+    EXPECT_EQ(RowOf(kDesktop), -1);
+    EXPECT_GE(RowOf(kShortLived + kComing - 1), 0);
+    EXPECT_LT(pass, 20 * oneRebuild + 50) << "a pass of " << kComing + kGoing << " processes took " << pass
+                                          << " ms, one rebuild of the rows " << oneRebuild << " ms";
 }
 
 TEST_F(GuiProcessList, SortMarkIsAnArrowUpWhenAscendingAndDownWhenReversed) {
