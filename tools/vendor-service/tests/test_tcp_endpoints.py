@@ -114,6 +114,11 @@ class Cloud(Service):
         again = exchange(self.port["cloud"], query_message(content, path="D:\\OTHER.EXE"))
         self.assertEqual(results_of(again), results)
         self.assertEqual(tpl.load(again[32:], "c#c#ssUuA(ss)", (16, 20))[2], "D:\\OTHER.EXE")
+        # Per file: two queries and one upload.
+        md5 = hashlib.md5(content).hexdigest()
+        self.assertEqual(self.svc.ctl("tally queries"), "ok files=1 most=2 %s=2" % md5)
+        self.assertEqual(self.svc.ctl("tally uploads"), "ok files=1 most=1 %s=1" % md5)
+        self.assertTrue(self.svc.ctl("tally machines").startswith("error "))
 
     def test_verdicts_eicar_and_known_bad_digests(self):
         padded = engines.EICAR + b"\r\n"

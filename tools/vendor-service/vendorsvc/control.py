@@ -14,7 +14,7 @@ import threading
 import urllib.parse
 
 from . import faults as faultlib
-from .store import LISTABLE
+from .store import LISTABLE, TALLIED
 
 log = logging.getLogger("vendor.control")
 
@@ -141,6 +141,13 @@ class Commands:
         if not 1 <= len(args) <= 2:
             raise CommandError("count KIND [TYPE]")
         return str(self.service.store.count(self._kind(args[0]), self._type(args[0], args[1:])))
+
+    def do_tally(self, args):
+        if len(args) != 1 or args[0] not in TALLIED:
+            raise CommandError("tally %s" % "|".join(sorted(TALLIED)))
+        counts = self.service.store.tally(args[0])
+        head = "files=%d most=%d" % (len(counts), max((n for _, n in counts), default=0))
+        return " ".join([head] + ["%s=%d" % pair for pair in counts])
 
     def do_get(self, args):
         if not 2 <= len(args) <= 3:
