@@ -165,4 +165,8 @@ private:
     int subPhase_ = 0;
     std::wstring currentPath_;
     UINT64 lastActivity_ = 0;
+    // Of the current file: its upload has begun (or the cloud had it already), and its verdict
+    // was asked for again once it was over.
+    bool uploadSeen_ = false;
+    bool askedAfterUpload_ = false;
 };

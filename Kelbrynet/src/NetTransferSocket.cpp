@@ -396,6 +396,18 @@ void CFileTransferSocket::FailUpload() {
 }
 
 void CFileTransferSocket::ReportProgress() {
+  // The count of bytes handed to the socket, as long as some are still to come. That the whole
+  // file is in is told by ReportUploadOver: the socket's buffers take a large part of a file at
+  // once, and a host that read "all handed over" as "uploaded" would ask for the file again
+  // while the service is still reading it.
+  if (bytesRead_ < fileSize_) CallProgress();
+}
+
+void CFileTransferSocket::ReportUploadOver() {
+  if (bytesRead_ == fileSize_ && pending_ == 0) CallProgress();
+}
+
+void CFileTransferSocket::CallProgress() {
   if (request_.progress && !finished_) request_.progress(&request_, path_.c_str(), fileSize_, bytesRead_);
 }
 
@@ -507,7 +519,6 @@ void CFileTransferSocket::OnSend(int errorCode) {
       SetUploadState(3, 4);
     }
   } else if (phase_ == 4 && step_ == 5) {
-    ReportProgress();
     SetUploadState(6, 5);
     TryDeliverFinalAnswer();  // the answer may be in already
   }
@@ -552,7 +563,13 @@ bool CFileTransferSocket::TryDeliverFinalAnswer() {
   std::vector<BYTE> answer;
   answer.swap(received_);
   if (complete) answer.resize(whole);
-  if (!answer.empty()) Deliver(answer.data(), static_cast<UINT32>(answer.size()));
+  if (!answer.empty()) {
+    // The service has read the file and answered: now it is uploaded, and then comes what the
+    // service made of it. Without an answer the upload ends unconfirmed, like any exchange
+    // that got none.
+    ReportUploadOver();
+    Deliver(answer.data(), static_cast<UINT32>(answer.size()));
+  }
   CloseFile();
   FinishTransfer(false);
   return true;
@@ -564,7 +581,6 @@ bool CFileTransferSocket::FinishIfAllHandedOver() {
   bool streaming = (phase_ == 2 && step_ == 3) || (phase_ == 3 && step_ == 4);
   if (!streaming || pending_ != 0 || bytesRead_ != fileSize_) return false;
   CloseFile();
-  ReportProgress();
   SetUploadState(6, 5);
   if (!TryDeliverFinalAnswer()) FinishTransfer(false);
   return true;
@@ -607,10 +623,7 @@ void CFileTransferSocket::OnClose(int errorCode) {
   int error = 0;
   ReadAvailable(&error);
   if (!CollectingAnswer()) ResetReceive();
-  if (phase_ == 4 && step_ == 5) {
-    ReportProgress();
-    SetUploadState(6, 5);
-  }
+  if (phase_ == 4 && step_ == 5) SetUploadState(6, 5);
   if (TryDeliverFinalAnswer() || FinishIfAllHandedOver()) return;
   FinishTransfer(false);
   CloseFile();

@@ -101,7 +101,11 @@ class CFileTransferSocket : public CCommonTransferSocket {
 
   void SetUploadState(int phase, int step);
   void CloseFile();
+  // Progress while file bytes remain to be handed over; the whole count once the service
+  // has answered the upload.
   void ReportProgress();
+  void ReportUploadOver();
+  void CallProgress();
   int SendAll(const BYTE* data, size_t length);
   bool StreamFileChunks();
   void FailUpload();
