@@ -1,6 +1,7 @@
 // The global scan page in-process on the real scheduling core and network library, against a
 // stand-in whose upload endpoint reads slowly (a slow uplink): every new file is uploaded once
-// and answered, while the uploads in flight, the client's memory and its handles stay flat.
+// and answered, while the uploads in flight and the client's memory stay flat; and the page
+// tells what it lists to nobody who asks by window message.
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
@@ -143,6 +144,35 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceWithFlatConnection
     DestroyWindow(host);
     SetGlobalScanCoreCalls(&real);
     for (const auto& path : paths) DeleteFileW(path.c_str());
+}
+
+TEST_F(GuiGlobalScanUploads, ThePageTellsItsFilesToNobodyWhoAsksByWindowMessage) {
+    HWND host = global_test::MakeHost(0, 0, 980, 500);
+    auto* view = new CCloudGlobalScanView;  // deletes itself with its window
+    HWND window = view->Create(host, ATL::_U_RECT(RECT{0, 0, 980, 500}), nullptr, 0x56000000, 0, 0U);
+    ASSERT_NE(window, nullptr);
+    FakeFile file(std::wstring(L"C:\\windows\\system32\\kernel32.dll"), 1);
+    PMX_LIST list = rtlCreatePointerList(1);
+    rtlAddItemList(list, &file.item);
+    SendMessageW(window, UM_CLOUDSEC_FILE_LIST, 1, reinterpret_cast<LPARAM>(list));
+    ObrtlDereferenceObject(list);
+
+    static int s_answers = 0;
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_COPYDATA) ++s_answers;
+        return DefWindowProcW(w, m, wp, lp);
+    };
+    wc.lpszClassName = L"GlobalScanAsker";
+    RegisterClassW(&wc);
+    HWND asker = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    // The request of an earlier build that answered with every row and finding.
+    COPYDATASTRUCT request = {0x54475344, 0, nullptr};
+    EXPECT_EQ(0, SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(asker), reinterpret_cast<LPARAM>(&request)));
+    EXPECT_EQ(0, s_answers) << "the page answered a window message with its state";
+    DestroyWindow(asker);
+    DestroyWindow(window);
+    DestroyWindow(host);
 }
 
 }  // namespace
