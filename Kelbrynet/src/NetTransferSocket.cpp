@@ -80,11 +80,12 @@ int CCommonTransferSocket::OpenSocket() {
     opened_ = 1;
     return 1;
   }
+  // Created with all six notifications: asking for them again would cost a trip to the system
+  // for nothing.
   if (!Create(0, SOCK_STREAM, FD_SIX_EVENTS, nullptr, AF_INET)) return 0;
   if (flags_ & TRANSFER_ONEWAY) ShutDown(SD_RECEIVE);
   BOOL noDelay = TRUE;
   SetSockOpt(TCP_NODELAY, &noDelay, sizeof(noDelay), IPPROTO_TCP);
-  AsyncSelect(FD_SIX_EVENTS);
   Stamp();
   opened_ = 1;
   return 1;
@@ -261,7 +262,9 @@ void CCommonTransferSocket::OnConnect(int errorCode) {
   }
   connected_ = 1;
   Stamp();
-  TriggerEvent(FD_WRITE);
+  // The request goes out now: a send notification posted to ourselves would only make it wait
+  // its turn in the message queue.
+  OnSend(0);
 }
 
 void CCommonTransferSocket::OnSend(int errorCode) {
@@ -290,15 +293,16 @@ void CCommonTransferSocket::OnSend(int errorCode) {
   TriggerEvent(FD_WRITE);
 }
 
-bool CCommonTransferSocket::ReadAvailable(int* error) {
+bool CCommonTransferSocket::ReadAvailable(int* error, bool untilWholeAnswer) {
   *error = 0;
   BYTE buffer[kReceiveChunk];
+  UINT32 whole = 0;
   for (;;) {
     int n = Receive(buffer, sizeof(buffer));
     if (n > 0) {
       size_t room = kMaxAnswer + 1 - received_.size();
       received_.insert(received_.end(), buffer, buffer + (static_cast<size_t>(n) < room ? n : room));
-      if (received_.size() > kMaxAnswer) return true;
+      if (received_.size() > kMaxAnswer || (untilWholeAnswer && HasWholeAnswer(&whole))) return true;
       continue;
     }
     if (n == 0) return false;  // the peer closed
@@ -333,9 +337,10 @@ void CCommonTransferSocket::OnReceive(int errorCode) {
     ReceiveDatagrams();
     return;
   }
-  // An answer is collected until its header and body are in (or the peer closes).
+  // An answer is collected until its header and body are in (or the peer closes); nothing
+  // after it is read, since the exchange ends with it.
   int error = 0;
-  bool open = ReadAvailable(&error);
+  bool open = ReadAvailable(&error, true);
   UINT32 whole = 0;
   if (AnswerTooLong()) {
     ResetReceive();
