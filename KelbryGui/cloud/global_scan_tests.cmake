@@ -38,7 +38,7 @@ set_tests_properties(GuiDefenseWithProcessDetail PROPERTIES RESOURCE_LOCK "torva
 target_compile_definitions(GuiDefenseWithProcessDetail PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 
 # The page on the real core and network library against a stand-in that reads uploads slowly:
-# one upload per new file, with the client's connections and memory flat.
+# one upload per new file, one upload connection at a time.
 torvane_add_gtest(GuiGlobalScanUploads GUI VENDOR TIMEOUT 300
   SOURCES cloud/tests/global_scan_uploads_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
   LIBS TorvaneGui ws2_32 psapi)

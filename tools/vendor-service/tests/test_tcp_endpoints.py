@@ -119,6 +119,16 @@ class Cloud(Service):
         self.assertEqual(self.svc.ctl("tally queries"), "ok files=1 most=2 %s=2" % md5)
         self.assertEqual(self.svc.ctl("tally uploads"), "ok files=1 most=1 %s=1" % md5)
         self.assertTrue(self.svc.ctl("tally machines").startswith("error "))
+        # One connection at a time, each closed by now.
+        connections = fields(self.svc.ctl("connections"))
+        self.assertTrue(eventually(lambda: fields(self.svc.ctl("connections"))["upload"] == "0"))
+        self.assertEqual((connections["upload_most"], connections["cloud_most"]), ("1", "1"))
+        with tcp_connect(self.port["upload"]), tcp_connect(self.port["upload"]):
+            self.assertTrue(eventually(lambda: fields(self.svc.ctl("connections"))["upload"] == "2"))
+        self.assertTrue(eventually(lambda: fields(self.svc.ctl("connections"))["upload"] == "0"))
+        self.assertEqual(fields(self.svc.ctl("connections"))["upload_most"], "2")
+        self.assertEqual(self.svc.ctl("reset"), "ok")
+        self.assertEqual(fields(self.svc.ctl("connections"))["upload_most"], "0")
 
     def test_verdicts_eicar_and_known_bad_digests(self):
         padded = engines.EICAR + b"\r\n"

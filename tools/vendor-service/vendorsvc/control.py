@@ -250,8 +250,19 @@ class Commands:
     def do_wipe(self, args):
         self.service.store.wipe()
 
+    def do_connections(self, args):
+        if args:
+            raise CommandError("connections")
+        words = []
+        for name, listener in self.service.tcp.items():
+            now, most = listener.connections()
+            words += ["%s=%d" % (name, now), "%s_most=%d" % (name, most)]
+        return " ".join(words)
+
     def do_reset(self, args):
         """Back to a fresh service: no faults, default settings, nothing stored but the engines."""
+        for listener in self.service.tcp.values():
+            listener.reset_connections()
         self.service.faults.clear()
         self.service.settings.reset()
         self.service.store.wipe()
