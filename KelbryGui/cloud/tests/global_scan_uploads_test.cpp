@@ -12,26 +12,11 @@
 #include <psapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <random>
-#include <thread>
 
 namespace {
 
 using global_test::Pump;
-
-// The stand-in's answer comes while the page goes on pumping: this thread is the page's.
-std::string ControlWhilePumping(const std::string& line) {
-    std::string answer;
-    std::atomic<bool> done{false};
-    std::thread asker([&] {
-        answer = Control(line);
-        done = true;
-    });
-    while (!done) Pump(20);
-    asker.join();
-    return answer;
-}
 
 // The process's committed private memory.
 SIZE_T PrivateBytes() {
@@ -63,7 +48,7 @@ protected:
 };
 
 TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionAtATime) {
-    ASSERT_EQ("ok", ControlWhilePumping("reset"));
+    ASSERT_EQ("ok", Control("reset"));
     GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
     calls.gatherFiles = [](bool) {};  // only the files this test lists
     GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
@@ -111,7 +96,7 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
         return view->ReportPage().GetEngineList().GetItemCount() == 14;
     }()) << "the engine list did not come";
 
-    ASSERT_EQ("ok", ControlWhilePumping("fault pace 0 524288 on=upload"));
+    ASSERT_EQ("ok", Control("fault pace 0 524288 on=upload"));
     const SIZE_T memoryBefore = PrivateBytes();
     ASSERT_GT(memoryBefore, 0u);
     SIZE_T memoryPeak = memoryBefore;
@@ -121,14 +106,14 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
         Pump(200);
         memoryPeak = std::max(memoryPeak, PrivateBytes());
     }
-    ASSERT_EQ("ok", ControlWhilePumping("clear"));
+    ASSERT_EQ("ok", Control("clear"));
     EXPECT_EQ(ID_CLOUDGLOBAL_SHOW_RESULT, view->Phases().State()) << "the scan did not end within two minutes";
     for (int i = 0; i < 3; ++i) EXPECT_EQ(L"4", view->Phases().ScanRow(i)[kFileColumnStatus]) << paths[i];
 
     // Each file: one upload connection, and no more than the first query and one after its
     // upload; nothing else was asked.
-    auto uploads = Fields(ControlWhilePumping("tally uploads"));
-    auto queries = Fields(ControlWhilePumping("tally queries"));
+    auto uploads = Fields(Control("tally uploads"));
+    auto queries = Fields(Control("tally queries"));
     for (const auto& md5 : digests) {
         EXPECT_EQ("1", uploads[md5]) << "uploads of " << md5;
         EXPECT_GE(2, std::atoi(queries[md5].c_str())) << "queries of " << md5;
@@ -136,7 +121,7 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
     EXPECT_EQ("3", uploads["files"]);
     EXPECT_EQ("1", uploads["most"]) << "some file was uploaded more than once";
     // One file at a time: never more than one upload connection open at once.
-    auto connections = Fields(ControlWhilePumping("connections"));
+    auto connections = Fields(Control("connections"));
     EXPECT_EQ("1", connections["upload_most"]) << "upload connections piled up";
     // The memory is shown, not checked: the core's first tracing of every running program
     // falls into the same seconds and weighs more than the uploads.
