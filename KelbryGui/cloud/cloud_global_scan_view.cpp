@@ -222,13 +222,13 @@ CCloudGlobalScanView::~CCloudGlobalScanView() {
 }
 
 void CCloudGlobalScanView::CreateListHost(CExtDetailTabbed& host, CFileListViewCtrl& list, FileListKind kind,
-                                          LPCWSTR tab) {
+                                          LPCWSTR tab, LPCWSTR name) {
     host.SetReflectNotifications(true);
     host.SetTabStyles(0x4400);
     host.GetTabCtrl().SetLook(kDetailTabLookScan);
     host.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     host.ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
-    list.CreateListWindow(host.m_hWnd, rcDefault, nullptr, 0x56000000, 0, IDC_GLOBAL_FILE_LIST_ID);
+    list.CreateListWindow(host.m_hWnd, rcDefault, name, 0x56000000, 0, IDC_GLOBAL_FILE_LIST_ID);
     list.SetFocusSubItem(FALSE);
     list.SetSingleSelect(TRUE);
     list.SetItemHeight(12);
@@ -248,8 +248,8 @@ LRESULT CCloudGlobalScanView::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     startPage_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     statusPage_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
     report_.Create(m_hWnd, rcDefault, nullptr, 0x56000000);
-    CreateListHost(scanHost_, scanList_, FileListKind::Scan, L"    扫描状态    ");
-    CreateListHost(resultHost_, resultList_, FileListKind::Result, L"    云扫描结果   ");
+    CreateListHost(scanHost_, scanList_, FileListKind::Scan, L"    扫描状态    ", kScanListName);
+    CreateListHost(resultHost_, resultList_, FileListKind::Result, L"    云扫描结果   ", kResultListName);
     CFileListViewCtrl::SetNotifyWindow(m_hWnd);
     ShowLayout(GlobalScanLayout::kStartPage, 0);
     SetViewSlot(m_hWnd);
@@ -443,58 +443,4 @@ void CCloudGlobalScanView::DoPaint(WTL::CDCHandle dc) {
     RECT c;
     GetClientRect(&c);
     dc.FillRect(&c, ::GetSysColorBrush(COLOR_WINDOW));
-}
-
-// ----------------------------------------------------------------------------- state report
-
-std::wstring CCloudGlobalScanView::StateReport() const {
-    const CSoftListViewCtrl& engines = report_.GetEngineList();
-    std::wstring out = FormatWide(L"state=%d\nphase=%d\nstatus=%d\nengines=%d\nrisky=%d\nnewer=%d\nolder=%d\n",
-                                  phases_->State(), phases_->RunningPhase(), statusPage_.GetState(),
-                                  engines.GetItemCount(), report_.GetRiskyCount(), advanceNewer_, advanceOlder_);
-    out += FormatWide(L"tip=%d %d %d\n", tipResult_, tip_.fileCount, tip_.IsWindow() && tip_.IsWindowVisible() ? 1 : 0);
-    out += FormatWide(L"report_type=%d\n", report_.GetReportType());
-    out += L"counts=" + startPage_.GetCountsText() + L"\n";
-    out += L"scan_caption=" + scanCaption_ + L"\nresult_caption=" + resultCaption_ + L"\n";
-    out += L"report=" + report_.GetCurrentPath() + L"\n";
-    // Each engine row with the middle of its row in the list's client area, and the findings.
-    for (int row = 0; row < engines.GetItemCount(); ++row) {
-        RECT r = {};
-        engines.GetItemRect(row, 0, r);
-        out += FormatWide(L"engine\t%ls\t%Iu\t%d\t%d\n", engines.GetItemText(row, 0).c_str(),
-                          reinterpret_cast<UINT_PTR>(engines.m_hWnd), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    for (const EngineResultRecord& finding : report_.GetFindings())
-        out += L"finding\t" + finding.engine + L"\t" + finding.virus + L"\t" + finding.path + L"\n";
-    if (defense_ && defense_->IsWindow()) {
-        out += FormatWide(L"defense=%d %d %d\n", defense_->IsWindowVisible() ? 1 : 0, defense_->GetMode(),
-                          defense_->EngineList().GetItemCount());
-        out += L"defense_alert=" + defense_->CurrentAlertPath() + L"\n";
-        out += L"defense_text=" + defense_->BodyLabel().GetText1() + L"\n";
-    }
-    auto rows = [&](const wchar_t* kind, int count, const CloudFileRow& (CGlobalScanPhases::*row)(int) const) {
-        for (int i = 0; i < count; ++i) {
-            out += kind;
-            for (const auto& cell : (phases_.get()->*row)(i)) out += L"\t" + cell;
-            out += L"\n";
-        }
-    };
-    rows(L"row", phases_->ScanRowCount(), &CGlobalScanPhases::ScanRow);
-    rows(L"result", phases_->ResultRowCount(), &CGlobalScanPhases::ResultRow);
-    return out;
-}
-
-LRESULT CCloudGlobalScanView::OnCopyData(UINT, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    auto data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    HWND requester = reinterpret_cast<HWND>(wParam);
-    if (!data || data->dwData != kStateReportRequest || !requester || !::IsWindow(requester)) {
-        handled = FALSE;
-        return 0;
-    }
-    // The answer goes back to the asking window; nothing is written anywhere.
-    std::wstring text = StateReport();
-    COPYDATASTRUCT answer = {kStateReportRequest, static_cast<DWORD>((text.size() + 1) * sizeof(WCHAR)),
-                             const_cast<WCHAR*>(text.c_str())};
-    ::SendMessageW(requester, WM_COPYDATA, reinterpret_cast<WPARAM>(m_hWnd), reinterpret_cast<LPARAM>(&answer));
-    return 1;
 }

@@ -66,13 +66,6 @@ public:
 
     void DoPaint(WTL::CDCHandle dc);
 
-    // The page's state as text (state, pages, tip, pie, popup, then one line per row of each
-    // list). A WM_COPYDATA with kStateReportRequest (wParam: the asking window) is answered with
-    // a WM_COPYDATA of the text to that window, so that a test that drives the program from
-    // outside can read what it shows.
-    static constexpr ULONG_PTR kStateReportRequest = 0x54475344;
-    std::wstring StateReport() const;
-
     BEGIN_MSG_MAP_EX(CCloudGlobalScanView)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_SHOWWINDOW, OnShowWindow)
@@ -92,11 +85,13 @@ public:
         MESSAGE_HANDLER(UM_CLOUDSEC_ENGINE_LIST, OnEngineList)
         MESSAGE_HANDLER(UM_CLOUDSEC_RATIO, OnRatio)
         NOTIFY_HANDLER(IDC_GLOBAL_FILE_LIST_ID, NM_DBLCLK, OnFileDoubleClick)
-        MESSAGE_HANDLER(WM_COPYDATA, OnCopyData)
         CHAIN_MSG_MAP(CExtendWindowImpl)
     END_MSG_MAP()
 
     static constexpr UINT IDC_GLOBAL_FILE_LIST_ID = 30001;
+    // The window names of the two lists, by which automation tells them apart.
+    static constexpr const wchar_t* kScanListName = L"global_scan_list";
+    static constexpr const wchar_t* kResultListName = L"global_result_list";
 
 private:
     friend class CGlobalScanViewPorts;
@@ -116,9 +111,8 @@ private:
     LRESULT OnEngineList(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
     LRESULT OnRatio(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnFileDoubleClick(int, LPNMHDR, BOOL&);
-    LRESULT OnCopyData(UINT, WPARAM, LPARAM lParam, BOOL& handled);
 
-    void CreateListHost(CExtDetailTabbed& host, CFileListViewCtrl& list, FileListKind kind, LPCWSTR tab);
+    void CreateListHost(CExtDetailTabbed& host, CFileListViewCtrl& list, FileListKind kind, LPCWSTR tab, LPCWSTR name);
     void ShowLayout(GlobalScanLayout layout, int state);
     void ShowPhaseColumns(int phase);
     void WriteRow(CFileListViewCtrl& list, int index, const CloudFileRow& row, bool added);

@@ -114,6 +114,16 @@ LRESULT CCloudsecAssistLabelCtrl::OnSetFont(UINT, WPARAM wParam, LPARAM, BOOL& h
 }
 
 // The label shows its own texts, never the window text.
+std::wstring CCloudsecAssistLabelCtrl::AutomationText() const {
+    switch (mode_) {
+    case kPlainText: return text1_;
+    case kPictureWithTexts:
+        return text1_.empty() ? std::wstring() : CRichTextRender::PlainText(text1_) + L"\n" + CRichTextRender::PlainText(text2_);
+    case kFormattedText: return CRichTextRender::PlainText(text1_);
+    default: return std::wstring();
+    }
+}
+
 LRESULT CCloudsecAssistLabelCtrl::OnSetText(UINT, WPARAM, LPARAM, BOOL&) {
     Invalidate();
     return 0;

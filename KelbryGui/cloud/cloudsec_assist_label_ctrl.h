@@ -4,6 +4,7 @@
 // contents, chosen when it is constructed.
 #pragma once
 #include "controls/rich_text.h"
+#include "controls/text_automation.h"
 #include "controls/window_bases.h"
 
 #include <string>
@@ -37,6 +38,8 @@ public:
     const std::wstring& GetText1() const { return text1_; }
     const std::wstring& GetText2() const { return text2_; }
     HBITMAP GetBitmap() const { return bitmap_; }
+    // What the label shows: its texts without their tags (mode 2: both, one per line).
+    std::wstring AutomationText() const;
 
     void DoPaint(WTL::CDCHandle dc);
 
@@ -46,8 +49,10 @@ public:
         MESSAGE_HANDLER(WM_SIZE, OnMoveOrSize)
         MESSAGE_HANDLER(WM_SETFONT, OnSetFont)
         MESSAGE_HANDLER(WM_SETTEXT, OnSetText)
+        TEXT_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CDoubleBufferWindowImplSafe)
     END_MSG_MAP()
+    TEXT_AUTOMATION_METHODS()
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled);

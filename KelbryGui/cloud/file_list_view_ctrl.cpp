@@ -159,6 +159,14 @@ LRESULT CFileListViewCtrl::OnDoubleClick(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
+std::wstring CFileListViewCtrl::AutomationText(int row, int column) const {
+    if (column != kFileColumnStatus && column != kFileColumnLevel) return GetItemText(row, column);
+    LPCWSTR word = L"";
+    COLORREF colour = 0;
+    LookUpFileCode(column, GetItemText(row, column), &word, &colour);
+    return word;
+}
+
 // ---- drawing ------------------------------------------------------------------------------
 
 void CFileListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {

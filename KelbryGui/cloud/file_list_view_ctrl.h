@@ -69,6 +69,8 @@ public:
     void Sort(int column, BOOL ascending) override;
     BOOL DrawHeader(HDC dc, const RECT& header) override;
     void DrawCustomCell(HDC dc, int row, int position, const RECT& cell) override;
+    // The status and level columns answer the words they draw, not their codes.
+    std::wstring AutomationText(int row, int column) const override;
 
     // The width that the stretched column (2 or 10) gets for a client width.
     int StretchedWidth(int clientWidth) const;

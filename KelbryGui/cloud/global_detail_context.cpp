@@ -58,7 +58,7 @@ LRESULT CCloudGlobalDetailContext::OnInitDialog(UINT, WPARAM, LPARAM, BOOL& hand
     tabs_.Create(m_hWnd, none, nullptr, 0x56000000);
     tabs_.ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
 
-    list_.CreateListWindow(tabs_, none, nullptr, 0x56000000, 0, 0);
+    list_.CreateListWindow(tabs_, none, kListName, 0x56000000, 0, 0);
     list_.SetFocusSubItem(FALSE);
     list_.SetSingleSelect(TRUE);
     list_.SetItemHeight(8);

@@ -17,6 +17,8 @@ class CCloudGlobalDetailContext : public ATL::CDialogImpl<CCloudGlobalDetailCont
 public:
     enum { IDD = IDD_CLOUDGLOBAL_DETAIL };
     enum Column { kColumnFile = 0, kColumnVirus = 1, kColumnPath = 2 };
+    // The window name of the findings list, by which automation finds it.
+    static constexpr const wchar_t* kListName = L"engine_findings_list";
 
     CCloudGlobalDetailContext();
     ~CCloudGlobalDetailContext() override = default;

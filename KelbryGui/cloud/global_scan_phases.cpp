@@ -295,6 +295,7 @@ bool CGlobalScanPhases::UploadNextFile() {
             ports_.SetProgressPos(++uploadCursor_);
             continue;
         }
+        uploadSeen_ = askedAfterUpload_ = false;
         SubmitCurrent();
         OutputDebugStringW(currentPath_.c_str());
         ports_.SetFileText(currentPath_);
@@ -330,12 +331,19 @@ void CGlobalScanPhases::OnUploadProgress(const TrackedFileFacts& file) {
     if (phase_ != ID_CLOUDGLOBAL_CLOUD_SCAN || currentPath_.empty() || !SameText(file.path, currentPath_)) return;
     lastActivity_ = ports_.Now();
     if (file.size == 0) return;
+    uploadSeen_ = true;
     if (file.bytesUploaded < file.size) {
         ports_.SetTipText(UploadProgressText(file.bytesUploaded, file.size));
         return;
     }
+    // The upload is over: its verdict is asked for once. Events of this upload that the view
+    // hears later read the item as it is now, whole, and must not ask again: each answer that
+    // asks for the file would start one more upload of it.
     SetStatusCode(uploadCursor_, scan_status::kScanning);
-    SubmitCurrent();
+    if (!askedAfterUpload_) {
+        askedAfterUpload_ = true;
+        SubmitCurrent();
+    }
     ports_.SetTipText(kCloudScanTip);
     ports_.SetFileText(currentPath_);
 }
@@ -348,7 +356,9 @@ void CGlobalScanPhases::OnUploadWatchdog() {
         ++uploadCursor_;
         lastActivity_ = now;
         NextFileOrFinish();
-    } else if (now > lastActivity_ + kAskAgainSeconds) {
+    } else if (now > lastActivity_ + kAskAgainSeconds && !uploadSeen_) {
+        // A file whose upload has begun is asked again only when that upload is over: while
+        // it is in flight, the cloud would ask for the file once more.
         SubmitCurrent();
     }
 }

@@ -171,4 +171,8 @@ private:
     std::wstring currentPath_;
     UINT64 lastActivity_ = 0;
     PhaseCoverage lastCloudScan_;  // what the last finished cloud scan covered
+    // Of the current file: its upload has begun (or the cloud had it already), and its verdict
+    // was asked for again once it was over.
+    bool uploadSeen_ = false;
+    bool askedAfterUpload_ = false;
 };

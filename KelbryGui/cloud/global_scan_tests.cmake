@@ -44,3 +44,11 @@ target_compile_definitions(GuiDefenseWithProcessDetail PRIVATE GLOBAL_SHOT_DIR="
 torvane_add_gtest(GuiGlobalScanView GUI TIMEOUT 120
   SOURCES cloud/tests/global_scan_view_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc LIBS TorvaneGui)
 target_compile_definitions(GuiGlobalScanView PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+
+# The page on the real core and network library against a stand-in that reads uploads slowly:
+# one upload per new file, one upload connection at a time.
+torvane_add_gtest(GuiGlobalScanUploads GUI VENDOR TIMEOUT 300
+  SOURCES cloud/tests/global_scan_uploads_test.cpp ${TORVANE_DIALOG_RESOURCES} res/menus.rc
+  LIBS TorvaneGui ws2_32 psapi)
+set_tests_properties(GuiGlobalScanUploads PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")
+target_compile_definitions(GuiGlobalScanUploads PRIVATE GLOBAL_SHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")

@@ -100,6 +100,15 @@ void CPieStatic::DrawSlices(HDC dc, const RECT& P) {
     }
 }
 
+std::wstring CPieStatic::LabelText(int i) const { return std::to_wstring(values_[i]) + L"%"; }
+
+std::wstring CPieStatic::AutomationText() const {
+    std::wstring text;
+    if (Sum() <= 0) return text;
+    for (int i = 0; i < count_; ++i) text += (i ? L" " : L"") + LabelText(i);
+    return text;
+}
+
 void CPieStatic::DoPaint(WTL::CDCHandle dcHandle) {
     HDC dc = dcHandle.m_hDC;
     RECT C;
@@ -115,9 +124,7 @@ void CPieStatic::DoPaint(WTL::CDCHandle dcHandle) {
         for (int i = 0; i < count_; ++i) {
             POINT at = LabelOrigin(P, i);
             RECT label = {at.x, at.y, P.right, P.bottom};
-            wchar_t text[16];
-            wsprintfW(text, L"%d%%", values_[i]);
-            ::DrawTextW(dc, text, -1, &label, DT_SINGLELINE);
+            ::DrawTextW(dc, LabelText(i).c_str(), -1, &label, DT_SINGLELINE);
         }
     }
     ::SetBkMode(dc, oldMode);

@@ -1,6 +1,7 @@
 // The pie of the system report: up to ten slices, the first from twelve o'clock, the others
 // following counter-clockwise, each labelled with its value in percent.
 #pragma once
+#include "controls/text_automation.h"
 #include "controls/window_bases.h"
 
 class CPieStatic : public CDoubleBufferWindowImplSafe<CPieStatic> {
@@ -27,14 +28,19 @@ public:
     POINT LabelOrigin(const RECT& P, int i) const;
 
     void DoPaint(WTL::CDCHandle dc);
+    // The slices' labels as drawn, in slice order, one blank apart ("" while nothing is drawn).
+    std::wstring AutomationText() const;
 
     BEGIN_MSG_MAP_EX(CPieStatic)
+        TEXT_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CDoubleBufferWindowImplSafe<CPieStatic>)
     END_MSG_MAP()
+    TEXT_AUTOMATION_METHODS()
 
 private:
     void DrawSlices(HDC dc, const RECT& P);
     double Sum() const;
+    std::wstring LabelText(int i) const;  // "N%"
 
     HFONT font_ = nullptr;
     int values_[kMaxSlices] = {};

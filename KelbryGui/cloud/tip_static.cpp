@@ -38,6 +38,13 @@ void CTipStatic::DrawFrame(HDC dc, const RECT& C) {
     ::DeleteDC(memory);
 }
 
+std::wstring CTipStatic::AutomationText() const {
+    std::wstring shown;
+    for (wchar_t c : text_)
+        if (c != L'[' && c != L']') shown += c;
+    return shown;
+}
+
 void CTipStatic::DoPaint(WTL::CDCHandle dcHandle) {
     HDC dc = dcHandle.m_hDC;
     RECT C;

@@ -1,6 +1,7 @@
 // The tip line of the system report: a framed white box with a text whose bracketed part
 // shows in red ("目前有[30%]的人比您的WINDOWS系统先进！").
 #pragma once
+#include "controls/text_automation.h"
 #include "controls/window_bases.h"
 
 #include <string>
@@ -20,10 +21,14 @@ public:
     void SetFont(HFONT font) { font_ = font; }  // not owned
 
     void DoPaint(WTL::CDCHandle dc);
+    // The text as it shows, without the brackets that mark its red part.
+    std::wstring AutomationText() const;
 
     BEGIN_MSG_MAP_EX(CTipStatic)
+        TEXT_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CDoubleBufferWindowImplSafe<CTipStatic>)
     END_MSG_MAP()
+    TEXT_AUTOMATION_METHODS()
 
 private:
     void DrawFrame(HDC dc, const RECT& C);

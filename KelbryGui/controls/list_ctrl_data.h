@@ -2,6 +2,7 @@
 // map of the group rows. Every list of the program derives from CVistaListCtrlData<ULONG_PTR>
 // and overrides some of its virtual operations (drawing hooks, column set-up, sorting).
 #pragma once
+#include "controls/list_automation.h"
 #include "controls/list_vista_style.h"
 
 #include <unordered_map>
@@ -32,6 +33,14 @@ public:
     // called after the row left the store. Lists whose rows hold a reference release it here;
     // a list that deletes its rows in its destructor must release them itself.
     virtual void OnDeleteItemData(ULONG_PTR data) { (void)data; }
+    // What a cell shows, as automation reads it: its text, or what a list draws in its place.
+    virtual std::wstring AutomationText(int row, int column) const { return GetItemText(row, column); }
+
+    BEGIN_MSG_MAP(CVistaListCtrlData)
+        LIST_AUTOMATION_HANDLERS()
+        CHAIN_MSG_MAP(Base)
+    END_MSG_MAP()
+    LIST_AUTOMATION_METHODS()
 
     // ---- rows and cells (cells by creation index of the column) -------------------------
     int InsertItem(LPCWSTR text, int image = -1, int type = 0, unsigned long flags = 0);

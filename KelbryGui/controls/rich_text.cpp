@@ -181,6 +181,33 @@ void CRichTextRender::ApplyDivAttributes(const std::wstring& attributes)
   else if (value == L"RIGHT") style_.alignment = kAlignRight;
 }
 
+std::wstring CRichTextRender::PlainText(const std::wstring& text)
+{
+  std::wstring plain;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == L'<') {
+      const size_t close = text.find(L'>', i);
+      const size_t end = close == std::wstring::npos ? text.size() : close + 1;
+      std::wstring name = text.substr(i + 1, std::min(end - i - 1, size_t(2)));
+      for (wchar_t& c : name) c = static_cast<wchar_t>(std::towupper(c));
+      if (name == L"BR" && (end - i == 4 || IsBlank(text[i + 3]))) plain += L'\n';
+      i = end;
+      continue;
+    }
+    const Entity* found = nullptr;
+    if (text[i] == L'&')
+      for (const Entity& entity : kEntities)
+        if (text.compare(i, wcslen(entity.text), entity.text) == 0) found = &entity;
+    if (found != nullptr) {
+      plain += found->character;
+      i += wcslen(found->text);
+    } else {
+      plain += text[i++];
+    }
+  }
+  return plain;
+}
+
 // Reads the tag that starts at text[at] ("<") and returns where the scan goes on.
 size_t CRichTextRender::ReadTag(LPCWSTR text, size_t length, size_t at, HDC dc)
 {

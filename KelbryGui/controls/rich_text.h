@@ -59,6 +59,8 @@ public:
   void Clear();
 
   static DWORD HashText(LPCWSTR text);
+  // What the text shows, without its tags: entities as their characters, "<BR>" as a line break.
+  static std::wstring PlainText(const std::wstring& text);
 
   const std::vector<Token>& GetTokens() const { return tokens_; }
   const std::vector<Style>& GetStyles() const { return styles_; }

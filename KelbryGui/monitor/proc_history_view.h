@@ -4,7 +4,6 @@
 // of the scheduling core on channel 8 replaces all rows (the system frame asks every 3 s).
 #pragma once
 #include "controls/list_ctrl_data.h"
-#include "monitor/list_automation.h"
 #include "monitor/page_window_slot.h"
 #include "shell/messages.h"
 
@@ -24,7 +23,6 @@ public:
     void OnTraceUpdate(PMX_LIST records);
     // The record a menu command would act on now kept over the rebuilds, or nullptr.
     PEX_PROCESS_RECORD RememberedRecord() const { return remembered_; }
-    std::wstring AutomationText(int row, int column) const { return GetItemText(row, column); }
 
     BEGIN_MSG_MAP(CProcHistoryView)
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
@@ -33,10 +31,8 @@ public:
         MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
         COMMAND_RANGE_HANDLER(ID_PROCHISTORY_WEB_SEARCH, ID_PROCHISTORY_DETAILS, OnMenuCommand)
         MESSAGE_HANDLER(UM_PROCHISTORY_UPDATE, OnUpdate)
-        LIST_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
-    LIST_AUTOMATION_METHODS()
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled);

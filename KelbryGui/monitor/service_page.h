@@ -6,7 +6,6 @@
 #include "controls/drawing_helpers.h"
 #include "controls/list_ctrl_data.h"
 #include "controls/window_bases.h"
-#include "monitor/list_automation.h"
 #include "monitor/service_item_cache.h"
 #include "shell/messages.h"
 
@@ -59,15 +58,10 @@ public:
     ServiceItemCacheEntry* SelectedEntry() const;
 
     void OnDeleteItemData(ULONG_PTR data) override;
-    // What a cell shows, also for a drawn one.
-    virtual std::wstring AutomationText(int row, int column) const { return GetItemText(row, column); }
-
     BEGIN_MSG_MAP(CServiceRowList)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        LIST_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
-    LIST_AUTOMATION_METHODS()
 
 protected:
     // The state icon and the name, as column 0 draws them.

@@ -80,11 +80,12 @@ int CCommonTransferSocket::OpenSocket() {
     opened_ = 1;
     return 1;
   }
+  // Created with all six notifications: asking for them again would cost a trip to the system
+  // for nothing.
   if (!Create(0, SOCK_STREAM, FD_SIX_EVENTS, nullptr, AF_INET)) return 0;
   if (flags_ & TRANSFER_ONEWAY) ShutDown(SD_RECEIVE);
   BOOL noDelay = TRUE;
   SetSockOpt(TCP_NODELAY, &noDelay, sizeof(noDelay), IPPROTO_TCP);
-  AsyncSelect(FD_SIX_EVENTS);
   Stamp();
   opened_ = 1;
   return 1;
@@ -261,7 +262,9 @@ void CCommonTransferSocket::OnConnect(int errorCode) {
   }
   connected_ = 1;
   Stamp();
-  TriggerEvent(FD_WRITE);
+  // The request goes out now: a send notification posted to ourselves would only make it wait
+  // its turn in the message queue.
+  OnSend(0);
 }
 
 void CCommonTransferSocket::OnSend(int errorCode) {
@@ -290,15 +293,16 @@ void CCommonTransferSocket::OnSend(int errorCode) {
   TriggerEvent(FD_WRITE);
 }
 
-bool CCommonTransferSocket::ReadAvailable(int* error) {
+bool CCommonTransferSocket::ReadAvailable(int* error, bool untilWholeAnswer) {
   *error = 0;
   BYTE buffer[kReceiveChunk];
+  UINT32 whole = 0;
   for (;;) {
     int n = Receive(buffer, sizeof(buffer));
     if (n > 0) {
       size_t room = kMaxAnswer + 1 - received_.size();
       received_.insert(received_.end(), buffer, buffer + (static_cast<size_t>(n) < room ? n : room));
-      if (received_.size() > kMaxAnswer) return true;
+      if (received_.size() > kMaxAnswer || (untilWholeAnswer && HasWholeAnswer(&whole))) return true;
       continue;
     }
     if (n == 0) return false;  // the peer closed
@@ -333,9 +337,10 @@ void CCommonTransferSocket::OnReceive(int errorCode) {
     ReceiveDatagrams();
     return;
   }
-  // An answer is collected until its header and body are in (or the peer closes).
+  // An answer is collected until its header and body are in (or the peer closes); nothing
+  // after it is read, since the exchange ends with it.
   int error = 0;
-  bool open = ReadAvailable(&error);
+  bool open = ReadAvailable(&error, true);
   UINT32 whole = 0;
   if (AnswerTooLong()) {
     ResetReceive();
@@ -396,6 +401,18 @@ void CFileTransferSocket::FailUpload() {
 }
 
 void CFileTransferSocket::ReportProgress() {
+  // The count of bytes handed to the socket, as long as some are still to come. That the whole
+  // file is in is told by ReportUploadOver: the socket's buffers take a large part of a file at
+  // once, and a host that read "all handed over" as "uploaded" would ask for the file again
+  // while the service is still reading it.
+  if (bytesRead_ < fileSize_) CallProgress();
+}
+
+void CFileTransferSocket::ReportUploadOver() {
+  if (bytesRead_ == fileSize_ && pending_ == 0) CallProgress();
+}
+
+void CFileTransferSocket::CallProgress() {
   if (request_.progress && !finished_) request_.progress(&request_, path_.c_str(), fileSize_, bytesRead_);
 }
 
@@ -507,7 +524,6 @@ void CFileTransferSocket::OnSend(int errorCode) {
       SetUploadState(3, 4);
     }
   } else if (phase_ == 4 && step_ == 5) {
-    ReportProgress();
     SetUploadState(6, 5);
     TryDeliverFinalAnswer();  // the answer may be in already
   }
@@ -552,7 +568,13 @@ bool CFileTransferSocket::TryDeliverFinalAnswer() {
   std::vector<BYTE> answer;
   answer.swap(received_);
   if (complete) answer.resize(whole);
-  if (!answer.empty()) Deliver(answer.data(), static_cast<UINT32>(answer.size()));
+  if (!answer.empty()) {
+    // The service has read the file and answered: now it is uploaded, and then comes what the
+    // service made of it. Without an answer the upload ends unconfirmed, like any exchange
+    // that got none.
+    ReportUploadOver();
+    Deliver(answer.data(), static_cast<UINT32>(answer.size()));
+  }
   CloseFile();
   FinishTransfer(false);
   return true;
@@ -564,7 +586,6 @@ bool CFileTransferSocket::FinishIfAllHandedOver() {
   bool streaming = (phase_ == 2 && step_ == 3) || (phase_ == 3 && step_ == 4);
   if (!streaming || pending_ != 0 || bytesRead_ != fileSize_) return false;
   CloseFile();
-  ReportProgress();
   SetUploadState(6, 5);
   if (!TryDeliverFinalAnswer()) FinishTransfer(false);
   return true;
@@ -607,10 +628,7 @@ void CFileTransferSocket::OnClose(int errorCode) {
   int error = 0;
   ReadAvailable(&error);
   if (!CollectingAnswer()) ResetReceive();
-  if (phase_ == 4 && step_ == 5) {
-    ReportProgress();
-    SetUploadState(6, 5);
-  }
+  if (phase_ == 4 && step_ == 5) SetUploadState(6, 5);
   if (TryDeliverFinalAnswer() || FinishIfAllHandedOver()) return;
   FinishTransfer(false);
   CloseFile();

@@ -44,8 +44,9 @@ class CCommonTransferSocket : public CAsyncSocketEx {
 
   void Stamp() { lastActivity_ = GetTickCount64(); }
   bool CopyIntoSendBuffer(const NetBuffer* buffers, int count);
-  // Reads what the peer has sent into the receive buffer; false when the peer closed or failed.
-  bool ReadAvailable(int* error);
+  // Reads what has arrived (with untilWholeAnswer, only up to the end of a whole answer); false
+  // when the peer has closed or an error was read.
+  bool ReadAvailable(int* error, bool untilWholeAnswer = false);
   // True when the receive buffer holds a whole answer (header plus its body length).
   bool HasWholeAnswer(UINT32* answerLength) const;
   bool AnswerTooLong() const;
@@ -101,7 +102,11 @@ class CFileTransferSocket : public CCommonTransferSocket {
 
   void SetUploadState(int phase, int step);
   void CloseFile();
+  // Progress while file bytes remain to be handed over; the whole count once the service
+  // has answered the upload.
   void ReportProgress();
+  void ReportUploadOver();
+  void CallProgress();
   int SendAll(const BYTE* data, size_t length);
   bool StreamFileChunks();
   void FailUpload();

@@ -118,14 +118,28 @@ TEST_F(KelbrynetCloudVendor, EngineListArrivesAs14RecordsAndTheSocketGoesAtTheNe
 }
 
 TEST_F(KelbrynetCloudVendor, UnknownFileIsUploadedOnceThenAnsweredFromStoredResults) {
-  Start();
+  // What the stand-in has of the upload at the moment the whole file is reported as uploaded.
+  static std::string g_whole;
+  g_whole.clear();
+  Start([](UINT32 channel, UINT32 type, void* data, UINT32 size) {
+    auto* p = static_cast<const CloudUploadProgress*>(data);
+    if (type == NET_MSG_UPLOAD && p && size == sizeof(*p) && p->bytesUploaded == p->fileSize) {
+      auto last = VendorControl::Fields("last upload");
+      g_whole += last["status"] + "/" + last["size"] + " ";
+    }
+    return EventRecorder::Callback(channel, type, data, size);
+  });
   const size_t size = 1 << 20;
   CloudQueryRequest query = MakeFile(RandomContent(size), L"kelbrynet-upload.bin");
   long uploadsBefore = VendorControl::Count("uploads");
+  // Read slowly, so that the socket holds most of the file long after it has taken it.
+  ASSERT_EQ(VendorControl::Run("fault pace 1 1048576 on=upload"), "ok");
   ASSERT_EQ(net_cloudsec_query_upload_file(&query), 1);
   auto events = WaitForUploadedResults();
-  // query socket ends; progress rises to the size; results; their end; the upload socket ends
-  ASSERT_GE(events.size(), 5u);
+  // The query socket ends; progress rises short of the size while the file goes out; the whole
+  // file once the service has read it and answered; the results and their end; the upload
+  // socket ends.
+  ASSERT_GE(events.size(), 6u);
   EXPECT_TRUE(IsEnd(events[0], NET_MSG_UPLOAD));
   size_t k = 1;
   UINT64 last = 0;
@@ -137,6 +151,8 @@ TEST_F(KelbrynetCloudVendor, UnknownFileIsUploadedOnceThenAnsweredFromStoredResu
   }
   EXPECT_GE(k, 3u);
   EXPECT_EQ(last, size);
+  EXPECT_EQ(g_whole, "scanned/" + std::to_string(size) + " ")
+      << "the whole file was reported as uploaded while the service was still reading it";
   ASSERT_EQ(events.size(), k + 3);
   EXPECT_EQ(events[k].type, NET_MSG_FILE_QUERY);
   EXPECT_EQ(events[k].data.size(), 14 * sizeof(CloudFileResultRecord));

@@ -67,6 +67,18 @@ TEST_F(GuiAssistLabel, IsTheSkinnedStaticSuperclassWithItsMark) {
     EXPECT_EQ(GetWindowLongPtrW(label, GWLP_USERDATA), 11);
     label.SetWindowText(L"窗口文字");
     EXPECT_EQ(label.GetText1(), L"") << "the window text is not the label's text";
+    // What automation reads is what the label shows.
+    auto shown = [](HWND window) {
+        wchar_t text[128] = {};
+        GetWindowTextW(window, text, 128);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(shown(label), L"");
+    label.SetLabelText(L"一行");
+    EXPECT_EQ(shown(label), L"一行");
+    CCloudsecAssistLabelCtrl& panel = Make(CCloudsecAssistLabelCtrl::kPictureWithTexts);
+    panel.SetLabelText(L"<FONT COLOR=\"#0x000000\">文件名: </FONT>a.exe<BR>", L"<B>校验码</B>");
+    EXPECT_EQ(shown(panel), L"文件名: a.exe\n\n校验码");
 }
 
 TEST_F(GuiAssistLabel, RepaintsOnlyWhenATextThatCountsChanges) {

@@ -110,53 +110,36 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     g_now += 121;
     SendMessageW(window, WM_TIMER, 2, 0);  // the stalled file gives up; the last one is answered
     Pump(100);
+    // Read as automation reads it: the scan list's rows, and the result list shown at the end.
+    HWND scanList = program_harness::FindDescendant(window, CCloudGlobalScanView::kScanListName);
+    HWND resultList = program_harness::FindDescendant(window, CCloudGlobalScanView::kResultListName);
+    ASSERT_TRUE(scanList && resultList);
     DWORD waited = 0;
-    std::wstring report;
-    auto stateOf = [&]() {
-        struct Receiver {
-            static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-                if (m == WM_COPYDATA) {
-                    auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lp);
-                    auto* out = reinterpret_cast<std::wstring*>(GetWindowLongPtrW(w, GWLP_USERDATA));
-                    out->assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
-                    return 1;
-                }
-                return DefWindowProcW(w, m, wp, lp);
-            }
-        };
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = Receiver::Proc;
-        wc.lpszClassName = L"FaultsReportReceiver";
-        RegisterClassW(&wc);
-        HWND receiver = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        SetWindowLongPtrW(receiver, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&report));
-        COPYDATASTRUCT request = {CCloudGlobalScanView::kStateReportRequest, 0, nullptr};
-        SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(receiver), reinterpret_cast<LPARAM>(&request));
-        DestroyWindow(receiver);
-        return report;
-    };
-    while (stateOf().find(L"state=2261") == std::wstring::npos && waited < 60000) {
+    while (!IsWindowVisible(resultList) && waited < 60000) {
         Pump(200);
         waited += 200;
     }
     pinger.Stop([] { Pump(20); });  // its last ask is answered by this thread
-    EXPECT_NE(std::wstring::npos, report.find(L"state=2261")) << "the scan did not end";
+    EXPECT_TRUE(IsWindowVisible(resultList)) << "the scan did not end";
     auto code = [&](const std::wstring& path) {
-        size_t at = report.find(L"\t" + path);
-        if (at == std::wstring::npos) return std::wstring(L"?");
-        size_t line = report.rfind(L"\nrow", at);
-        std::vector<std::wstring> cells;
-        size_t from = line + 1;
-        for (int i = 0; i <= 10; ++i) {
-            size_t tab = report.find(L'\t', from);
-            cells.push_back(report.substr(from, tab - from));
-            from = tab + 1;
+        int rows = static_cast<int>(SendMessageW(scanList, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) {
+            wchar_t cell[MAX_PATH] = {};
+            LVITEMW item = {LVIF_TEXT, row, kFileColumnPath};
+            item.pszText = cell;
+            item.cchTextMax = MAX_PATH;
+            SendMessageW(scanList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            if (path != cell) continue;
+            item.iSubItem = kFileColumnStatus;
+            SendMessageW(scanList, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            return std::wstring(cell);
         }
-        return cells[10];  // after "row", the status column (9)
+        return std::wstring(L"?");
     };
-    EXPECT_EQ(L"2", code(paths[0]));
-    EXPECT_EQ(L"2", code(paths[1]));
-    EXPECT_EQ(L"4", code(paths[2]));
+    // Failed, failed, and the last one answered clean.
+    EXPECT_EQ(L"扫描失败", code(paths[0]));
+    EXPECT_EQ(L"扫描失败", code(paths[1]));
+    EXPECT_EQ(L"未发现病毒", code(paths[2]));
     // Each miss of the one-second limit is printed; on a machine loaded by other work the Wine
     // session stalls now and then for a second or two, but the page never stops answering.
     std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", pinger.Misses(),

@@ -267,22 +267,35 @@ TEST_F(GuiGlobalScanPhases, CloudScanWalksTheFilesOneAtATime) {
     EXPECT_EQ(std::vector<std::wstring>{gone.path}, ports.submitted);
 }
 
-TEST_F(GuiGlobalScanPhases, UploadProgressAndItsEnd) {
-    TrackedFileFacts f = File(L"C:\\t\\up.exe", 4194304);
-    List({f});
+TEST_F(GuiGlobalScanPhases, AnUploadIsAskedAfterOnceWhenItIsOver) {
+    TrackedFileFacts f = File(L"C:\\t\\up.exe", 4194304), next = File(L"C:\\t\\next.exe");
+    List({f, next});
     phases.OnSwitchState(ID_CLOUDGLOBAL_CLOUD_SCAN);
     phases.OnTimer(kTimerFirstUpload);
     ports.now += 100;
     f.bytesUploaded = 1048576;
     phases.OnUploadProgress(f);
     EXPECT_EQ(0u, ports.tip.find(L"正在上传文件...25.0%")) << ports.tip;
-    ports.now += 100;  // progress counts as activity: no time-out yet
+    ports.now += 100;  // progress counts as activity: no time-out yet, and no new query in flight
     phases.OnTimer(kTimerUploadWatchdog);
     EXPECT_EQ(L"3", Status(0));
+    EXPECT_EQ(1u, ports.submitted.size()) << "asked again while the upload was in flight";
+    // The upload's end, then its earlier events heard late: the item reads whole in each.
     f.bytesUploaded = f.size;
-    phases.OnUploadProgress(f);
-    EXPECT_EQ(3u, ports.submitted.size());  // the verdict is asked again once the upload ends
+    for (int event = 0; event < 3; ++event) phases.OnUploadProgress(f);
+    EXPECT_EQ(2u, ports.submitted.size()) << "the verdict is asked again once, when the upload is over";
     EXPECT_NE(std::wstring::npos, ports.tip.find(L"正在进行云扫描..."));
+    ports.now += 41;
+    phases.OnTimer(kTimerUploadWatchdog);
+    EXPECT_EQ(2u, ports.submitted.size());
+    ports.now += 80;
+    phases.OnTimer(kTimerUploadWatchdog);
+    EXPECT_EQ(L"2", Status(0));  // no answer after the upload: given up after 120 s
+    // The next file is a file of its own: asked, and asked again after 40 s of silence.
+    EXPECT_EQ(next.path, ports.submitted.back());
+    ports.now += 41;
+    phases.OnTimer(kTimerUploadWatchdog);
+    EXPECT_EQ(4u, ports.submitted.size());
 }
 
 TEST_F(GuiGlobalScanPhases, LateCloudAnswerDuringTheCoScanIsOnlyRecorded) {

@@ -1,6 +1,7 @@
 // The global scan and the automatic defense in the real Torvane.exe against the vendor stand-in:
 // programs of a scratch folder run, other machines are seeded, and the test drives the page by
-// its commands and reads what it shows through the page's state report (WM_COPYDATA).
+// its commands and reads what it shows: the lists through their list-view queries, the labels
+// through their texts, and which windows show.
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
@@ -11,10 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
-#include <functional>
-#include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,9 +22,8 @@ using namespace program_harness;
 
 constexpr wchar_t kViewClass[] = L"TorvaneCloudGlobalScanView";
 constexpr wchar_t kDefenseClass[] = L"TorvaneCloudsecDefenseFrm";
-constexpr ULONG_PTR kStateReportRequest = 0x54475344;
-// Each state report lists every row of the page: asked for no more often than this.
-constexpr DWORD kReportPollMs = 100;
+// A read of the lists asks for every cell of every row: done no more often than this.
+constexpr DWORD kListPollMs = 250;
 
 int ControlCount(const std::string& kind) {
     std::string answer = Control("count " + kind);
@@ -78,102 +75,92 @@ bool MakeCopy(const std::wstring& from, const std::wstring& to, const std::strin
 
 // -------------------------------------------------------------------------------- program
 
-// What the page reports of itself: key=value lines, then the rows of both lists.
-struct Report {
-    std::map<std::wstring, std::wstring> values;
-    std::vector<std::vector<std::wstring>> rows, results, engines, findings;
+// Ids and names of the windows of the page that the test reads.
+constexpr int kEngineListId = 30002, kRiskyListId = 30012, kDetailNameId = 42003, kDefenseButtonId = 12345;
+constexpr wchar_t kScanListName[] = L"global_scan_list", kResultListName[] = L"global_result_list",
+                  kFindingsListName[] = L"engine_findings_list";
+constexpr wchar_t kLabelClass[] = L"WTL_cloudsec_assist_label_ctrl", kPieClass[] = L"WTL_PieStatic";
+constexpr int kFileColumns = 13;
 
-    int Int(const wchar_t* key) const {
-        auto found = values.find(key);
-        return found == values.end() ? -9 : _wtoi(found->second.c_str());
-    }
-    std::wstring Text(const wchar_t* key) const {
-        auto found = values.find(key);
-        return found == values.end() ? L"" : found->second;
-    }
-    const std::vector<std::wstring>* Row(const std::wstring& path) const {
-        for (const auto& row : rows)
-            if (row.size() > 2 && _wcsicmp(row[2].c_str(), path.c_str()) == 0) return &row;
-        return nullptr;
-    }
-};
-
-Report ParseReport(const std::wstring& text) {
-    Report report;
-    std::wstringstream lines(text);
-    std::wstring line;
-    while (std::getline(lines, line)) {
-        size_t tab = line.find(L'\t');
-        std::wstring kind = tab == std::wstring::npos ? L"" : line.substr(0, tab);
-        if (kind == L"row" || kind == L"result" || kind == L"engine" || kind == L"finding") {
-            std::vector<std::wstring> cells;
-            std::wstringstream parts(line.substr(tab + 1));
-            std::wstring cell;
-            while (std::getline(parts, cell, L'\t')) cells.push_back(cell);
-            auto& table = kind == L"row" ? report.rows : kind == L"result" ? report.results
-                          : kind == L"engine" ? report.engines : report.findings;
-            table.push_back(cells);
-        } else if (size_t eq = line.find(L'='); eq != std::wstring::npos) {
-            std::wstring value = line.substr(eq + 1);
-            value.resize(wcsnlen(value.c_str(), value.size()));
-            report.values[line.substr(0, eq)] = value;
-        }
-    }
-    return report;
+HWND ChildWithId(HWND parent, int id) {
+    return FindDescendantWhere(parent, [id](HWND window) { return GetDlgCtrlID(window) == id; });
 }
 
-std::wstring g_lastReport;
-
-LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_COPYDATA) {
-        auto data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-        if (data && data->dwData == kStateReportRequest && data->lpData)
-            g_lastReport.assign(static_cast<const wchar_t*>(data->lpData), data->cbData / sizeof(wchar_t));
-        return 1;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
+// The texts of the visible labels inside the window, one a line, in the order Windows lists them.
+std::wstring LabelTexts(HWND window) {
+    std::wstring texts;
+    FindDescendantWhere(window, [&](HWND child) {
+        wchar_t name[64] = L"";
+        GetClassNameW(child, name, 64);
+        if (_wcsicmp(name, kLabelClass) == 0 && IsWindowVisible(child)) texts += ShownText(child) + L"\n";
+        return false;
+    });
+    return texts;
 }
 
-// Torvane.exe with a window of this test that receives its global scan page's state reports.
+bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
+
+// The row of that path (column 2, any letter case), or nullptr.
+const RemoteRow* RowOf(const std::vector<RemoteRow>& rows, const std::wstring& path) {
+    for (const auto& row : rows)
+        if (row.cells.size() > 2 && _wcsicmp(row.cells[2].c_str(), path.c_str()) == 0) return &row;
+    return nullptr;
+}
+
+// Torvane.exe, read as automation reads it: the lists through their list-view queries, the
+// labels through their texts, the windows by whether they show.
 class Torvane {
 public:
     bool Start() {
         program_.emplace(L"Torvane.exe");
-        if (!program_->Started()) return false;
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = ReceiverProc;
-        wc.lpszClassName = L"GlobalScanReportReceiver";
-        RegisterClassW(&wc);
-        receiver_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-        return (main_ = program_->WaitForVisibleMainWindow()) != nullptr;
-    }
-    ~Torvane() {
-        program_.reset();  // ended before the receiver goes
-        if (receiver_) DestroyWindow(receiver_);
+        return program_->Started() && (main_ = program_->WaitForVisibleMainWindow()) != nullptr;
     }
     HWND Main() const { return main_; }
     DWORD Pid() const { return program_ ? program_->Pid() : 0; }
+    HANDLE Handle() const { return program_ ? program_->Handle() : nullptr; }
     HWND View() {
         if (!view_ || !IsWindow(view_)) view_ = FindDescendantOfClass(main_, kViewClass);
         return view_;
     }
-    Report Read() {
-        g_lastReport.clear();
-        COPYDATASTRUCT request = {kStateReportRequest, 0, nullptr};
+    HWND Named(const wchar_t* name) { return View() ? FindDescendant(View(), name) : nullptr; }
+    HWND OfClass(const wchar_t* name) { return View() ? FindDescendantOfClass(View(), name) : nullptr; }
+    HWND WithId(int id) { return View() ? ChildWithId(View(), id) : nullptr; }
+    // The rows of a list of the program with the texts of their first `columns` columns.
+    std::vector<RemoteRow> Rows(HWND list, int columns = kFileColumns) {
+        if (!list) return {};
+        RemoteList remote(program_->Handle(), list);
+        return remote.Rows(columns);
+    }
+    int Count(HWND list) { return list ? RemoteList(program_->Handle(), list).Count() : -1; }
+    std::vector<RemoteRow> ScanRows(int columns = kFileColumns) { return Rows(Named(kScanListName), columns); }
+    std::vector<RemoteRow> ResultRows() { return Rows(Named(kResultListName)); }
+    bool ResultsShown() {
+        HWND list = Named(kResultListName);
+        return list && IsWindowVisible(list);
+    }
+    std::wstring StatusTexts() { return LabelTexts(OfClass(L"TorvaneCloudGlobalStatusPage")); }
+    HWND Tip() { return TopWindowOf(Pid(), L"CloudGlobalTipFrm", true); }
+    // The pie's labels and the tip line beside it (both of the pie's window class).
+    std::wstring PieTexts() {
+        std::wstring texts;
+        if (View())
+            FindDescendantWhere(View(), [&](HWND child) {
+                wchar_t name[64] = L"";
+                GetClassNameW(child, name, 64);
+                if (_wcsicmp(name, kPieClass) == 0) texts += ShownText(child) + L"\n";
+                return false;
+            });
+        return texts;
+    }
+    // Commands go in as the pages' buttons send them; the view has switched when this returns.
+    void Command(UINT id) {
         DWORD_PTR result = 0;
-        if (HWND view = View())
-            SendMessageTimeoutW(view, WM_COPYDATA, reinterpret_cast<WPARAM>(receiver_), reinterpret_cast<LPARAM>(&request),
-                                SMTO_NORMAL, 5000, &result);
-        return ParseReport(g_lastReport);
+        SendMessageTimeoutW(View(), WM_COMMAND, id, 0, SMTO_NORMAL, 10000, &result);
     }
-    bool WaitReport(const std::function<bool(const Report&)>& done, DWORD timeoutMs, Report* last) {
-        return WaitFor([&] { return done(*last = Read()); }, timeoutMs, kReportPollMs);
-    }
-    void Command(UINT id) { PostMessageW(View(), WM_COMMAND, id, 0); }
 
 private:
     std::optional<Program> program_;
-    HWND main_ = nullptr, view_ = nullptr, receiver_ = nullptr;
+    HWND main_ = nullptr, view_ = nullptr;
 };
 
 // What the test is doing, for the pinger's report.
@@ -254,28 +241,35 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
         std::printf("WM_NULL unanswered within 1 s during %s: answered after %lu ms\n", g_step.load(), stalled);
     });
 
-    // The start page: the counts within 15 s, every scratch program listed, the seeded shares.
-    Report r;
+    // The start page: the counts within 15 s (they take the place of its progress bar), every
+    // scratch program listed, the seeded shares.
     DWORD shown = GetTickCount();
-    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Text(L"counts").find(L"共运行了") != std::wstring::npos; },
-                                   15000, &r));
-    std::printf("start page counts after %lu ms: %zu files\n", GetTickCount() - shown, r.rows.size());
-    ASSERT_TRUE(torvane.WaitReport(
-        [&](const Report& x) {
+    HWND startBar = FindDescendantOfClass(torvane.OfClass(L"TorvaneCloudGlobalStartPage"), L"msctls_progress32");
+    ASSERT_NE(startBar, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(startBar); }, 15000)) << "no counts on the start page";
+    std::printf("start page counts after %lu ms\n", GetTickCount() - shown);
+    std::vector<RemoteRow> rows;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            rows = torvane.ScanRows(3);
             for (const auto& p : programs)
-                if (!x.Row(p)) return false;
+                if (!RowOf(rows, p)) return false;
             return true;
         },
-        20000, &r));
-    EXPECT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"newer") >= 0; }, 30000, &r));
-    EXPECT_EQ(20, r.Int(L"newer"));
-    EXPECT_EQ(70, r.Int(L"older"));
-    EXPECT_EQ(L"1", (*r.Row(bigger))[9]);
-    EXPECT_EQ(L"0", (*r.Row(big))[9]);
+        20000, kListPollMs));
+    std::printf("%zu files listed\n", rows.size());
+    std::wstring pie;
+    EXPECT_TRUE(WaitFor([&] { return Contains(pie = torvane.PieTexts(), L"%的人"); }, 30000, kListPollMs));
+    // Same 10%, older 70%, newer 20%.
+    EXPECT_TRUE(Contains(pie, L"10% 70% 20%\n")) << pie.c_str();
+    EXPECT_TRUE(Contains(pie, L"目前有20%的人比您的WINDOWS系统先进！")) << pie.c_str();
+    rows = torvane.ScanRows();
+    EXPECT_EQ(L"文件过大", RowOf(rows, bigger)->cells[9]);
+    EXPECT_EQ(L"", RowOf(rows, big)->cells[9]);  // not scanned yet
     // The program's own file is small enough to submit.
-    const auto* self = r.Row(BinFolder() + L"Torvane.exe");
+    const RemoteRow* self = RowOf(rows, BinFolder() + L"Torvane.exe");
     ASSERT_NE(self, nullptr) << "Torvane.exe itself is not listed";
-    EXPECT_EQ(L"0", (*self)[9]);
+    EXPECT_EQ(L"", self->cells[9]);
     SaveShot(torvane.Main(), L"global_start_page");
 
     // The cloud scan: one file at a time until every file has its code.
@@ -283,55 +277,57 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     torvane.Command(2258);
     Sleep(1500);
     SaveShot(torvane.Main(), L"global_status_page");
-    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"state") == 2261; }, 400000, &r))
-        << "the cloud scan did not end";
+    ASSERT_TRUE(WaitFor([&] { return torvane.ResultsShown(); }, 400000, kListPollMs)) << "the cloud scan did not end";
+    rows = torvane.ScanRows();
     struct Expected {
         const std::wstring* path;
         const wchar_t *status, *suspicion, *level;
-    } expected[] = {{&clean, L"4", L"0.00%", L"2"}, {&bad1, L"5", L"7.14%", L"5"}, {&bad3, L"5", L"21.43%", L"6"},
-                    {&big, L"4", L"0.00%", L"2"},   {&bigger, L"1", L"", L"0"}};
+    } expected[] = {{&clean, L"未发现病毒", L"0.00%", L"安全"}, {&bad1, L"发现病毒", L"7.14%", L"警告"},
+                    {&bad3, L"发现病毒", L"21.43%", L"危险"},   {&big, L"未发现病毒", L"0.00%", L"安全"},
+                    {&bigger, L"文件过大", L"", L""}};
     for (const auto& e : expected) {
-        const auto* row = r.Row(*e.path);
+        const RemoteRow* row = RowOf(rows, *e.path);
         ASSERT_NE(row, nullptr);
-        EXPECT_EQ(e.status, (*row)[9]) << e.path->c_str();
-        EXPECT_EQ(e.suspicion, (*row)[7]) << e.path->c_str();
-        EXPECT_EQ(e.level, (*row)[10]) << e.path->c_str();
+        EXPECT_EQ(e.status, row->cells[9]) << e.path->c_str();
+        EXPECT_EQ(e.suspicion, row->cells[7]) << e.path->c_str();
+        EXPECT_EQ(e.level, row->cells[10]) << e.path->c_str();
     }
-    int viruses = static_cast<int>(r.results.size());
+    int viruses = static_cast<int>(torvane.ResultRows().size());
     EXPECT_GE(viruses, 2);
-    EXPECT_EQ(2, r.Int(L"status"));
-    EXPECT_NE(std::wstring::npos, r.Text(L"result_caption").find(L"(共有文件" + std::to_wstring(viruses) + L"个)"));
-    EXPECT_EQ(L"0 " + std::to_wstring(viruses) + L" 1", r.Text(L"tip"));  // viruses found, shown
-    EXPECT_EQ(1, r.Int(L"report_type"));
-    EXPECT_EQ(14, r.Int(L"engines"));
+    EXPECT_TRUE(Contains(torvane.StatusTexts(), L"警告！您的电脑已经发现病毒")) << torvane.StatusTexts().c_str();
+    HWND tip = torvane.Tip();
+    ASSERT_NE(tip, nullptr) << "no result tip";
+    std::wstring told = LabelTexts(tip);
+    EXPECT_TRUE(Contains(told, L"危险！")) << told.c_str();
+    EXPECT_TRUE(Contains(told, std::to_wstring(viruses) + L"个有问题的文件")) << told.c_str();
+    HWND engineList = torvane.WithId(kEngineListId);
+    EXPECT_TRUE(engineList && IsWindowVisible(engineList)) << "the report page shows the engines";
+    EXPECT_EQ(14, torvane.Count(engineList));
     SaveShot(torvane.Main(), L"global_report_page");
-    if (HWND tip = TopWindowOf(torvane.Pid(), L"CloudGlobalTipFrm")) SaveShot(tip, L"global_tip");
+    SaveShot(tip, L"global_tip");
 
     g_step = "report";
     // The report: a double click on Brisca, which flagged only bad3, opens its detail with that
     // one finding.
-    std::vector<std::vector<std::wstring>> brisca;
-    for (const auto& f : r.findings)
-        if (f.size() == 3 && f[0] == L"Brisca" && f[1] != L"no found") brisca.push_back(f);
-    ASSERT_EQ(1u, brisca.size());
-    EXPECT_EQ(L"Worm.Three.Brisca", brisca[0][1]);
-    EXPECT_EQ(0, _wcsicmp(bad3.c_str(), brisca[0][2].c_str()));
-    for (const auto& e : r.engines) {
-        if (e.size() < 4 || e[0] != L"Brisca") continue;
-        HWND list = reinterpret_cast<HWND>(static_cast<UINT_PTR>(_wcstoui64(e[1].c_str(), nullptr, 10)));
-        LPARAM at = MAKELPARAM(_wtoi(e[2].c_str()), _wtoi(e[3].c_str()));
-        PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        PostMessageW(list, WM_LBUTTONUP, 0, at);
-        PostMessageW(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    RemoteList engines(torvane.Handle(), engineList);
+    std::vector<RemoteRow> engineRows = engines.Rows(1);
+    for (int row = 0; row < static_cast<int>(engineRows.size()); ++row) {
+        RECT r;
+        if (engineRows[row].cells[0] != L"Brisca" || !engines.RowRect(row, &r)) continue;
+        LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        PostMessageW(engineList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(engineList, WM_LBUTTONUP, 0, at);
+        PostMessageW(engineList, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
     }
     HWND detail = nullptr;
     EXPECT_TRUE(WaitFor(
         [&] { return (detail = TopWindowOf(torvane.Pid(), L"TorvaneDialog")) && IsWindowVisible(detail); }, 10000));
     if (detail) {
-        wchar_t engine[64] = {};
-        SendMessageTimeoutW(GetDlgItem(detail, 42003), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(engine), SMTO_NORMAL, 2000,
-                            nullptr);
-        EXPECT_STREQ(L"Brisca", engine);
+        EXPECT_EQ(L"Brisca", ShownText(GetDlgItem(detail, kDetailNameId)));
+        std::vector<RemoteRow> findings = torvane.Rows(FindDescendant(detail, kFindingsListName), 3);
+        ASSERT_EQ(1u, findings.size());
+        EXPECT_EQ(L"Worm.Three.Brisca", findings[0].cells[1]);
+        EXPECT_EQ(0, _wcsicmp(bad3.c_str(), findings[0].cells[2].c_str()));
         Sleep(300);
         SaveShot(detail, L"global_engine_detail");
         PostMessageW(detail, WM_CLOSE, 0, 0);
@@ -342,28 +338,32 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     g_step = "second cloud scan";
     int queries = ControlCount("queries");
     torvane.Command(2258);
-    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"state") == 2261 && x.Int(L"phase") == 0; },
-                                   30000, &r));
+    ASSERT_TRUE(WaitFor([&] { return torvane.ResultsShown(); }, 30000, kListPollMs));
     Sleep(1500);
     EXPECT_EQ(queries, ControlCount("queries"));
 
     // The co-scan: the server's counts and shares, and the level rule at its bounds.
     g_step = "co-scan";
     torvane.Command(2259);
-    ASSERT_TRUE(torvane.WaitReport([](const Report& x) { return x.Int(L"status") == 4; }, 300000, &r))
+    ASSERT_TRUE(WaitFor([&] { return Contains(torvane.StatusTexts(), L"可能有风险的文件"); }, 300000, kListPollMs))
         << "the co-scan did not end";
-    const auto* cleanRow = r.Row(clean);
+    rows = torvane.ScanRows();
+    const RemoteRow* cleanRow = RowOf(rows, clean);
     ASSERT_NE(cleanRow, nullptr);
-    EXPECT_EQ(L"1", (*cleanRow)[4]);   // same-file users
-    EXPECT_EQ(L"10", (*cleanRow)[5]);  // total users
-    EXPECT_EQ(L"50.00%", (*cleanRow)[6]);
-    EXPECT_EQ(L"10.00%", (*cleanRow)[8]);
-    EXPECT_EQ(L"2", (*cleanRow)[10]);  // its engine verdict stays
-    EXPECT_EQ(L"6", (*r.Row(bad3))[10]);
-    int risky = r.Int(L"risky");
+    EXPECT_EQ(L"1", cleanRow->cells[4]);   // same-file users
+    EXPECT_EQ(L"10", cleanRow->cells[5]);  // total users
+    EXPECT_EQ(L"50.00%", cleanRow->cells[6]);
+    EXPECT_EQ(L"10.00%", cleanRow->cells[8]);
+    EXPECT_EQ(L"安全", cleanRow->cells[10]);  // its engine verdict stays
+    EXPECT_EQ(L"危险", RowOf(rows, bad3)->cells[10]);
+    int risky = torvane.Count(torvane.WithId(kRiskyListId));
     EXPECT_GE(risky, 1);  // clean.exe: rated, index 50% and ownership 10%
-    EXPECT_EQ(std::to_wstring(risky ? 2 : 3) + L" " + std::to_wstring(risky) + L" 1", r.Text(L"tip"));
-    EXPECT_EQ(3, r.Int(L"report_type"));
+    tip = torvane.Tip();
+    ASSERT_NE(tip, nullptr) << "no result tip after the co-scan";
+    told = LabelTexts(tip);
+    EXPECT_TRUE(Contains(told, std::to_wstring(risky) + L"个可能有风险的文件")) << told.c_str();
+    HWND pieWindow = torvane.OfClass(kPieClass);
+    EXPECT_TRUE(pieWindow && IsWindowVisible(pieWindow)) << "the report page shows the system report";
     SaveShot(torvane.Main(), L"global_coscan_page");
 
     // The defense: a new process loads a module on two engines' lists.
@@ -371,24 +371,24 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     ChildProcess loaded;
     ASSERT_TRUE(loaded.Start(Quoted(loader) + L" " + Quoted(helper)));
     // The popup hears every cloud result: the scan's findings (bad1, bad3) are queued alerts
-    // too. The caption's close button moves on to the next one.
+    // too. The caption's close button moves on to the next one. An alert's button reads
+    // "查看详情" (the notice's "确定").
     HWND popup = nullptr;
-    auto helperAlert = [&](const Report& x) {
-        if (x.Text(L"defense").rfind(L"1 1", 0) != 0) return false;
-        if (_wcsicmp(x.Text(L"defense_alert").c_str(), helper.c_str()) == 0) return true;
-        if ((popup = TopWindowOf(torvane.Pid(), kDefenseClass))) SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
+    std::wstring alert;
+    auto helperAlert = [&] {
+        popup = TopWindowOf(torvane.Pid(), kDefenseClass, true);
+        if (!popup || ShownText(GetDlgItem(popup, kDefenseButtonId)) != L"查看详情") return false;
+        if (Contains(alert = LabelTexts(popup), L"helper.dll")) return true;
+        SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
         return false;
     };
-    ASSERT_TRUE(torvane.WaitReport(helperAlert, 90000, &r)) << "no alert for the module";
-    EXPECT_EQ(L"1 1 2", r.Text(L"defense"));  // shown, as an alert, two engine rows
-    EXPECT_NE(std::wstring::npos, r.Text(L"defense_text").find(L"可疑度为14.29%"));
-    EXPECT_NE(std::wstring::npos, r.Text(L"defense_text").find(L"helper.dll"));
-    popup = TopWindowOf(torvane.Pid(), kDefenseClass);
-    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(WaitFor(helperAlert, 90000, kListPollMs)) << "no alert for the module";
+    EXPECT_TRUE(Contains(alert, L"可疑度为14.29%")) << alert.c_str();
+    EXPECT_EQ(2, torvane.Count(ChildWithId(popup, kEngineListId)));  // two engine rows
     SaveShot(popup, L"global_defense_alert");
     // "查看详情" shows the main window on the global scan page.
     ShowWindow(torvane.Main(), SW_HIDE);
-    PostMessageW(popup, WM_COMMAND, MAKEWPARAM(12345, BN_CLICKED), 0);
+    PostMessageW(popup, WM_COMMAND, MAKEWPARAM(kDefenseButtonId, BN_CLICKED), 0);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(torvane.Main()) && IsWindowVisible(torvane.View()); }, 5000));
 
     pinger.Stop();

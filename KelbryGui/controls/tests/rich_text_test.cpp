@@ -282,6 +282,21 @@ TEST(GuiRichText, ParsesOnlyWhenSomethingChanged)
   EXPECT_TRUE(render.GetTokens().empty());
 }
 
+TEST(GuiRichText, PlainTextIsWhatTheMarkupShows)
+{
+  const struct {
+    const wchar_t* markup;
+    const wchar_t* shown;
+  } cases[] = {
+      {L"<FONT FACE=\"Tahoma\" COLOR=\"#0xFF0000\">可疑度为14.29%</FONT>", L"可疑度为14.29%"},
+      {L"<B>一</B><br>二<BR >三", L"一\n二\n三"},
+      {L"&lt;b&gt;&amp;&nbsp;&x", L"<b>& &x"},
+      {L"<BRIGHT>a<B>b", L"ab"},
+      {L"cut <FONT", L"cut "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CRichTextRender::PlainText(c.markup), c.shown) << c.markup;
+}
+
 TEST(GuiRichText, LeavesTheDeviceContextAsItWas)
 {
   Canvas canvas(200, 60);

@@ -9,6 +9,7 @@
 
 #include <bmp_file.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -153,6 +154,18 @@ inline HWND FindDescendantOfClass(HWND parent, const wchar_t* className) {
         GetClassNameW(window, name, 256);
         return _wcsicmp(name, className) == 0;
     });
+}
+
+// The text a window shows, asked of the window itself (WM_GETTEXT): GetWindowTextW gives only
+// the title the system keeps for a window of another process, while the program's labels that
+// draw their own text answer with it. Empty when the window does not answer within the time.
+inline std::wstring ShownText(HWND window, DWORD timeoutMs = 5000) {
+    std::vector<wchar_t> text(8192, L'\0');
+    DWORD_PTR copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL,
+                             timeoutMs, &copied))
+        return std::wstring();
+    return std::wstring(text.data(), wcsnlen(text.data(), std::min<size_t>(copied, text.size())));
 }
 
 // ---- started programs --------------------------------------------------------------------------

@@ -114,6 +114,21 @@ class Cloud(Service):
         again = exchange(self.port["cloud"], query_message(content, path="D:\\OTHER.EXE"))
         self.assertEqual(results_of(again), results)
         self.assertEqual(tpl.load(again[32:], "c#c#ssUuA(ss)", (16, 20))[2], "D:\\OTHER.EXE")
+        # Per file: two queries and one upload.
+        md5 = hashlib.md5(content).hexdigest()
+        self.assertEqual(self.svc.ctl("tally queries"), "ok files=1 most=2 %s=2" % md5)
+        self.assertEqual(self.svc.ctl("tally uploads"), "ok files=1 most=1 %s=1" % md5)
+        self.assertTrue(self.svc.ctl("tally machines").startswith("error "))
+        # One connection at a time, each closed by now.
+        connections = fields(self.svc.ctl("connections"))
+        self.assertTrue(eventually(lambda: fields(self.svc.ctl("connections"))["upload"] == "0"))
+        self.assertEqual((connections["upload_most"], connections["cloud_most"]), ("1", "1"))
+        with tcp_connect(self.port["upload"]), tcp_connect(self.port["upload"]):
+            self.assertTrue(eventually(lambda: fields(self.svc.ctl("connections"))["upload"] == "2"))
+        self.assertTrue(eventually(lambda: fields(self.svc.ctl("connections"))["upload"] == "0"))
+        self.assertEqual(fields(self.svc.ctl("connections"))["upload_most"], "2")
+        self.assertEqual(self.svc.ctl("reset"), "ok")
+        self.assertEqual(fields(self.svc.ctl("connections"))["upload_most"], "0")
 
     def test_verdicts_eicar_and_known_bad_digests(self):
         padded = engines.EICAR + b"\r\n"

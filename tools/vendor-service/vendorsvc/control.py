@@ -14,7 +14,7 @@ import threading
 import urllib.parse
 
 from . import faults as faultlib
-from .store import LISTABLE
+from .store import LISTABLE, TALLIED
 
 log = logging.getLogger("vendor.control")
 
@@ -142,6 +142,13 @@ class Commands:
             raise CommandError("count KIND [TYPE]")
         return str(self.service.store.count(self._kind(args[0]), self._type(args[0], args[1:])))
 
+    def do_tally(self, args):
+        if len(args) != 1 or args[0] not in TALLIED:
+            raise CommandError("tally %s" % "|".join(sorted(TALLIED)))
+        counts = self.service.store.tally(args[0])
+        head = "files=%d most=%d" % (len(counts), max((n for _, n in counts), default=0))
+        return " ".join([head] + ["%s=%d" % pair for pair in counts])
+
     def do_get(self, args):
         if not 2 <= len(args) <= 3:
             raise CommandError("get KIND INDEX [TYPE]")
@@ -243,8 +250,19 @@ class Commands:
     def do_wipe(self, args):
         self.service.store.wipe()
 
+    def do_connections(self, args):
+        if args:
+            raise CommandError("connections")
+        words = []
+        for name, listener in self.service.tcp.items():
+            now, most = listener.connections()
+            words += ["%s=%d" % (name, now), "%s_most=%d" % (name, most)]
+        return " ".join(words)
+
     def do_reset(self, args):
         """Back to a fresh service: no faults, default settings, nothing stored but the engines."""
+        for listener in self.service.tcp.values():
+            listener.reset_connections()
         self.service.faults.clear()
         self.service.settings.reset()
         self.service.store.wipe()

@@ -136,6 +136,12 @@ LISTABLE = {
                  "sp_major sp_minor suite_mask product_type logged_in logins"),
 }
 
+# Tables whose rows the control interface counts per file, and the column naming the file.
+TALLIED = {
+    "queries": ("cloud_queries", "md5"),
+    "uploads": ("uploads", "claimed_md5"),
+}
+
 
 def parse_os_block(block):
     """The fields of a 24-byte system-version block as a dict, or None."""
@@ -411,6 +417,14 @@ class Store:
             sql, args = sql + " WHERE type=?", (msg_type,)
         with self._lock:
             return self._db.execute(sql, args).fetchone()[0]
+
+    def tally(self, kind):
+        """Rows per file (by MD5) of a tallied table, as (md5 hex, count) pairs in MD5 order."""
+        table, column = TALLIED[kind]
+        with self._lock:
+            found = self._db.execute("SELECT %s, COUNT(*) FROM %s WHERE %s IS NOT NULL GROUP BY %s ORDER BY %s"
+                                     % (column, table, column, column, column)).fetchall()
+        return [(bytes(md5).hex(), count) for md5, count in found]
 
     def row(self, kind, index, msg_type=None):
         """The index-th row of a listable table, oldest first; a negative index counts

@@ -321,6 +321,8 @@ class Listener:
         self.faults = faults
         self.stopping = stopping
         self._lock = threading.Lock()
+        self._open = 0  # connections being served now, and the most at once since the last reset
+        self._most_open = 0
         self._sock = self._bind(port)
         self.port = self._sock.getsockname()[1]
         self._thread = threading.Thread(target=self._run, name="tcp-" + endpoint, daemon=True)
@@ -351,6 +353,15 @@ class Listener:
             except OSError:
                 pass
             sock.close()
+
+    def connections(self):
+        """(open now, the most open at once since the last reset_connections)."""
+        with self._lock:
+            return self._open, self._most_open
+
+    def reset_connections(self):
+        with self._lock:
+            self._most_open = self._open
 
     def refuse_if_armed(self):
         """Applies an armed refuse fault at once rather than at the loop's next turn."""
@@ -388,6 +399,16 @@ class Listener:
         self.close()
 
     def _handle(self, conn, peer):
+        with self._lock:
+            self._open += 1
+            self._most_open = max(self._most_open, self._open)
+        try:
+            self._serve_connection(conn, peer)
+        finally:
+            with self._lock:
+                self._open -= 1
+
+    def _serve_connection(self, conn, peer):
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         conn.settimeout(IDLE_SECONDS)
         link = Connection(conn, peer, self.endpoint, self.faults, self.stopping)

@@ -1,6 +1,7 @@
-// Lets automation read the pages' lists the way it reads a report list view: the row count,
+// Lets automation read the program's lists the way it reads a report list view: the row count,
 // a cell's text, the selection and a row's rectangle (LVM_GETITEMCOUNT, LVM_GETITEMW,
-// LVM_GETITEMRECT). A drawn cell answers the text it draws.
+// LVM_GETITEMRECT). A drawn cell answers the text it draws. Every list has these answers
+// through CVistaListCtrlData.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -21,11 +22,11 @@ BOOL AnswerListViewItem(const List& list, LVITEMW* item) {
     MESSAGE_HANDLER(LVM_GETITEMRECT, OnAutomationRect)
 
 #define LIST_AUTOMATION_METHODS()                                                                \
-    LRESULT OnAutomationCount(UINT, WPARAM, LPARAM, BOOL&) { return GetItemCount(); }            \
+    LRESULT OnAutomationCount(UINT, WPARAM, LPARAM, BOOL&) { return this->GetItemCount(); }      \
     LRESULT OnAutomationItem(UINT, WPARAM, LPARAM lParam, BOOL&) {                               \
         return AnswerListViewItem(*this, reinterpret_cast<LVITEMW*>(lParam));                    \
     }                                                                                            \
     LRESULT OnAutomationRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {                        \
         auto* rect = reinterpret_cast<RECT*>(lParam);                                            \
-        return rect != nullptr && GetItemRect(static_cast<int>(wParam), -1, *rect);              \
+        return rect != nullptr && this->GetItemRect(static_cast<int>(wParam), -1, *rect);        \
     }
