@@ -4,7 +4,6 @@
 #pragma once
 #include "cloud/cloud_history_detail.h"
 #include "controls/list_ctrl_data.h"
-#include "monitor/list_automation.h"
 
 #include <brannock/brannock.h>
 
@@ -37,15 +36,12 @@ public:
     // Opens the detail dialog for a row's file.
     void ShowDetail(int row);
     CCloudHistoryDetailContext& DetailDialog() { return detail_; }
-    std::wstring AutomationText(int row, int column) const { return GetItemText(row, column); }
 
     BEGIN_MSG_MAP_EX(CCloudhistoryListctrl)
         MESSAGE_HANDLER(WM_SIZE, OnSize)
         MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
-        LIST_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
-    LIST_AUTOMATION_METHODS()
 
 private:
     LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled);
