@@ -4,36 +4,18 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 
+#include "vendor_control_line.h"
+
 #include <map>
 #include <sstream>
 #include <string>
 
 class VendorControl {
  public:
-  static constexpr UINT kPort = 10090;
+  static constexpr u_short kPort = vendor_control::kControlPort;
 
   // The whole answer line ("ok ..." or "error ..."), or "" when the stand-in is unreachable.
-  static std::string Run(const std::string& command) {
-    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    if (s == INVALID_SOCKET) return "";
-    SOCKADDR_IN a = {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(kPort);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (connect(s, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0) {
-      std::string line = command + "\n";
-      send(s, line.data(), static_cast<int>(line.size()), 0);
-      char buffer[4096];
-      int n;
-      while (answer.find('\n') == std::string::npos && (n = recv(s, buffer, sizeof(buffer), 0)) > 0) {
-        answer.append(buffer, n);
-      }
-    }
-    closesocket(s);
-    size_t end = answer.find_first_of("\r\n");
-    return end == std::string::npos ? answer : answer.substr(0, end);
-  }
+  static std::string Run(const std::string& command) { return vendor_control::Line(command, kPort); }
 
   // The key=value words of an "ok" answer.
   static std::map<std::string, std::string> Fields(const std::string& command) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NetInternal.h"
+#include "vendor_control_line.h"
 
 namespace {
 
@@ -24,22 +25,7 @@ int OnEvent(UINT32 channel, UINT32 type, void* data, UINT32 size) {
   return 1;
 }
 
-bool Control(const std::string& line) {
-  SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-  SOCKADDR_IN a = {};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(10090);
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = connect(s, reinterpret_cast<SOCKADDR*>(&a), sizeof(a)) == 0;
-  if (ok) {
-    std::string command = line + "\n";
-    send(s, command.data(), static_cast<int>(command.size()), 0);
-    char answer[256];
-    ok = recv(s, answer, sizeof(answer), 0) > 1 && answer[0] == 'o';
-  }
-  closesocket(s);
-  return ok;
-}
+bool Control(const std::string& line) { return vendor_control::Line(line).rfind("ok", 0) == 0; }
 
 bool Describe(const wchar_t* path, CloudQueryRequest* q) {
   HANDLE h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
