@@ -198,6 +198,7 @@ protected:
     void UpdateHotCell(int row, int position);
     void OfferTitleTip(int row, int position, POINT mouse);
     void HideTitleTip();
+    HWND EnsureTooltip();
     void UpdateRowTooltip(int row);
     void RemoveRowTooltip();
     void UpdateRubberBand(POINT mouse);
