@@ -265,9 +265,8 @@ HBITMAP Canvas::CreateBitmap() const
   return bitmap;
 }
 
-HICON Canvas::CreateIcon() const
+HBITMAP Canvas::CreateStraightBitmap() const
 {
-  // Icons carry straight (not premultiplied) alpha.
   Canvas straight(width_, height_);
   for (size_t i = 0; i < pixels_.size(); ++i) {
     const uint32_t p = pixels_[i];
@@ -276,14 +275,24 @@ HICON Canvas::CreateIcon() const
     auto ch = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
     straight.pixels_[i] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
   }
-  HBITMAP color = straight.CreateBitmap();
-  // Monochrome mask: 1 where the picture is transparent; rows padded to 16 bits.
+  return straight.CreateBitmap();
+}
+
+HBITMAP Canvas::CreateMask() const
+{
+  // Rows padded to 16 bits.
   const int stride = ((width_ + 15) / 16) * 2;
   std::vector<BYTE> mask_bits(static_cast<size_t>(stride) * height_, 0);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x)
       if ((Pixel(x, y) >> 24) == 0) mask_bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-  HBITMAP mask = ::CreateBitmap(width_, height_, 1, 1, mask_bits.data());
+  return ::CreateBitmap(width_, height_, 1, 1, mask_bits.data());
+}
+
+HICON Canvas::CreateIcon() const
+{
+  HBITMAP color = CreateStraightBitmap();
+  HBITMAP mask = CreateMask();
   HICON icon = nullptr;
   if (color != nullptr && mask != nullptr) {
     ICONINFO ii{};

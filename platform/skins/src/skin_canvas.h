@@ -62,6 +62,11 @@ public:
 
   // A new 32-bit top-down DIB section holding the pixels (premultiplied alpha).
   HBITMAP CreateBitmap() const;
+  // A new 32-bit DIB section with straight (not premultiplied) alpha, as icons and image
+  // lists take it.
+  HBITMAP CreateStraightBitmap() const;
+  // A new monochrome bitmap: 1 where the picture is transparent.
+  HBITMAP CreateMask() const;
   // A new 32-bit icon (straight alpha colour, mask from the alpha).
   HICON CreateIcon() const;
 
