@@ -59,8 +59,10 @@ constexpr int kStatusHeightCoScan = 161;
 
 const wchar_t kCaptionFormat[] = L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">(共有文件%d个)</FONT>";
 
+// A hidden child keeps its place until it is shown, which lays the view out again: laying out
+// the pages nobody sees is most of what a resize costs.
 void Place(HWND window, int left, int top, int right, int bottom) {
-    if (window && ::IsWindow(window))
+    if (window && ::IsWindow(window) && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE))
         ::SetWindowPos(window, nullptr, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
