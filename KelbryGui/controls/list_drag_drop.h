@@ -99,10 +99,12 @@ public:
 protected:
     POINT ClientPoint(POINTL point) const;
     void ForgetCurrent();
+    void TakeHelper();
 
     LONG m_references = 1;
     HWND m_target;
     IDropTargetHelper* m_helper = nullptr;
+    bool m_helperAsked = false;
     std::vector<FORMATETC> m_accepted;
     bool m_acceptedDrag = false;
     bool m_haveCurrent = false;
