@@ -454,6 +454,7 @@ std::wstring CCloudGlobalScanView::StateReport() const {
     out += FormatWide(L"tip=%d %d %d\n", tipResult_, tip_.fileCount, tip_.IsWindow() && tip_.IsWindowVisible() ? 1 : 0);
     out += FormatWide(L"report_type=%d\n", report_.GetReportType());
     out += L"counts=" + startPage_.GetCountsText() + L"\n";
+    out += L"cloud_text=" + startPage_.GetCloudText() + L"\n";
     out += L"scan_caption=" + scanCaption_ + L"\nresult_caption=" + resultCaption_ + L"\n";
     out += L"report=" + report_.GetCurrentPath() + L"\n";
     // Each engine row with the middle of its row in the list's client area, and the findings.
