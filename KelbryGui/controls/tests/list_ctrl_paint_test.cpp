@@ -62,10 +62,12 @@ TEST_F(GuiListColumnDrag, PressingAndMovingAHeaderRunsTheSystemDrag) {
     // The system drag drops where the cursor is as soon as it finds no button held.
     POINT target = Screen(230, 5);
     ASSERT_TRUE(MovePointer(target.x, target.y));
+    EXPECT_FALSE(list_.DragDrop().m_registered) << "the drop target waits for the first header drag";
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 6));
     list_.SendMessage(WM_LBUTTONUP, 0, At(40, 6));
     EXPECT_EQ(list_.Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(list_.DragDrop().m_registered);
     EXPECT_EQ(list_.GetSortColumn(), -1) << "a drag is no header click";
     EXPECT_EQ(list_.m_dragColumn, -1);
     EXPECT_FALSE(list_.DropArrows().IsShown());
