@@ -38,14 +38,15 @@ CTrayIcon::~CTrayIcon() {
 
 bool CTrayIcon::Notify(DWORD action) { return Shell_NotifyIconW(action, &data_) != FALSE; }
 
-bool CTrayIcon::Install(HWND window, UINT id, UINT resourceId) {
+bool CTrayIcon::Install(HWND window, UINT id, UINT resourceId, const wchar_t* tip) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     data_.hWnd = window;
     data_.uID = id;
     data_.uFlags = kIconMessageAndTip;
     data_.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    LoadStringW(instance, resourceId, data_.szTip, (int)kTipLimit + 1);
+    if (tip) lstrcpynW(data_.szTip, tip, (int)kTipLimit + 1);
+    else LoadStringW(instance, resourceId, data_.szTip, (int)kTipLimit + 1);
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(resourceId));
     if (menu) SetMenu(menu);
     return Notify(NIM_ADD);

@@ -16,8 +16,9 @@ public:
     CTrayIcon();
     ~CTrayIcon();
 
-    // Adds the icon for `window`: icon and tip (string) from resource `resourceId`.
-    bool Install(HWND window, UINT id, UINT resourceId);
+    // Adds the icon for `window`: icon and tip (string) from resource `resourceId`, or the tip
+    // given (the shell is asked once, not once for the icon and again for its tip).
+    bool Install(HWND window, UINT id, UINT resourceId, const wchar_t* tip = nullptr);
     void SetTip(const wchar_t* text);
     void SetIconAndTip(UINT id, const wchar_t* text, HICON icon);
     // After the taskbar was re-created: the icon comes back with its last tip.
