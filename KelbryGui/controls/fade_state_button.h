@@ -208,6 +208,13 @@ protected:
             handled = FALSE;
             return 0;
         }
+        // The fade advances as the button paints; a button hidden (itself or with its page)
+        // before its fade ended paints no more, and its timer would wake the program for ever.
+        if (!this->IsWindowVisible()) {
+            alpha_ = 255;
+            this->KillTimer(kFadeTimer);
+            return 0;
+        }
         Redraw();
         return 0;
     }
