@@ -14,11 +14,7 @@ void CBitmapBtnEx::InitButton()
   if (!IsWindow()) return;
   const LONG style = GetWindowLongW(GWL_STYLE);
   SetWindowLongW(GWL_STYLE, (style & ~BS_TYPEMASK) | BS_OWNERDRAW);
-  if (toolTip_ == nullptr) {
-    toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
-                                 ATL::AtlGetModuleInstance(), nullptr);
-  }
+  initialised_ = true;
   std::wstring text = toolTipText_;
   if (text.empty()) {
     wchar_t window[kMaxToolTipText + 1] = {};
@@ -51,8 +47,19 @@ void CBitmapBtnEx::Repaint()
   if (IsWindow()) Invalidate(FALSE);
 }
 
+// Pop-ups cost far more to make than child windows, so the tooltip waits for the mouse.
+void CBitmapBtnEx::EnsureToolTip()
+{
+  if (toolTip_ != nullptr || !initialised_) return;
+  toolTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr,
+                               ATL::AtlGetModuleInstance(), nullptr);
+  if (toolTip_ != nullptr) SetToolTipText(std::wstring(toolTipText_).c_str());
+}
+
 LRESULT CBitmapBtnEx::OnMouseRelay(UINT message, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
 {
+  EnsureToolTip();
   if (toolTip_ != nullptr) {
     MSG msg = {m_hWnd, message, wParam, lParam, 0, {0, 0}};
     ::SendMessageW(toolTip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
@@ -93,6 +100,7 @@ LRESULT CBitmapBtnEx::OnDestroy(UINT, WPARAM, LPARAM, BOOL& bHandled)
 {
   if (toolTip_ != nullptr && ::IsWindow(toolTip_)) ::DestroyWindow(toolTip_);
   toolTip_ = nullptr;
+  initialised_ = false;
   tracked_ = false;
   bHandled = FALSE;
   return 0;

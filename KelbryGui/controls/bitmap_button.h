@@ -23,6 +23,7 @@ public:
   void SetTextIndent(int indent) { textIndent_ = indent; }
 
   // Owner-drawn from now on, with a tooltip: the text set before, or else the window text.
+  // The tooltip window comes with the first mouse message.
   void InitButton();
   // The tooltip text; an empty text leaves the button without a tooltip.
   void SetToolTipText(LPCWSTR text);
@@ -51,11 +52,13 @@ private:
   LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
   LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
   LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+  void EnsureToolTip();
   void PaintInto(HDC dc, const RECT& client);
   void Repaint();
 
   HBITMAP image_ = nullptr;
   bool tracked_ = false;
+  bool initialised_ = false;
   HWND toolTip_ = nullptr;
   std::wstring toolTipText_;
   COLORREF textColor_ = 0;

@@ -106,7 +106,6 @@ protected:
 
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
         this->ModifyStyle(BS_TYPEMASK, BS_OWNERDRAW);
-        tooltip_.Create(this->m_hWnd, nullptr, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0);
         backgroundColour_ = (style_ & kFadeBackgroundBlack) ? RGB(0, 0, 0) : GetSysColor(COLOR_WINDOW);
         wchar_t text[300] = {};
         this->GetWindowText(text, 300);
@@ -209,11 +208,27 @@ protected:
             handled = FALSE;
             return 0;
         }
+        // The fade advances as the button paints; a button hidden (itself or with its page)
+        // before its fade ended paints no more, and its timer would wake the program for ever.
+        if (!this->IsWindowVisible()) {
+            alpha_ = 255;
+            this->KillTimer(kFadeTimer);
+            return 0;
+        }
         Redraw();
         return 0;
     }
 
+    // Pop-ups cost far more to make than child windows; the tooltip comes with the first mouse
+    // message, before it can have anything to show.
+    void EnsureTooltip() {
+        if (tooltip_.IsWindow()) return;
+        tooltip_.Create(this->m_hWnd, nullptr, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0);
+        if (!tooltipText_.empty()) SetTooltipText(std::wstring(tooltipText_).c_str());
+    }
+
     LRESULT OnMouseRelay(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+        EnsureTooltip();
         if (tooltip_.IsWindow()) {
             MSG msg = {this->m_hWnd, message, wParam, lParam};
             tooltip_.RelayEvent(&msg);

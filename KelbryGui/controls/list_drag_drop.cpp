@@ -189,7 +189,12 @@ BOOL CDataObject::RenderData(FORMATETC, STGMEDIUM*, BOOL) { return FALSE; }
 
 // ---- CDropTarget -------------------------------------------------------------------------
 
-CDropTarget::CDropTarget(HWND target) : m_target(target) {
+CDropTarget::CDropTarget(HWND target) : m_target(target) {}
+
+// The shell's drag-image helper is looked up in the registry; only a drag needs it.
+void CDropTarget::TakeHelper() {
+    if (m_helperAsked) return;
+    m_helperAsked = true;
     if (FAILED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
                                   reinterpret_cast<void**>(&m_helper))))
         m_helper = nullptr;
@@ -252,6 +257,7 @@ DWORD CDropTarget::SettleEffect(bool accepted, DWORD keyState, DWORD allowed) {
 
 STDMETHODIMP CDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     if (data == nullptr || effect == nullptr) return E_INVALIDARG;
+    TakeHelper();
     if (m_helper != nullptr) {
         POINT screen = {point.x, point.y};
         m_helper->DragEnter(m_target, data, &screen, *effect);

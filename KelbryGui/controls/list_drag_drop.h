@@ -99,10 +99,12 @@ public:
 protected:
     POINT ClientPoint(POINTL point) const;
     void ForgetCurrent();
+    void TakeHelper();
 
     LONG m_references = 1;
     HWND m_target;
     IDropTargetHelper* m_helper = nullptr;
+    bool m_helperAsked = false;
     std::vector<FORMATETC> m_accepted;
     bool m_acceptedDrag = false;
     bool m_haveCurrent = false;
@@ -151,18 +153,15 @@ class CDragDrop {
 public:
     ~CDragDrop() { Terminate(); }
 
-    // Registers the list's drop target and makes the drop source and the data object, which
-    // carries the header format (rendered on demand).
+    // Makes the drop target, the drop source and the data object, which carries the header
+    // format (rendered on demand). The target is registered with OLE when a header drag begins
+    // (Register): only the list's own header drags drop on it, and registering takes a round of
+    // COM set-up that most lists never need.
     void Initialize(TList* list, HWND window, CLIPFORMAT headerFormat)
     {
         Terminate();
         m_window = window;
         m_target = new CDropTargetT<TList>(list, window);
-        if (FAILED(::RegisterDragDrop(window, m_target))) {
-            m_registered = false;
-        } else {
-            m_registered = true;
-        }
         m_source = new CDropSource();
         m_data = new CDataObjectT<TList>(list, m_source);
         FORMATETC format = {headerFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
@@ -170,6 +169,12 @@ public:
         STGMEDIUM empty = {};
         empty.tymed = TYMED_NULL;
         m_data->SetData(&format, &empty, TRUE);
+    }
+
+    void Register()
+    {
+        if (!m_registered && m_window != nullptr && m_target != nullptr)
+            m_registered = SUCCEEDED(::RegisterDragDrop(m_window, m_target));
     }
 
     void Terminate()

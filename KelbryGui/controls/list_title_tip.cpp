@@ -48,23 +48,30 @@ bool CTitleTip::ThemeLibraryPresent() {
     return present;
 }
 
-BOOL CTitleTip::CreateTip(HWND list, COLORREF background, COLORREF text, HFONT font) {
+BOOL CTitleTip::Prepare(HWND list, COLORREF background, COLORREF text, HFONT font) {
     DestroyTip();
     m_list = list;
     m_background = background;
     m_textColour = text;
     if (m_font != nullptr) ::DeleteObject(m_font);
     m_font = CopyFont(font);
-    if (m_font == nullptr) return FALSE;
-    if (Create(list, nullptr, nullptr) == nullptr) return FALSE;
+    return m_font != nullptr;
+}
+
+// A pop-up costs far more to make than a child window, and a program start makes a list for
+// every page; so the tip is made when first needed.
+bool CTitleTip::MakeWindow() {
+    if (m_hWnd != nullptr) return true;
+    if (m_list == nullptr || m_font == nullptr || Create(m_list, nullptr, nullptr) == nullptr) return false;
     m_tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
                                   0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
     if (m_tooltip == nullptr) {
         DestroyWindow();
-        return FALSE;
+        m_hWnd = nullptr;
+        return false;
     }
     ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 32767);
-    return TRUE;
+    return true;
 }
 
 void CTitleTip::DestroyTip() {
@@ -73,14 +80,14 @@ void CTitleTip::DestroyTip() {
 }
 
 BOOL CTitleTip::Show(const RECT& rect, const std::wstring& text, const std::wstring& rowTip) {
-    if (m_hWnd == nullptr) return FALSE;
-    HDC dc = ::GetDC(m_hWnd);
+    if (m_font == nullptr) return FALSE;
+    HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, m_font);
     SIZE size = {};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     ::SelectObject(dc, old);
-    ::ReleaseDC(m_hWnd, dc);
-    if (size.cx <= (rect.right - rect.left) - 1) {
+    ::ReleaseDC(nullptr, dc);
+    if (size.cx <= (rect.right - rect.left) - 1 || !MakeWindow()) {
         Hide();
         return FALSE;
     }
@@ -202,13 +209,21 @@ void CTitleTip::Paint(HDC dc) {
 
 CDropArrows::~CDropArrows() { DestroyArrows(); }
 
-BOOL CDropArrows::CreateArrows(HWND owner, int length) {
+void CDropArrows::Prepare(HWND owner, int length) {
     DestroyArrows();
+    m_owner = owner;
     m_length = length;
     m_vertical = true;
-    if (Create(owner, RECT{0, 0, 12, length}, nullptr, WS_POPUP | WS_DISABLED, WS_EX_TOOLWINDOW | WS_EX_TOPMOST) ==
-        nullptr)
-        return FALSE;
+}
+
+bool CDropArrows::MakeWindow() {
+    if (m_hWnd != nullptr) return true;
+    const int length = m_length;
+    if (m_owner == nullptr || Create(m_owner, RECT{0, 0, 12, length}, nullptr, WS_POPUP | WS_DISABLED,
+                                     WS_EX_TOOLWINDOW | WS_EX_TOPMOST) == nullptr) {
+        m_hWnd = nullptr;
+        return false;
+    }
     m_brush = ::CreateSolidBrush(RGB(255, 0, 0));
     // A downward arrow at the top and the same arrow mirrored at the bottom.
     const POINT down[] = {{4, 0}, {8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}};
@@ -224,7 +239,7 @@ BOOL CDropArrows::CreateArrows(HWND owner, int length) {
     HRGN windowRegion = ::CreateRectRgn(0, 0, 0, 0);
     ::CombineRgn(windowRegion, m_region, nullptr, RGN_COPY);
     if (!::SetWindowRgn(m_hWnd, windowRegion, FALSE)) ::DeleteObject(windowRegion);
-    return TRUE;
+    return true;
 }
 
 void CDropArrows::DestroyArrows() {
@@ -233,7 +248,7 @@ void CDropArrows::DestroyArrows() {
 }
 
 void CDropArrows::ShowAt(int x, int centreY) {
-    if (m_hWnd == nullptr) return;
+    if (!MakeWindow()) return;
     SetWindowPos(HWND_TOPMOST, x - 7, centreY - m_length / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 

@@ -11,13 +11,15 @@ class CTitleTip : public ATL::CWindowImpl<CTitleTip, ATL::CWindow, CTitleTipTrai
 public:
     DECLARE_WND_CLASS_EX(L"TorvaneListTitleTip", CS_SAVEBITS | CS_DBLCLKS, COLOR_INFOBK)
 
-    // Creates the hidden tip for the list with the given colours and font (the tip keeps
-    // its own copy of the font). FALSE when the window or its tooltip cannot be made.
-    BOOL CreateTip(HWND list, COLORREF background, COLORREF text, HFONT font);
+    // Sets the tip up anew for the list with the given colours and font (the tip keeps its own
+    // copy of the font); an existing window goes. The window and its tooltip are made when the
+    // tip is first shown: most lists never show one. FALSE when the font cannot be copied.
+    BOOL Prepare(HWND list, COLORREF background, COLORREF text, HFONT font);
     void DestroyTip();
 
     // Shows the text over the rectangle (screen coordinates) when it does not fit in it;
-    // FALSE (and hidden) when it fits. The row's tip text, when given, is the tip's tooltip.
+    // FALSE (and hidden) when it fits or the window cannot be made. The row's tip text, when
+    // given, is the tip's tooltip.
     BOOL Show(const RECT& rect, const std::wstring& text, const std::wstring& rowTip);
     void Hide();
     bool IsShown() const { return m_hWnd != nullptr && ::IsWindowVisible(m_hWnd); }
@@ -45,6 +47,7 @@ private:
     LRESULT OnPaint(UINT message, WPARAM wParam, LPARAM, BOOL&);
     void Paint(HDC dc);
     void ForwardToList(UINT message, WPARAM wParam, POINT screen);
+    bool MakeWindow();
 
     HWND m_list = nullptr;
     std::wstring m_text;
@@ -64,12 +67,14 @@ class CDropArrows : public ATL::CWindowImpl<CDropArrows, ATL::CWindow, CDropArro
 public:
     DECLARE_WND_CLASS_EX(L"TorvaneListDropArrows", 0, -1)
 
-    // A disabled pop-up tool window 12 wide and length high, cut to a downward arrow at the
-    // top and an upward one at the bottom. FALSE when it cannot be made.
-    BOOL CreateArrows(HWND owner, int length);
+    // Sets the arrows up anew for the owner: a disabled pop-up tool window 12 wide and length
+    // high, cut to a downward arrow at the top and an upward one at the bottom, made when they
+    // are first shown (a header drag); an existing window goes.
+    void Prepare(HWND owner, int length);
     void DestroyArrows();
     // Moves the arrows so that they point at x (screen) from above and below the band whose
-    // vertical centre is at centreY (screen); shown without activation.
+    // vertical centre is at centreY (screen); shown without activation. Nothing when the
+    // window cannot be made.
     void ShowAt(int x, int centreY);
     void Hide();
     bool IsShown() const { return m_hWnd != nullptr && ::IsWindowVisible(m_hWnd); }
@@ -88,7 +93,9 @@ private:
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     void Fill(HDC dc);
+    bool MakeWindow();
 
+    HWND m_owner = nullptr;
     HBRUSH m_brush = nullptr;
     HRGN m_region = nullptr;
     bool m_vertical = true;

@@ -73,6 +73,7 @@ void CVistaStyleListImpl<T>::BeginHeaderDrag() {
         if (SUCCEEDED(helper->InitializeFromBitmap(&drag, m_dragDrop.m_data))) image = nullptr;
     }
     DWORD effect = DROPEFFECT_NONE;
+    m_dragDrop.Register();
     ::DoDragDrop(m_dragDrop.m_data, m_dragDrop.m_source, DROPEFFECT_MOVE, &effect);
     if (helper != nullptr) helper->Release();
     if (image != nullptr) ::DeleteObject(image);

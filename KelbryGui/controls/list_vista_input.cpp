@@ -239,7 +239,7 @@ void CVistaStyleListImpl<T>::UpdateHotCell(int row, int position) {
 
 template <class T>
 void CVistaStyleListImpl<T>::UpdateRowTooltip(int row) {
-    if (m_tooltip == nullptr) return;
+    if (EnsureTooltip() == nullptr) return;
     std::wstring tip = pT()->GetRowTipText(row);
     if (tip.empty()) {
         RemoveRowTooltip();

@@ -157,11 +157,31 @@ void CVistaStyleListImpl<T>::SetScrollX(int x) {
     m_scrollX = std::max(0, std::min(x, MaxScrollX()));
 }
 
+// A bar that already holds these figures is left alone: every change is a trip to the window
+// system, and a bar that comes or goes lays the whole list out again.
+template <class T>
+void CVistaStyleListImpl<T>::ApplyScrollInfo(int bar, const SCROLLINFO& info) {
+    SCROLLINFO now = {sizeof(now), SIF_RANGE | SIF_PAGE | SIF_POS};
+    if (this->GetScrollInfo(bar, &now) && now.nMin == info.nMin && now.nMax == info.nMax && now.nPage == info.nPage &&
+        now.nPos == info.nPos)
+        return;
+    SCROLLINFO copy = info;
+    this->SetScrollInfo(bar, &copy, TRUE);
+}
+
+// A list without a client area (not laid out yet) has nothing to scroll; its first size sets
+// the bars.
+template <class T>
+bool CVistaStyleListImpl<T>::HasClientArea() const {
+    RECT client = ClientRect();
+    return client.right > 0 && client.bottom > 0;
+}
+
 template <class T>
 void CVistaStyleListImpl<T>::UpdateVScroll(int position) {
     if (position >= 0) SetScrollY(position);
     else SetScrollY(m_scrollY);
-    if (!m_vScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate) return;
+    if (!m_vScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate || !HasClientArea()) return;
     m_inScrollUpdate = true;
     int rows = pT()->GetItemCount() + (m_headerHeight < 0 ? 1 : 0);
     int range = m_headerHeight + rows * m_rowHeight;
@@ -180,7 +200,7 @@ void CVistaStyleListImpl<T>::UpdateVScroll(int position) {
         info.nPage = static_cast<UINT>(std::max(page, 0));
     }
     info.nPos = m_scrollY;
-    this->SetScrollInfo(SB_VERT, &info, TRUE);
+    ApplyScrollInfo(SB_VERT, info);
     SetScrollY(m_scrollY);
     m_inScrollUpdate = false;
     HideTitleTip();
@@ -190,7 +210,7 @@ template <class T>
 void CVistaStyleListImpl<T>::UpdateHScroll(int position) {
     if (position >= 0) SetScrollX(position);
     else SetScrollX(m_scrollX);
-    if (!m_hScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate) return;
+    if (!m_hScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate || !HasClientArea()) return;
     m_inScrollUpdate = true;
     int page = ClientRect().right;
     if (m_noScrollBars) {
@@ -207,7 +227,7 @@ void CVistaStyleListImpl<T>::UpdateHScroll(int position) {
         info.nPage = static_cast<UINT>(page);
     }
     info.nPos = m_scrollX;
-    this->SetScrollInfo(SB_HORZ, &info, TRUE);
+    ApplyScrollInfo(SB_HORZ, info);
     SetScrollX(m_scrollX);
     m_inScrollUpdate = false;
     HideTitleTip();
@@ -327,6 +347,8 @@ template int VistaList::MaxScrollY() const;
 template int VistaList::MaxScrollX() const;
 template void VistaList::SetScrollY(int);
 template void VistaList::SetScrollX(int);
+template bool VistaList::HasClientArea() const;
+template void VistaList::ApplyScrollInfo(int, const SCROLLINFO&);
 template void VistaList::UpdateVScroll(int);
 template void VistaList::UpdateHScroll(int);
 template void VistaList::ResetScrollBars();

@@ -62,13 +62,13 @@ BOOL CVistaStyleListImpl<T>::LoadSettings() {
     m_headerHeight = m_headerHidden ? -1 : measured;
     if (this->m_hWnd == nullptr) return TRUE;
 
-    if (!m_dropArrows.CreateArrows(this->m_hWnd, measured + 20)) return FALSE;
+    m_dropArrows.Prepare(this->m_hWnd, measured + 20);
 
     if (m_theme) ::CloseThemeData(m_theme);
     m_theme = ::OpenThemeData(this->m_hWnd, L"HEADER");
 
     COLORREF tipText = m_theme != nullptr ? ::GetSysColor(COLOR_WINDOWTEXT) : ::GetSysColor(COLOR_INFOTEXT);
-    return m_titleTip.CreateTip(this->m_hWnd, ::GetSysColor(COLOR_INFOBK), tipText, m_font);
+    return m_titleTip.Prepare(this->m_hWnd, ::GetSysColor(COLOR_INFOBK), tipText, m_font);
 }
 
 template <class T>
@@ -375,11 +375,18 @@ LRESULT CVistaStyleListImpl<T>::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     this->ModifyStyle(WS_BORDER, WS_CLIPCHILDREN);
     this->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_dragDrop.Initialize(pT(), this->m_hWnd, m_headerFormat);
+    return 0;
+}
+
+// Pop-ups cost far more to make than child windows; the tooltip comes with the first mouse
+// message, before it can have anything to show.
+template <class T>
+HWND CVistaStyleListImpl<T>::EnsureTooltip() {
+    if (m_tooltip != nullptr || this->m_hWnd == nullptr) return m_tooltip;
     m_tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
                                   0, 0, 0, this->m_hWnd, nullptr, nullptr, nullptr);
-    if (m_tooltip == nullptr) return -1;
-    ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 32767);
-    return 0;
+    if (m_tooltip != nullptr) ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 32767);
+    return m_tooltip;
 }
 
 template <class T>
@@ -452,7 +459,7 @@ LRESULT CVistaStyleListImpl<T>::OnSysKeyDown(UINT, WPARAM, LPARAM, BOOL& handled
 
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnRelayMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
-    if (m_tooltip != nullptr) {
+    if (EnsureTooltip() != nullptr) {
         MSG msg = {this->m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
         ::GetCursorPos(&msg.pt);
         ::SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));

@@ -198,9 +198,12 @@ protected:
     void RecomputeTotalWidth();
     int RowsTop() const { return m_headerHeight < 0 ? 0 : m_headerHeight; }
     RECT ClientRect() const;
+    bool HasClientArea() const;
+    void ApplyScrollInfo(int bar, const SCROLLINFO& info);
     void UpdateHotCell(int row, int position);
     void OfferTitleTip(int row, int position, POINT mouse);
     void HideTitleTip();
+    HWND EnsureTooltip();
     void UpdateRowTooltip(int row);
     void RemoveRowTooltip();
     void UpdateRubberBand(POINT mouse);

@@ -65,9 +65,11 @@ public:
     CHAIN_MSG_MAP(WTL::CDoubleBufferImpl<T>)
   END_MSG_MAP()
 
-  LRESULT OnSize(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+  // A window without a client area (made, not yet laid out by its parent) has nothing to lay
+  // out; its first real size does it.
+  LRESULT OnSize(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
   {
-    if (wParam != SIZE_MINIMIZED) this->UpdateLayout();
+    if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) this->UpdateLayout();
     bHandled = FALSE;
     return 0;
   }
@@ -93,9 +95,11 @@ public:
     CHAIN_MSG_MAP(WTL::CDoubleBufferImpl<T>)
   END_MSG_MAP()
 
-  LRESULT OnSize(UINT, WPARAM wParam, LPARAM, BOOL& bHandled)
+  // A window without a client area (made, not yet laid out by its parent) has nothing to lay
+  // out; its first real size does it.
+  LRESULT OnSize(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
   {
-    if (wParam != SIZE_MINIMIZED) this->UpdateLayout();
+    if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) this->UpdateLayout();
     bHandled = FALSE;
     return 0;
   }

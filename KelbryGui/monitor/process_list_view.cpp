@@ -61,7 +61,6 @@ LRESULT CProcessListView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     CreateFonts();
     skins_EnableScrollbar(m_hWnd);
     buttons_.Load();
-    CreateTooltip();
     childrenMarker_ = static_cast<HBITMAP>(skins_Queryobject(SKIN_OBJ_CHILDREN_MARKER));
     SetProcessListWindow(m_hWnd);
     schedObserverRegister(SCHED_CHANNEL_PROCESS, ProcessListObserverProc);

@@ -253,7 +253,9 @@ void CProcessListView::CreateTooltip() {
     ::SendMessageW(tip_, TTM_ACTIVATE, FALSE, 0);
 }
 
+// The tooltip, a pop-up and dear to make, comes with the first mouse message.
 LRESULT CProcessListView::OnRelayToTip(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+    if (!tip_) CreateTooltip();
     if (tip_) {
         MSG msg = {m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
         ::GetCursorPos(&msg.pt);

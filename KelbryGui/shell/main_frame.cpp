@@ -102,9 +102,8 @@ LRESULT CMainFrame::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     }
 
     HINSTANCE instance = ATL::AtlGetResourceInstance();
-    tray_.Install(m_hWnd, kTrayIconId, IDI_TORVANE);
+    tray_.Install(m_hWnd, kTrayIconId, IDI_TORVANE, kMainWindowTitle);
     tray_.SetMenu(LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MENU_TRAY)));
-    tray_.SetTip(kMainWindowTitle);
 
     CreateRibbon();
     CreateStatusPanel();

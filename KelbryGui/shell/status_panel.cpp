@@ -20,8 +20,13 @@ LRESULT CStatusNavPanelView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     return 0;
 }
 
+// The statistics come every second; most seconds of an idle machine read the same.
 void CStatusNavPanelView::Refresh() {
-    if (IsWindow()) InvalidateRect(nullptr, FALSE);
+    if (!IsWindow() || !info_) return;
+    std::wstring text = FormatStatusText(*info_);
+    if (text == refreshedText_) return;
+    refreshedText_ = std::move(text);
+    InvalidateRect(nullptr, FALSE);
 }
 
 void CStatusNavPanelView::PaintBackground(WTL::CDCHandle dc, const RECT& client) {

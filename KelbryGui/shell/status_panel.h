@@ -5,6 +5,8 @@
 
 #include <brannock/brannock.h>
 
+#include <string>
+
 class CStatusNavPanelView : public CDoubleBufferWindowImplSafe<CStatusNavPanelView> {
 public:
     DECLARE_WND_CLASS_EX(L"WTL_StatusNavPanelView", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, COLOR_WINDOW)
@@ -13,7 +15,7 @@ public:
     explicit CStatusNavPanelView(const SystemInfoBlock* info) : info_(info) {}
     ~CStatusNavPanelView() override;
 
-    // Redraws with the current figures (no erase).
+    // Redraws with the current figures (no erase); figures that read as before draw nothing.
     void Refresh();
     void DoPaint(WTL::CDCHandle dc);
 
@@ -30,4 +32,5 @@ private:
     const SystemInfoBlock* info_;
     HFONT font_ = nullptr;
     TEXTMETRICW metrics_ = {};
+    std::wstring refreshedText_;  // the text of the last refresh
 };

@@ -38,14 +38,15 @@ CTrayIcon::~CTrayIcon() {
 
 bool CTrayIcon::Notify(DWORD action) { return Shell_NotifyIconW(action, &data_) != FALSE; }
 
-bool CTrayIcon::Install(HWND window, UINT id, UINT resourceId) {
+bool CTrayIcon::Install(HWND window, UINT id, UINT resourceId, const wchar_t* tip) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     data_.hWnd = window;
     data_.uID = id;
     data_.uFlags = kIconMessageAndTip;
     data_.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON,
                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-    LoadStringW(instance, resourceId, data_.szTip, (int)kTipLimit + 1);
+    if (tip) lstrcpynW(data_.szTip, tip, (int)kTipLimit + 1);
+    else LoadStringW(instance, resourceId, data_.szTip, (int)kTipLimit + 1);
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(resourceId));
     if (menu) SetMenu(menu);
     return Notify(NIM_ADD);
@@ -85,7 +86,22 @@ void CTrayIcon::Remove() {
     SetMenu(nullptr);
 }
 
-HICON CTrayIcon::DrawGraphIcon(const SystemInfoBlock& info) {
+bool CTrayIcon::GraphSamples::operator==(const GraphSamples& other) const {
+    if (count != other.count) return false;
+    for (unsigned i = 0; i < count; ++i)
+        if (kernel[i] != other.kernel[i] || user[i] != other.user[i]) return false;
+    return true;
+}
+
+CTrayIcon::GraphSamples CTrayIcon::ReadGraphSamples(const SystemInfoBlock& info) {
+    GraphSamples samples;
+    unsigned n = CopyNewestSamples(info.Core.CpuKernelHistory, samples.kernel, kGraphSamples);
+    unsigned m = CopyNewestSamples(info.Core.CpuUserHistory, samples.user, kGraphSamples);
+    samples.count = m < n ? m : n;
+    return samples;
+}
+
+HICON CTrayIcon::DrawGraphIcon(const GraphSamples& samples) {
     if (!graphMask_) {
         graphMask_ = static_cast<HICON>(skins_Queryobject(SKIN_OBJ_TRAY_MASK));
         ICONINFO maskInfo = {};
@@ -94,20 +110,15 @@ HICON CTrayIcon::DrawGraphIcon(const SystemInfoBlock& info) {
             if (maskInfo.hbmColor) DeleteObject(maskInfo.hbmColor);
         }
     }
-    float kernel[kGraphSamples], user[kGraphSamples];
-    unsigned n = CopyNewestSamples(info.Core.CpuKernelHistory, kernel, kGraphSamples);
-    unsigned m = CopyNewestSamples(info.Core.CpuUserHistory, user, kGraphSamples);
-    if (m < n) n = m;
-
     MX_GRAPH_DRAW_INFO graph = {};
     graph.Width = 16;
     graph.Height = 16;
     graph.Flags = MX_GRAPH_USE_LINE_2;
     graph.Step = 2;
     graph.BackColor = RGB(0, 0, 0);
-    graph.LineDataCount = n;
-    graph.LineData1 = kernel;
-    graph.LineData2 = user;
+    graph.LineDataCount = samples.count;
+    graph.LineData1 = samples.kernel;
+    graph.LineData2 = samples.user;
     graph.LineColor1 = skins_Querycolor(SKIN_CLR_GRAPH_LINE1);
     graph.LineColor2 = skins_Querycolor(SKIN_CLR_GRAPH_LINE2);
     graph.LineBackColor1 = GuirtlHalveColorBrightness(skins_Querycolor(SKIN_CLR_GRAPH_FILL1));
@@ -129,11 +140,18 @@ HICON CTrayIcon::DrawGraphIcon(const SystemInfoBlock& info) {
     return icon;
 }
 
+// An idle machine's graph and tip read the same from second to second: each new icon is a
+// round trip to the shell, which redraws the notification area for it.
 void CTrayIcon::UpdateGraph(const SystemInfoBlock& info) {
-    HICON icon = DrawGraphIcon(info);
-    if (!icon) return;  // the icon stays as it was
+    GraphSamples samples = ReadGraphSamples(info);
     std::wstring tip = FormatTrayTip(info);
+    if (graphShown_ && samples == shownSamples_ && tip == shownTip_) return;
+    HICON icon = DrawGraphIcon(samples);
+    if (!icon) return;  // the icon stays as it was
     SetIconAndTip(kIconId, tip.c_str(), icon);
+    graphShown_ = true;
+    shownSamples_ = samples;
+    shownTip_ = std::move(tip);
 }
 
 BOOL CTrayIcon::ProcessWindowMessage(HWND, UINT message, WPARAM, LPARAM, LRESULT& result) {

@@ -1,14 +1,20 @@
 // Idle CPU: Torvane.exe showing its process list against Wine's own taskmgr.exe on its
 // processes tab, both running over the same 30 seconds after a settling time. Each program's
 // CPU time (kernel + user) over that window is compared; both lists are checked to show rows
-// at the end. Prints the two figures and the ratio (goal: at most 1x).
+// at the end, and Torvane to have logged in to the vendor stand-in, as on a user's machine.
+// Measured at several sizes: the bench adds idle processes of its own (copies of itself that
+// sleep) to the machine's. Prints the two figures and the ratio of each size (goal: at most 1x).
+#include <winsock2.h>
 #include <windows.h>
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
+#include <vector>
 
 #include <kelbrycore/kelbrycore.h>
+#include <vendor_usage_reports.h>
 
 namespace {
 
@@ -18,18 +24,22 @@ constexpr UINT kSelectNavItem = WM_USER + 135;
 constexpr UINT kViewProcessList = 1004;
 constexpr UINT kTrayExitCommand = 1020;
 constexpr SIZE_T kThreadRecordSize = 80;  // the system's thread record, 64-bit form
+// The machine's own processes, then about 250 and about 500 more, as the machines measured.
+const int kDefaultExtraProcesses[] = {0, 250, 500};
+constexpr wchar_t kSleepArgument[] = L"--sleep";
 
 struct Program {
     PROCESS_INFORMATION info = {};
     bool started = false;
 };
 
-Program Start(const std::wstring& path) {
+Program Start(const std::wstring& path, const wchar_t* arguments = nullptr, DWORD flags = 0) {
     Program program;
     std::wstring commandLine = L"\"" + path + L"\"";
+    if (arguments) commandLine += std::wstring(L" ") + arguments;
     STARTUPINFOW startup = {sizeof(startup)};
-    program.started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                     &program.info) != FALSE;
+    program.started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, flags, nullptr, nullptr,
+                                     &startup, &program.info) != FALSE;
     if (program.started) CloseHandle(program.info.hThread);
     return program;
 }
@@ -153,24 +163,52 @@ HWND VisibleProcessList(HWND mainWindow) {
     return search.found;
 }
 
-}  // namespace
+// Logins that the vendor stand-in has recorded; -1 when nothing answers on its control port.
+int StandInLogins() {
+    std::string answer = Control("count udp 1");
+    size_t digits = answer.find_first_of("0123456789");
+    return answer.rfind("ok", 0) == 0 && digits != std::string::npos ? std::stoi(answer.substr(digits)) : -1;
+}
 
-int wmain() {
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    rtlInitializeBaseLibrary();
-    wchar_t system[MAX_PATH];
-    GetSystemDirectoryW(system, MAX_PATH);
+// Idle processes of the bench, grown to the number asked for and ended with the bench.
+class Sleepers {
+public:
+    ~Sleepers() {
+        for (HANDLE process : processes_) {
+            TerminateProcess(process, 0);
+            CloseHandle(process);
+        }
+    }
+    bool GrowTo(size_t count) {
+        wchar_t self[MAX_PATH];
+        GetModuleFileNameW(nullptr, self, MAX_PATH);
+        while (processes_.size() < count) {
+            Program sleeper = Start(self, kSleepArgument, DETACHED_PROCESS);  // no console of its own
+            if (!sleeper.started) return false;
+            processes_.push_back(sleeper.info.hProcess);
+        }
+        return true;
+    }
+
+private:
+    std::vector<HANDLE> processes_;
+};
+
+// One measurement: both programs started, settled, measured over the same window and ended.
+// False when it could not be made or its results do not hold.
+bool MeasureOnce(const std::wstring& system) {
+    const int loginsBefore = StandInLogins();
     Program torvane = Start(BinFolder() + L"Torvane.exe");
-    Program taskmgr = Start(std::wstring(system) + L"\\taskmgr.exe");
+    Program taskmgr = Start(system + L"\\taskmgr.exe");
     if (!torvane.started || !taskmgr.started) {
         std::printf("could not start both programs\n");
-        return 1;
+        return false;
     }
     HWND torvaneWindow = WaitForWindow(torvane.info.dwProcessId, L"TorvaneMainWnd");
     HWND taskmgrWindow = WaitForWindow(taskmgr.info.dwProcessId, nullptr);
     if (!torvaneWindow || !taskmgrWindow) {
         std::printf("a main window did not appear\n");
-        return 1;
+        return false;
     }
     SendMessageW(torvaneWindow, kSelectNavItem, kViewProcessList, 0);
     HWND tab = FindChild(taskmgrWindow, WC_TABCONTROLW, nullptr);
@@ -184,6 +222,7 @@ int wmain() {
         SendMessageW(torvaneWindow, kSelectNavItem, kViewProcessList, 0);
         Sleep(100);
     }
+    const int loginsAfter = StandInLogins();
 
     ULONGLONG torvaneStart = CpuTime(torvane.info.hProcess), taskmgrStart = CpuTime(taskmgr.info.hProcess);
     Sleep(kMeasureMs);
@@ -199,7 +238,10 @@ int wmain() {
                 "taskmgr.exe (processes tab, %lld rows) %.0f ms\n",
                 kMeasureMs / 1000, static_cast<long long>(ourRows), torvaneMs, static_cast<long long>(theirRows),
                 taskmgrMs);
-    bool checked = ourRows > 0 && theirRows > 0;
+    const bool loggedIn = loginsBefore >= 0 && loginsAfter > loginsBefore;
+    if (loginsBefore < 0) std::printf("the vendor stand-in does not answer on its control port (127.0.0.1:10090)\n");
+    else if (!loggedIn) std::printf("Torvane did not log in to the vendor stand-in within %lu s\n", kSettleMs / 1000);
+    bool checked = ourRows > 0 && theirRows > 0 && loggedIn;
     if (taskmgrMs > 0) std::printf("ratio %.2f (goal <= 1.00)\n", torvaneMs / taskmgrMs);
     else std::printf("ratio: taskmgr used no measurable CPU\n");
     std::printf("results checked: %s\n", checked ? "yes" : "NO");
@@ -210,5 +252,35 @@ int wmain() {
         if (WaitForSingleObject(process, 15000) != WAIT_OBJECT_0) TerminateProcess(process, 1);
         CloseHandle(process);
     }
-    return checked ? 0 : 1;
+    return checked;
+}
+
+}  // namespace
+
+// Arguments: the numbers of idle processes to add, one measurement each (default 0 250 500).
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 2 && wcscmp(argv[1], kSleepArgument) == 0) {
+        Sleep(INFINITE);
+        return 0;
+    }
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    rtlInitializeBaseLibrary();
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 2), &wsa);
+    std::vector<int> sizes;
+    for (int i = 1; i < argc; ++i) sizes.push_back(_wtoi(argv[i]));
+    if (sizes.empty()) sizes.assign(std::begin(kDefaultExtraProcesses), std::end(kDefaultExtraProcesses));
+    wchar_t system[MAX_PATH];
+    GetSystemDirectoryW(system, MAX_PATH);
+    Sleepers sleepers;
+    bool allChecked = true;
+    for (int extra : sizes) {
+        if (!sleepers.GrowTo(static_cast<size_t>(extra < 0 ? 0 : extra))) {
+            std::printf("could not start %d idle processes\n", extra);
+            return 1;
+        }
+        std::printf("with %d idle processes of the bench:\n", extra);
+        allChecked = MeasureOnce(system) && allChecked;
+    }
+    return allChecked ? 0 : 1;
 }

@@ -203,6 +203,90 @@ protected:
     std::wstring scratch_;
 };
 
+#define GREY_FONT L"<FONT FACE=\"Tahoma\" COLOR=\"#0x666666\">"
+#define ORANGE_FONT L"<FONT FACE=\"Tahoma\" COLOR=\"#0xFE7200\">"
+
+// The start page's counts for that many files, as the page words them.
+std::wstring CountsText(int files) {
+    return GREY_FONT L"您的电脑截止至目前共运行了</FONT>" ORANGE_FONT + std::to_wstring(files) +
+           L"</FONT>" GREY_FONT L"个进程、驱动及调用模块文件，协同扫描可以发现未知的病毒和木马，建议您先采用</FONT><BR>" GREY_FONT
+           L"协同扫描，再进行云扫描通过14家全球著名杀毒引擎来联合确定文件是否危险。</FONT><BR>";
+}
+
+// The start page's cloud-scan description, with what the page filled in read back: the files
+// done and remaining, the size text and the minutes. False when the text has another shape.
+struct Estimate {
+    int done = -1, remaining = -1;
+    std::wstring size;
+    unsigned minutes = 0;
+};
+bool ReadEstimate(const std::wstring& text, Estimate* out) {
+    const std::wstring head = GREY_FONT L"云扫描是Torvane软件另一项专利技术，用户上传可疑文件，通过云端部署的14家国</FONT><BR>" GREY_FONT
+        L"际著名杀毒引擎进行联合扫描，可以更加全面的发现病毒，并解决了多家杀毒引</FONT><BR>" GREY_FONT
+        L"擎不能同时安装的问题。</FONT><BR><BR>" GREY_FONT L"您目前运行的文件中，已有</FONT>" ORANGE_FONT;
+    const std::wstring tail = L"分钟。</FONT><BR><BR>" GREY_FONT L"Torvane进程管家提醒您，可疑度较低时，可能为个别杀毒软件误报。</FONT><BR>";
+    if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + tail.size() ||
+        text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    wchar_t size[64] = {};
+    const std::wstring middle = text.substr(head.size(), text.size() - head.size() - tail.size());
+    std::wstring format = L"%3d</FONT>" GREY_FONT L"个进行过云扫描，剩余</FONT>" ORANGE_FONT L"%3d</FONT>" GREY_FONT
+        L"个文件需要上传至云端</FONT><BR>" GREY_FONT L"服务器接受14家杀毒引擎扫描。这些文件共</FONT>" ORANGE_FONT
+        L"%63[^<]</FONT>" GREY_FONT L"，预计扫描时间为%u";
+    if (swscanf(middle.c_str(), format.c_str(), &out->done, &out->remaining, size, &out->minutes) != 4) return false;
+    out->size = size;
+    return true;
+}
+
+// The window a user sees first: the main window opens on the global scan's start page, whose
+// counts and estimate come once the files are listed, and the defense's notice, once, with the
+// same count.
+TEST_F(GuiGlobalScanProgram, OpensOnTheStartPageWhoseFiguresArriveWithTheDefenseNotice) {
+    Torvane torvane;
+    ASSERT_TRUE(torvane.Start()) << "no main window";
+    HWND start = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (start = torvane.OfClass(L"TorvaneCloudGlobalStartPage")) && IsWindowVisible(start); },
+                        10000))
+        << "the first page is the global scan's start page";
+    // The start page's labels, one of them holding the counts and one the estimate.
+    std::wstring counts, cloudText;
+    auto figuresShown = [&] {
+        std::wstring lines = LabelTexts(start);
+        counts = cloudText = L"";
+        for (size_t at = 0, end; at < lines.size(); at = end + 1) {
+            end = lines.find(L'\n', at);
+            const std::wstring line = lines.substr(at, end - at);
+            if (Contains(line, L"共运行了")) counts = line;
+            if (Contains(line, L"云扫描是Torvane软件")) cloudText = line;
+        }
+        return !counts.empty() && !cloudText.empty();
+    };
+    ASSERT_TRUE(WaitFor(figuresShown, 20000)) << "no counts";
+    int files = 0;
+    swscanf(counts.c_str(), GREY_FONT L"您的电脑截止至目前共运行了</FONT>" ORANGE_FONT L"%d", &files);
+    EXPECT_GT(files, 0);
+    EXPECT_LE(files, torvane.Count(torvane.Named(kScanListName))) << "a count of listed files";
+    EXPECT_EQ(CountsText(files), counts);
+    Estimate estimate;
+    ASSERT_TRUE(ReadEstimate(cloudText, &estimate));
+    EXPECT_EQ(files, estimate.done + estimate.remaining);
+    EXPECT_FALSE(estimate.size.empty());
+    if (estimate.remaining > 0) {
+        EXPECT_GE(estimate.minutes, 1u);
+    }
+
+    HWND notice = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        notice = TopWindowOf(torvane.Pid(), kDefenseClass, true);
+        return notice && ShownText(GetDlgItem(notice, kDefenseButtonId)) == L"确定";
+    }, 20000)) << "no defense notice";
+    wchar_t count[8];
+    swprintf(count, 8, L"%4d", files);
+    EXPECT_TRUE(Contains(LabelTexts(notice), std::wstring(L">") + count + L"</FONT>")) << "the notice counts the same files";
+    Sleep(1000);  // the ribbon's fade and the progress bar's last step
+    SaveShot(torvane.Main(), L"first_window");
+}
+
 TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousModule) {
     const std::wstring child = BinFolder() + L"GlobalScanChild.exe";
     const std::wstring clean = Scratch(L"clean.exe"), bad1 = Scratch(L"bad1.exe"), bad3 = Scratch(L"bad3.exe"),

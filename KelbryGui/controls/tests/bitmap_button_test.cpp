@@ -188,6 +188,8 @@ TEST_F(GuiBitmapButton, ToolTipTextComesFromTheOwnerOrTheWindowText)
     ASSERT_TRUE(button.SubclassWindow(MakeButton(c.windowText)));
     if (c.presetText) button.SetToolTipText(c.presetText);
     button.InitButton();
+    EXPECT_EQ(button.GetToolTipWindow(), nullptr) << "the tooltip waits for the mouse";
+    button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     ASSERT_NE(button.GetToolTipWindow(), nullptr);
     EXPECT_EQ(ToolCount(button.GetToolTipWindow()), c.tools);
     if (c.tools) {
@@ -202,6 +204,7 @@ TEST_F(GuiBitmapButton, NewToolTipTextReplacesTheToolAndDestroyTakesTheWindow)
   CBitmapBtnEx button;
   ASSERT_TRUE(button.SubclassWindow(MakeButton(L"内存优化")));
   button.InitButton();
+  button.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
   HWND tooltip = button.GetToolTipWindow();
   button.SetToolTipText(L"对此进程所占用的内存进行优化");
   EXPECT_EQ(ToolCount(tooltip), 1);

@@ -46,6 +46,21 @@ TEST_F(GuiFadeStateButton, SizedToOnePictureWithTheWindowTextAsTooltip) {
     EXPECT_EQ(button_.GetStyle() & BS_TYPEMASK, (DWORD)BS_OWNERDRAW);
 }
 
+// A page hidden while its button fades: the fade ends, and with it the button's timer.
+TEST_F(GuiFadeStateButton, AFadeEndsWhenTheButtonIsHidden) {
+    Paint();
+    button_.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(2, 2));
+    Paint();
+    ASSERT_LT(button_.Alpha(), 255) << "normal to hot fades";
+    ShowWindow(parent_, SW_HIDE);
+    DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < 300)
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_EQ(button_.Alpha(), 255);
+    EXPECT_FALSE(KillTimer(button_.m_hWnd, CFadeStateButtonCtrl::kFadeTimer)) << "no timer left";
+}
+
 TEST_F(GuiFadeStateButton, HotFadesInPressedSwitchesAtOnce) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);

@@ -62,10 +62,12 @@ TEST_F(GuiListColumnDrag, PressingAndMovingAHeaderRunsTheSystemDrag) {
     // The system drag drops where the cursor is as soon as it finds no button held.
     POINT target = Screen(230, 5);
     ASSERT_TRUE(MovePointer(target.x, target.y));
+    EXPECT_FALSE(list_.DragDrop().m_registered) << "the drop target waits for the first header drag";
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 6));
     list_.SendMessage(WM_LBUTTONUP, 0, At(40, 6));
     EXPECT_EQ(list_.Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_TRUE(list_.DragDrop().m_registered);
     EXPECT_EQ(list_.GetSortColumn(), -1) << "a drag is no header click";
     EXPECT_EQ(list_.m_dragColumn, -1);
     EXPECT_FALSE(list_.DropArrows().IsShown());
@@ -148,6 +150,22 @@ TEST(GuiListDragObjects, DataObjectAndEnumeratorAnswerAsCom) {
 
 // ---- title tip ----------------------------------------------------------------------------
 
+// Pop-ups are dear to make and every page of the program has a list: a list makes its tooltip,
+// title tip and drop arrows only when the mouse or a header drag needs them.
+TEST_F(GuiList, PopUpHelpersComeWhenFirstNeeded) {
+    Fill(3);
+    list_.SetItemHeight(16);  // a reload, as the views make one
+    EXPECT_EQ(list_.GetTooltip(), nullptr);
+    EXPECT_EQ(list_.TitleTip().m_hWnd, nullptr);
+    EXPECT_EQ(list_.DropArrows().m_hWnd, nullptr);
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(30, RowY(1)));
+    EXPECT_NE(list_.GetTooltip(), nullptr) << "the first mouse message brings the tooltip";
+    EXPECT_EQ(list_.TitleTip().m_hWnd, nullptr) << "a text that fits needs no tip";
+    list_.SetItemText(1, 1, L"C:\\Windows\\System32\\a-very-long-file-name.dll");
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(1)));
+    EXPECT_TRUE(list_.TitleTip().IsShown());
+}
+
 TEST_F(GuiList, TitleTipShowsACutOffCellAndPassesClicksOn) {
     Fill(5);
     list_.SetItemText(2, 1, L"C:\\Windows\\System32\\a-very-long-file-name.dll");
@@ -184,6 +202,9 @@ TEST_F(GuiList, TitleTipShowsACutOffCellAndPassesClicksOn) {
 TEST_F(GuiList, TitleTipPassesPressesOutsideTheClientAreaAsNonClient) {
     Fill(40);
     ASSERT_TRUE(list_.GetStyle() & WS_VSCROLL);
+    list_.SetItemText(1, 1, L"a text much wider than its eighty pixels");
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(1)));
+    ASSERT_TRUE(list_.TitleTip().IsShown());
     RECT window;
     list_.GetWindowRect(&window);
     POINT bar = {window.right - 3, (window.top + window.bottom) / 2};  // on the vertical scroll bar
@@ -332,7 +353,9 @@ TEST_F(GuiList, SystemChangesKeepTheOwnersChoices) {
     Capture capture = CaptureClient(list_.m_hWnd);
     EXPECT_EQ(capture.At(0, 0), skins_Querycolor(SKIN_CLR_HEADER_SEP_LIGHT)) << "the border survives";
     EXPECT_EQ(capture.At(capture.width - 1, capture.height - 1), skins_Querycolor(SKIN_CLR_HEADER_SEP_LIGHT));
-    EXPECT_NE(list_.TitleTip().m_hWnd, nullptr) << "the title tip is made anew";
+    list_.SetItemText(1, 1, L"a text much wider than its eighty pixels");
+    list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(1)));
+    EXPECT_TRUE(list_.TitleTip().IsShown()) << "the title tip is set up anew";
     list_.ShowHeader(TRUE);
     EXPECT_GT(list_.GetHeaderHeight(), 10);
 }
@@ -349,8 +372,10 @@ TEST_F(GuiList, TitleTipWithoutThemeIsAPlainFramedBox) {
 }
 
 TEST_F(GuiList, DropArrowsAreTwoArrowsAroundTheHeader) {
+    list_.DropArrows().ShowAt(100, 100);
     HWND arrows = list_.DropArrows().m_hWnd;
     ASSERT_NE(arrows, nullptr);
+    EXPECT_TRUE(list_.DropArrows().IsShown());
     int length = list_.DropArrows().Length();
     EXPECT_EQ(length, list_.GetHeaderHeight() + 20);
     RECT window;

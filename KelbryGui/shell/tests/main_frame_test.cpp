@@ -347,6 +347,43 @@ TEST_F(GuiMainFrameHandOver, APathTooLongToScanIsAnswered) {
                                      std::to_wstring(longPath.size()));
 }
 
+// The statistics come every second. Figures that read as before (an idle machine) redraw
+// neither the status panel nor the tray icon; a changed figure redraws both.
+TEST_F(GuiMainFrame, EqualStatisticsRedrawNothing) {
+    ShowFrame();
+    HWND panel = FindWindowExW(window_, nullptr, L"WTL_StatusNavPanelView", nullptr);
+    ASSERT_NE(panel, nullptr);
+    static EX_FLOAT_RING kernel = {EX_HISTORY_SIZE, 3, 2, {0.25f, 0.125f, 0.5f}};
+    static EX_FLOAT_RING user = {EX_HISTORY_SIZE, 3, 2, {0.0f, 0.125f, 0.25f}};
+    SystemInfoBlock block = {};
+    block.Core.NumberOfProcesses = 12;
+    block.Core.CpuUsage = 0.75f;
+    block.Core.CpuKernelHistory = &kernel;
+    block.Core.CpuUserHistory = &user;
+    ObserverEvent event = {SCHED_CATEGORY_GLOBALSTAT, 0, reinterpret_cast<UINT_PTR>(&block), 0, 0};
+    auto deliver = [&] {
+        UpdateWindow(panel);  // what was due is painted
+        SendMessageW(window_, UM_SYSINFO_UPDATE, 0, reinterpret_cast<LPARAM>(&event));
+    };
+
+    deliver();
+    HICON icon = frame_->TrayIcon().Icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_TRUE(GetUpdateRect(panel, nullptr, FALSE)) << "the first figures are drawn";
+    deliver();
+    EXPECT_FALSE(GetUpdateRect(panel, nullptr, FALSE)) << "the same figures again";
+    EXPECT_EQ(frame_->TrayIcon().Icon(), icon);
+
+    block.Core.NumberOfProcesses = 13;
+    deliver();
+    EXPECT_TRUE(GetUpdateRect(panel, nullptr, FALSE)) << "a new process count";
+    kernel.Data[3] = 0.5f;
+    kernel.Index = user.Index = 3;
+    kernel.Count = user.Count = 4;
+    deliver();
+    EXPECT_NE(frame_->TrayIcon().Icon(), icon) << "a new sample";
+}
+
 TEST_F(GuiMainFrame, StatisticsReachTheWindowOnlyWhileItsSlotIsSet) {
     SystemInfoBlock block = {};
     block.Core.NumberOfProcesses = 42;

@@ -6,8 +6,6 @@
 namespace skins {
 namespace {
 
-constexpr int kSamples = 4;  // per axis
-
 uint32_t Premultiplied(COLORREF rgb, double alpha)
 {
   const double a = std::clamp(alpha, 0.0, 1.0);
@@ -50,10 +48,20 @@ Canvas::Canvas(int width, int height)
 {
 }
 
+uint32_t Canvas::CoverageSource(Paint paint, double coverage)
+{
+  return Premultiplied(paint.rgb, paint.alpha / 255.0 * std::min(coverage, 1.0));
+}
+
 void Canvas::Blend(int x, int y, Paint paint, double coverage)
 {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
-  const uint32_t src = Premultiplied(paint.rgb, paint.alpha / 255.0 * std::min(coverage, 1.0));
+  if (coverage <= 0) return;
+  Composite(x, y, CoverageSource(paint, coverage));
+}
+
+void Canvas::Composite(int x, int y, uint32_t src)
+{
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
   uint32_t& dst = pixels_[static_cast<size_t>(y) * width_ + x];
   const uint32_t sa = src >> 24;
   const uint32_t inv = 255 - sa;
@@ -62,24 +70,6 @@ void Canvas::Blend(int x, int y, Paint paint, double coverage)
     return std::min<uint32_t>(255, s + (d * inv + 127) / 255);
   };
   dst = (channel(24) << 24) | (channel(16) << 16) | (channel(8) << 8) | channel(0);
-}
-
-void Canvas::FillShape(double left, double top, double right, double bottom,
-                       const std::function<bool(double, double)>& inside, Paint paint)
-{
-  const int x0 = std::max(0, static_cast<int>(std::floor(left)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(top)));
-  const int x1 = std::min(width_, static_cast<int>(std::ceil(right)));
-  const int y1 = std::min(height_, static_cast<int>(std::ceil(bottom)));
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      int hits = 0;
-      for (int sy = 0; sy < kSamples; ++sy)
-        for (int sx = 0; sx < kSamples; ++sx)
-          if (inside(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples)) ++hits;
-      if (hits > 0) Blend(x, y, paint, static_cast<double>(hits) / (kSamples * kSamples));
-    }
-  }
 }
 
 void Canvas::FillRect(int left, int top, int right, int bottom, Paint paint)
@@ -265,9 +255,8 @@ HBITMAP Canvas::CreateBitmap() const
   return bitmap;
 }
 
-HICON Canvas::CreateIcon() const
+HBITMAP Canvas::CreateStraightBitmap() const
 {
-  // Icons carry straight (not premultiplied) alpha.
   Canvas straight(width_, height_);
   for (size_t i = 0; i < pixels_.size(); ++i) {
     const uint32_t p = pixels_[i];
@@ -276,14 +265,24 @@ HICON Canvas::CreateIcon() const
     auto ch = [&](int shift) { return std::min<uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
     straight.pixels_[i] = (a << 24) | (ch(16) << 16) | (ch(8) << 8) | ch(0);
   }
-  HBITMAP color = straight.CreateBitmap();
-  // Monochrome mask: 1 where the picture is transparent; rows padded to 16 bits.
+  return straight.CreateBitmap();
+}
+
+HBITMAP Canvas::CreateMask() const
+{
+  // Rows padded to 16 bits.
   const int stride = ((width_ + 15) / 16) * 2;
   std::vector<BYTE> mask_bits(static_cast<size_t>(stride) * height_, 0);
   for (int y = 0; y < height_; ++y)
     for (int x = 0; x < width_; ++x)
       if ((Pixel(x, y) >> 24) == 0) mask_bits[static_cast<size_t>(y) * stride + x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
-  HBITMAP mask = ::CreateBitmap(width_, height_, 1, 1, mask_bits.data());
+  return ::CreateBitmap(width_, height_, 1, 1, mask_bits.data());
+}
+
+HICON Canvas::CreateIcon() const
+{
+  HBITMAP color = CreateStraightBitmap();
+  HBITMAP mask = CreateMask();
   HICON icon = nullptr;
   if (color != nullptr && mask != nullptr) {
     ICONINFO ii{};

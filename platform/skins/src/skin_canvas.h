@@ -4,8 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 namespace skins {
@@ -34,9 +35,29 @@ public:
   // Composites a colour over one pixel with a coverage of 0..1.
   void Blend(int x, int y, Paint paint, double coverage);
   // Fills every pixel of the rectangle whose area lies inside the shape; four by four samples
-  // per pixel give the soft edges.
-  void FillShape(double left, double top, double right, double bottom,
-                 const std::function<bool(double, double)>& inside, Paint paint);
+  // per pixel give the soft edges. A template, so that the shape's test is inlined: the skin
+  // draws its pictures at start-up, and a call through std::function per sample was most of it.
+  template <class Inside>
+  void FillShape(double left, double top, double right, double bottom, const Inside& inside, Paint paint)
+  {
+    constexpr int kSamples = 4;  // per axis
+    uint32_t sources[kSamples * kSamples + 1];
+    for (int hits = 0; hits <= kSamples * kSamples; ++hits)
+      sources[hits] = CoverageSource(paint, static_cast<double>(hits) / (kSamples * kSamples));
+    const int x0 = std::max(0, static_cast<int>(std::floor(left)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(top)));
+    const int x1 = std::min(width_, static_cast<int>(std::ceil(right)));
+    const int y1 = std::min(height_, static_cast<int>(std::ceil(bottom)));
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        int hits = 0;
+        for (int sy = 0; sy < kSamples; ++sy)
+          for (int sx = 0; sx < kSamples; ++sx)
+            if (inside(x + (sx + 0.5) / kSamples, y + (sy + 0.5) / kSamples)) ++hits;
+        if (hits > 0) Composite(x, y, sources[hits]);
+      }
+    }
+  }
 
   void FillRect(int left, int top, int right, int bottom, Paint paint);
   void GradientV(int left, int top, int right, int bottom, Paint top_paint, Paint bottom_paint);
@@ -62,10 +83,20 @@ public:
 
   // A new 32-bit top-down DIB section holding the pixels (premultiplied alpha).
   HBITMAP CreateBitmap() const;
+  // A new 32-bit DIB section with straight (not premultiplied) alpha, as icons and image
+  // lists take it.
+  HBITMAP CreateStraightBitmap() const;
+  // A new monochrome bitmap: 1 where the picture is transparent.
+  HBITMAP CreateMask() const;
   // A new 32-bit icon (straight alpha colour, mask from the alpha).
   HICON CreateIcon() const;
 
 private:
+  // The premultiplied colour of a paint at a coverage of 0..1.
+  static uint32_t CoverageSource(Paint paint, double coverage);
+  // Composites a premultiplied colour over one pixel.
+  void Composite(int x, int y, uint32_t source);
+
   int width_;
   int height_;
   std::vector<uint32_t> pixels_;

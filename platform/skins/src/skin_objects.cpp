@@ -377,18 +377,24 @@ HIMAGELIST ImageList(int index)
   std::lock_guard<std::mutex> guard(g_lock);
   HIMAGELIST& list = g_image_lists[index];
   if (list != nullptr) return list;
-  HIMAGELIST made = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, static_cast<int>(entry->second.size()), 4);
+  const int count = static_cast<int>(entry->second.size());
+  HIMAGELIST made = ImageList_Create(16, 16, ILC_COLOR32 | ILC_MASK, count, 4);
   if (made == nullptr) return nullptr;
-  for (Glyph glyph : entry->second) {
-    Canvas c(16, 16);
-    DrawGlyph(c, glyph, 0, 0, 16);
-    HICON icon = c.CreateIcon();
-    const int added = icon ? ImageList_AddIcon(made, icon) : -1;
-    if (icon) DestroyIcon(icon);
-    if (added < 0) {
-      ImageList_Destroy(made);
-      return nullptr;
-    }
+  // One strip for the whole list: an icon per image costs a system object each.
+  Canvas strip(16 * count, 16);
+  for (int i = 0; i < count; ++i) {
+    Canvas cell(16, 16);
+    DrawGlyph(cell, entry->second[static_cast<size_t>(i)], 0, 0, 16);
+    strip.Draw(cell, 16 * i, 0);
+  }
+  HBITMAP colour = strip.CreateStraightBitmap();
+  HBITMAP mask = strip.CreateMask();
+  const int added = colour && mask ? ImageList_Add(made, colour, mask) : -1;
+  if (colour) DeleteObject(colour);
+  if (mask) DeleteObject(mask);
+  if (added < 0 || ImageList_GetImageCount(made) != count) {
+    ImageList_Destroy(made);
+    return nullptr;
   }
   list = made;
   return list;

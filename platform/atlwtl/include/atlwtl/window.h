@@ -245,8 +245,14 @@ public:
   }
   BOOL EnableWindow(BOOL bEnable = TRUE) { return ::EnableWindow(m_hWnd, bEnable); }
   BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
-  BOOL Invalidate(BOOL bErase = TRUE) { return ::InvalidateRect(m_hWnd, nullptr, bErase); }
-  BOOL InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE) { return ::InvalidateRect(m_hWnd, lpRect, bErase); }
+  // A window that is not visible (itself or through a parent) is painted whole when it is shown;
+  // invalidating it before is a round trip to the window system for nothing, and the hidden
+  // pages of the program change their texts and lists all the time.
+  BOOL Invalidate(BOOL bErase = TRUE) { return ::IsWindowVisible(m_hWnd) ? ::InvalidateRect(m_hWnd, nullptr, bErase) : TRUE; }
+  BOOL InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE)
+  {
+    return ::IsWindowVisible(m_hWnd) ? ::InvalidateRect(m_hWnd, lpRect, bErase) : TRUE;
+  }
   BOOL InvalidateRgn(HRGN hRgn, BOOL bErase = TRUE) { return ::InvalidateRgn(m_hWnd, hRgn, bErase); }
   BOOL ValidateRect(LPCRECT lpRect) { return ::ValidateRect(m_hWnd, lpRect); }
   BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, HRGN hRgnUpdate = nullptr,

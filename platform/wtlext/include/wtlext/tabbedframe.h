@@ -173,6 +173,7 @@ public:
     if (!this->IsWindow()) return;
     RECT rc;
     this->GetClientRect(&rc);
+    if (rc.right <= 0 || rc.bottom <= 0) return;  // not laid out yet: the first real size does it
     const int height = m_bTabAreaHidden ? 0 : m_nTabAreaHeight;
     HDWP batch = ::BeginDeferWindowPos(2);
     if (m_TabCtrl.IsWindow() && batch)

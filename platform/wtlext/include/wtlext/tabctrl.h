@@ -362,6 +362,7 @@ public:
 protected:
   LRESULT OnMouseRelay(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
   {
+    EnsureToolTip();
     if (m_tooltip != nullptr) {
       MSG msg = {this->m_hWnd, uMsg, wParam, lParam, 0, {0, 0}};
       ::SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
@@ -370,19 +371,29 @@ protected:
     return 0;
   }
 
-  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled)
+  // Pop-ups cost far more to make than child windows, and most strips (the hidden ones of the
+  // tab hosts among them) never meet the mouse; the tooltip comes with the first mouse message,
+  // with a tool for every tab.
+  void EnsureToolTip()
   {
+    if (m_tooltip != nullptr || !this->IsWindow()) return;
     m_tooltip = ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                   WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
                                   CW_USEDEFAULT, CW_USEDEFAULT, this->m_hWnd, nullptr, ATL::AtlGetModuleInstance(),
                                   nullptr);
-    if (m_tooltip != nullptr) {
-      const UINT dbl = ::GetDoubleClickTime();
-      ::SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(dbl, 0));
-      ::SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(dbl * 20, 0));
-      ::SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_RESHOW, MAKELPARAM(dbl / 5, 0));
-      ::SendMessageW(m_tooltip, TTM_ACTIVATE, (this->GetStyle() & CTCS_TOOLTIPS) != 0, 0);
-    }
+    if (m_tooltip == nullptr) return;
+    const UINT dbl = ::GetDoubleClickTime();
+    ::SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(dbl, 0));
+    ::SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(dbl * 20, 0));
+    ::SendMessageW(m_tooltip, TTM_SETDELAYTIME, TTDT_RESHOW, MAKELPARAM(dbl / 5, 0));
+    ::SendMessageW(m_tooltip, TTM_ACTIVATE, (this->GetStyle() & CTCS_TOOLTIPS) != 0, 0);
+    m_nTools = 0;
+    while (m_nTools < GetItemCount()) AddTool();
+    UpdateToolRects();
+  }
+
+  LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& bHandled)
+  {
     static_cast<T*>(this)->OnSettingsChanged();
     bHandled = FALSE;
     return 0;
