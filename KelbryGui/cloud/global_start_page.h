@@ -4,6 +4,7 @@
 #pragma once
 #include "controls/fade_state_button.h"
 #include "controls/rich_text.h"
+#include "controls/text_automation.h"
 #include "controls/window_bases.h"
 
 #include <string>
@@ -36,8 +37,15 @@ public:
         MESSAGE_HANDLER(WM_CREATE, OnCreate)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        TEXT_AUTOMATION_HANDLERS()
         CHAIN_MSG_MAP(CExtendWindowImpl<CCloudGlobalStartPage>)
     END_MSG_MAP()
+
+    TEXT_AUTOMATION_METHODS()
+    // The page draws its texts itself; automation reads them one a line, top to bottom.
+    std::wstring AutomationText() const {
+        return headline_ + L"\n" + counts_ + L"\n" + coText_ + L"\n" + cloudText_ + L"\n" + footnote_;
+    }
 
 private:
     LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled);

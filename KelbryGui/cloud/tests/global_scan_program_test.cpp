@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,14 +249,13 @@ TEST_F(GuiGlobalScanProgram, OpensOnTheStartPageWhoseFiguresArriveWithTheDefense
     ASSERT_TRUE(WaitFor([&] { return (start = torvane.OfClass(L"TorvaneCloudGlobalStartPage")) && IsWindowVisible(start); },
                         10000))
         << "the first page is the global scan's start page";
-    // The start page's labels, one of them holding the counts and one the estimate.
+    // The start page's texts, as automation reads them: one of them the counts, one the estimate.
     std::wstring counts, cloudText;
     auto figuresShown = [&] {
-        std::wstring lines = LabelTexts(start);
+        std::wstring lines = ShownText(start);
         counts = cloudText = L"";
-        for (size_t at = 0, end; at < lines.size(); at = end + 1) {
-            end = lines.find(L'\n', at);
-            const std::wstring line = lines.substr(at, end - at);
+        std::wistringstream in(lines);
+        for (std::wstring line; std::getline(in, line);) {
             if (Contains(line, L"共运行了")) counts = line;
             if (Contains(line, L"云扫描是Torvane软件")) cloudText = line;
         }
@@ -282,7 +282,8 @@ TEST_F(GuiGlobalScanProgram, OpensOnTheStartPageWhoseFiguresArriveWithTheDefense
     }, 20000)) << "no defense notice";
     wchar_t count[8];
     swprintf(count, 8, L"%4d", files);
-    EXPECT_TRUE(Contains(LabelTexts(notice), std::wstring(L">") + count + L"</FONT>")) << "the notice counts the same files";
+    const std::wstring told = LabelTexts(notice);
+    EXPECT_TRUE(Contains(told, count + std::wstring(L"个进程、调用模块及驱动"))) << "the notice counts the same files";
     Sleep(1000);  // the ribbon's fade and the progress bar's last step
     SaveShot(torvane.Main(), L"first_window");
 }
