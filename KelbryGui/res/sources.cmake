@@ -4,9 +4,7 @@ set(torvane_res_files ${torvane_res_dir}/Torvane.rc ${torvane_res_dir}/version.r
 # The detail dialogs, one script each; tests that create a dialog link its script too.
 set(TORVANE_DIALOG_RESOURCES)
 foreach(dialog driver_detail proc_history_detail process_detail cloud_history_detail global_detail)
-  if(EXISTS ${torvane_res_dir}/dialogs/${dialog}.rc)
-    list(APPEND TORVANE_DIALOG_RESOURCES ${torvane_res_dir}/dialogs/${dialog}.rc)
-  endif()
+  list(APPEND TORVANE_DIALOG_RESOURCES ${torvane_res_dir}/dialogs/${dialog}.rc)
 endforeach()
 list(APPEND torvane_res_files ${TORVANE_DIALOG_RESOURCES})
 list(APPEND TORVANE_GUI_RESOURCES ${torvane_res_files})
