@@ -3,6 +3,7 @@
 // CGlobalScanPhases; this window gathers the files, turns the core's events into calls on the
 // phases, and shows what the phases ask for on its pages, lists and popups.
 #pragma once
+#include "app/messages.h"
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/file_list_view_ctrl.h"
 #include "cloud/global_affix_page.h"
@@ -12,7 +13,6 @@
 #include "cloud/global_tip_frm.h"
 #include "controls/detail_tab.h"
 #include "controls/window_bases.h"
-#include "shell/messages.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "cloud/cloud_history_detail.h"
 
+#include "app/verdict.h"
 #include "cloud/cloud_scan_listctrl.h"
 #include "controls/detail_dialog_handlers.h"
-#include "shell/verdict.h"
 
 #include <skins/skins.h>
 

@@ -1,10 +1,10 @@
 // The detail dialog of the cloud history (resource 2003): a file's name and scan time and one
 // row per engine with its result, in a one-page tab strip. Modeless; closing only hides it.
 #pragma once
-#include "cloud/cloud_history_detail_ids.h"
 #include "controls/detail_tab.h"
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
+#include "res/cloud_history_detail_ids.h"
 #include "res/resource.h"
 
 #include <atlwtl/atlwtl.h>

@@ -1,6 +1,6 @@
 #include "cloud/cloudhistory_listctrl.h"
 
-#include "shell/verdict.h"
+#include "app/verdict.h"
 
 #include <skins/skins.h>
 

@@ -1,12 +1,12 @@
 #include "cloud/global_affix_page.h"
 
+#include "app/verdict.h"
 #include "cloud/global_detail_context.h"
 #include "cloud/global_format.h"
 #include "cloud/global_shell_actions.h"
 #include "cloud/skin_handles.h"
 #include "controls/drawing_helpers.h"
 #include "res/resource.h"
-#include "shell/verdict.h"
 
 #include <skins/skins.h>
 

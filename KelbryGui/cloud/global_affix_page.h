@@ -6,8 +6,9 @@
 // The page keeps every finding reported to it, in arrival order, for the counts and the
 // engine detail dialog.
 #pragma once
+#include "app/commands.h"
+#include "app/messages.h"
 #include "cloud/check_box_lable.h"
-#include "cloud/global_ids.h"
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "cloud/engine_result_record.h"
 #include "cloud/pie_static.h"
@@ -16,8 +17,7 @@
 #include "cloud/tip_static.h"
 #include "cloud/virus_list_view_ctrl.h"
 #include "controls/window_bases.h"
-#include "shell/commands.h"
-#include "shell/messages.h"
+#include "res/global_ids.h"
 
 #include <brannock/brannock.h>
 

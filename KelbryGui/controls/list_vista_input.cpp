@@ -1,7 +1,7 @@
 // Mouse and keyboard of the owner-drawn list: selection by clicks, bands and keys, hot cells, tips,
 // resizing columns and typing ahead.
+#include "controls/global_command_bar.h"
 #include "controls/list_vista_parts.h"
-#include "shell/main_frame.h"
 
 using namespace list_vista;
 

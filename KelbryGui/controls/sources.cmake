@@ -3,6 +3,7 @@
 # engine, detail tab strip, formatted-text renderer, separator line and bitmap button.
 list(APPEND TORVANE_GUI_SOURCES
   controls/drawing_helpers.cpp
+  controls/global_command_bar.cpp
   controls/list_compare.cpp
   controls/list_drag_drop.cpp
   controls/list_title_tip.cpp

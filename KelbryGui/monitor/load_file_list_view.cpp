@@ -1,7 +1,7 @@
 #include "monitor/load_file_list_view.h"
 
+#include "app/verdict.h"
 #include "monitor/process_detail_calls.h"
-#include "shell/verdict.h"
 
 #include <shlwapi.h>
 

@@ -1,13 +1,13 @@
 #include "monitor/proc_detail_context.h"
 
+#include "app/commands.h"
+#include "app/process_actions.h"
 #include "controls/detail_dialog_handlers.h"
 #include "monitor/connection_rows.h"
 #include "monitor/process_detail_calls.h"
-#include "monitor/process_detail_ids.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_texts.h"
-#include "shell/commands.h"
-#include "shell/process_actions.h"
+#include "res/process_detail_ids.h"
 
 #include <brannock/brannock.h>
 #include <skins/skins.h>

@@ -3,6 +3,7 @@
 // connections and the files it has loaded). One dialog window serves the whole program
 // (process_detail_window.h); it follows the process last shown until another one is set.
 #pragma once
+#include "app/messages.h"
 #include "controls/bitmap_button.h"
 #include "controls/detail_dialog_handlers.h"
 #include "controls/detail_tab.h"
@@ -11,7 +12,6 @@
 #include "controls/separator_line.h"
 #include "monitor/load_file_list_view.h"
 #include "res/resource.h"
-#include "shell/messages.h"
 
 #include <kelbrycore/kelbrycore.h>
 

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/verdict.h"
 #include "monitor/detail_texts.h"
 #include "monitor/proc_history_detail_dialog.h"
 #include "monitor/system_page_actions.h"
 #include "res/resource.h"
-#include "shell/verdict.h"
 
 namespace {
 

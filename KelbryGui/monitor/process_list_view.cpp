@@ -2,12 +2,12 @@
 // Painting, the hover buttons and the tooltip are in process_list_view_paint.cpp.
 #include "monitor/process_list_view.h"
 
+#include "app/commands.h"
 #include "monitor/process_detail_window.h"
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
 #include "monitor/process_menu.h"
 #include "res/resource.h"
-#include "shell/commands.h"
 
 #include <skins/skins.h>
 

@@ -8,12 +8,12 @@
 // Each row's data word holds a ProcessTreeNode with a reference that the row releases when it
 // is deleted, so a node that the worker removes stays valid until the rows are rebuilt.
 #pragma once
+#include "app/messages.h"
 #include "controls/list_ctrl_data.h"
 #include "monitor/hover_buttons.h"
 #include "monitor/process_icon_cache.h"
 #include "monitor/process_list_columns.h"
 #include "monitor/process_tree.h"
-#include "shell/messages.h"
 
 #include <commctrl.h>
 

@@ -2,8 +2,8 @@
 // buttons and its tooltip.
 #include "monitor/process_list_view.h"
 
+#include "app/verdict.h"
 #include "controls/drawing_helpers.h"
-#include "shell/verdict.h"
 
 #include <skins/skins.h>
 

@@ -3,6 +3,7 @@
 # drivers and process-history pages with their cache and detail dialogs.
 list(APPEND TORVANE_GUI_SOURCES
   monitor/process_tree.cpp
+  monitor/process_tree_observer.cpp
   monitor/hover_buttons.cpp
   monitor/process_icon_cache.cpp
   monitor/process_list_actions.cpp

@@ -5,11 +5,7 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/startup_options.cpp
   shell/single_instance.cpp
   shell/path_handover.cpp
-  shell/action_prompts.cpp
-  shell/process_actions.cpp
   shell/system_commands.cpp
-  shell/cloud_handover.cpp
-  shell/process_tree_observer.cpp
   shell/system_info_text.cpp
   shell/status_panel.cpp
   shell/tray_icon.cpp
@@ -17,10 +13,8 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/crash_reporter_setup.cpp
   shell/main_frame.cpp
   shell/run.cpp
-  shell/settings.cpp
   shell/registry_options.cpp
   shell/usage_stats.cpp
-  shell/verdict.cpp
   shell/dui_directuix.cpp
   shell/dui_child_window.cpp
   shell/dui_pages.cpp

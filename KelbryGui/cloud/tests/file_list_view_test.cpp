@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cloud/file_list_view_ctrl.h"
-#include "cloud/global_ids.h"
 #include "global_test_support.h"
+#include "res/global_ids.h"
 
 #include <algorithm>
 #include <cmath>

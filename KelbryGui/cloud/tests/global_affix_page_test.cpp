@@ -2,13 +2,13 @@
 // findings, one file's verdicts, risky files, the system report and its commands.
 #include <gtest/gtest.h>
 
+#include "app/verdict.h"
 #include "cloud/global_affix_page.h"
 #include "cloud/global_detail_context.h"
-#include "cloud/global_ids.h"
 #include "cloud/global_shell_actions.h"
 #include "global_report_fakes.h"
 #include "global_test_support.h"
-#include "shell/verdict.h"
+#include "res/global_ids.h"
 
 #include <objbase.h>
 #include <propidl.h>

@@ -2,13 +2,13 @@
 // placeholder, Esc and Enter that leave it open, its minimum size and its menu commands.
 #include <gtest/gtest.h>
 
+#include "app/cloud_handover.h"
+#include "app/commands.h"
 #include "cloud/global_detail_context.h"
-#include "cloud/global_ids.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/detail_dialog_handlers.h"
 #include "global_test_support.h"
-#include "shell/cloud_handover.h"
-#include "shell/commands.h"
+#include "res/global_ids.h"
 #include "shell/run.h"
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/action_prompts.h"
+#include "app/action_prompts.h"
 
 #include <mobrelix/mobrelix.h>
 

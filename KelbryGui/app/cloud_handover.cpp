@@ -1,6 +1,6 @@
-#include "shell/cloud_handover.h"
+#include "app/cloud_handover.h"
 
-#include "shell/messages.h"
+#include "app/messages.h"
 
 #include <deque>
 #include <string>

@@ -1,4 +1,4 @@
-#include "shell/verdict.h"
+#include "app/verdict.h"
 
 #include <gtest/gtest.h>
 

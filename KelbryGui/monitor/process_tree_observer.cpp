@@ -1,4 +1,4 @@
-#include "shell/process_tree_observer.h"
+#include "monitor/process_tree_observer.h"
 
 #include "monitor/process_tree.h"
 

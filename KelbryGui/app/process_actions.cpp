@@ -1,7 +1,7 @@
-#include "shell/process_actions.h"
+#include "app/process_actions.h"
 
-#include "shell/action_prompts.h"
-#include "shell/process_tree_walk.h"
+#include "app/action_prompts.h"
+#include "app/process_tree_walk.h"
 
 #include <shellapi.h>
 #include <winternl.h>

@@ -5,7 +5,7 @@
 // while the handler runs. A handler that keeps an item takes its own reference.
 #pragma once
 #include <windows.h>
-#include "shell/commands.h"
+#include "app/commands.h"
 
 // Main window: a second instance wrote a path into the hand-over mapping. wParam 0, lParam 0.
 constexpr UINT UM_HANDOVER_PATH = WM_USER + 74;
