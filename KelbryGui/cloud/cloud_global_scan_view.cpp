@@ -5,7 +5,7 @@
 #include "cloud/global_scan_page.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/drawing_helpers.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <kelbrycore/kelbrycore.h>
 #include <skins/skins.h>

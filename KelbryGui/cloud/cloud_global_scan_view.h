@@ -5,8 +5,8 @@
 #pragma once
 #include "app/messages.h"
 #include "cloud/cloudsec_defense_frm.h"
-#include "cloud/file_list_view_ctrl.h"
-#include "cloud/global_affix_page.h"
+#include "cloud/file_list_ctrl.h"
+#include "cloud/global_report_page.h"
 #include "cloud/global_scan_phases.h"
 #include "cloud/global_start_page.h"
 #include "cloud/global_status_page.h"

@@ -8,7 +8,7 @@
 #include "app/messages.h"
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "cloud/defense_alerts.h"
-#include "cloud/soft_list_view_ctrl.h"
+#include "cloud/soft_list_ctrl.h"
 #include "controls/rich_text.h"
 #include "controls/window_bases.h"
 

@@ -2,7 +2,7 @@
 // current from the channel-32 events; its menu searches the web for a file or opens its folder.
 #pragma once
 #include "app/messages.h"
-#include "cloud/cloudhistory_listctrl.h"
+#include "cloud/cloud_history_list_ctrl.h"
 #include "controls/window_bases.h"
 
 #include <brannock/brannock.h>

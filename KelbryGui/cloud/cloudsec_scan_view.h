@@ -5,7 +5,7 @@
 #pragma once
 #include "app/cloud_handover.h"
 #include "app/messages.h"
-#include "cloud/cloud_scan_listctrl.h"
+#include "cloud/cloud_scan_list_ctrl.h"
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "controls/bitmap_button.h"
 #include "controls/window_bases.h"

@@ -5,7 +5,7 @@
 #include "cloud/global_format.h"
 #include "cloud/phase_coverage.h"
 #include "controls/drawing_helpers.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

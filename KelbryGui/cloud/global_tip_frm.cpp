@@ -6,7 +6,7 @@
 #include "cloud/global_format.h"
 #include "cloud/skin_handles.h"
 #include "controls/drawing_helpers.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 namespace {
 

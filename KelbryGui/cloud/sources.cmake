@@ -5,14 +5,14 @@
 list(APPEND TORVANE_GUI_SOURCES
   cloud/cloudsec_assist_label_ctrl.cpp
   cloud/cloudscan_seams.cpp
-  cloud/cloud_scan_listctrl.cpp
+  cloud/cloud_scan_list_ctrl.cpp
   cloud/cloudsec_scan_view.cpp
-  cloud/cloud_history_detail.cpp
-  cloud/cloudhistory_listctrl.cpp
+  cloud/cloud_history_detail_dialog.cpp
+  cloud/cloud_history_list_ctrl.cpp
   cloud/cloudsec_history_view.cpp
   cloud/cloudscan_frame.cpp
   cloud/global_shell_actions.cpp
-  cloud/file_list_view_ctrl.cpp
+  cloud/file_list_ctrl.cpp
   cloud/global_start_page.cpp
   cloud/marked_text.cpp
   cloud/pie_static.cpp
@@ -22,11 +22,11 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/phase_coverage.cpp
   cloud/global_status_page.cpp
   cloud/engine_row_list_ctrl.cpp
-  cloud/soft_list_view_ctrl.cpp
-  cloud/virus_list_view_ctrl.cpp
-  cloud/sures_list_view_ctrl.cpp
-  cloud/global_affix_page.cpp
-  cloud/global_detail_context.cpp
+  cloud/soft_list_ctrl.cpp
+  cloud/virus_list_ctrl.cpp
+  cloud/sures_list_ctrl.cpp
+  cloud/global_report_page.cpp
+  cloud/engine_detail_dialog.cpp
   cloud/global_tip_frm.cpp
   cloud/global_scan_rules.cpp
   cloud/global_scan_phases.cpp

@@ -22,12 +22,12 @@ set_tests_properties(GuiCloudscanProgram PROPERTIES RESOURCE_LOCK "vendor_servic
 
 # In-process tests of the global scan windows, with screenshots in <build>/screenshots.
 set(global_windows_tests
-  GuiGlobalFileList:file_list_view_test
+  GuiGlobalFileList:file_list_ctrl_test
   GuiGlobalStartPage:global_start_page_test
   GuiGlobalStatusPage:global_status_page_test
   GuiGlobalReportStatics:report_statics_test
-  GuiGlobalReportPage:global_affix_page_test
-  GuiGlobalDetailDialog:global_detail_context_test
+  GuiGlobalReportPage:global_report_page_test
+  GuiGlobalDetailDialog:engine_detail_dialog_test
   GuiGlobalTipFrm:global_tip_frm_test)
 foreach(entry ${global_windows_tests})
   string(REPLACE ":" ";" parts ${entry})

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/verdict.h"
-#include "monitor/detail_texts.h"
+#include "monitor/detail_dialog_texts.h"
 #include "monitor/proc_history_detail_dialog.h"
 #include "monitor/system_page_actions.h"
 #include "res/resource.h"

@@ -13,13 +13,13 @@ list(APPEND TORVANE_GUI_SOURCES
   monitor/process_list_view_paint.cpp
   monitor/process_menu.cpp
   monitor/system_frame.cpp
-  monitor/connection_rows.cpp
-  monitor/load_file_list_view.cpp
-  monitor/proc_detail_context.cpp
+  monitor/process_detail_connection_rows.cpp
+  monitor/process_detail_load_file_list_ctrl.cpp
+  monitor/process_detail_dialog.cpp
   monitor/process_detail_calls.cpp
   monitor/process_detail_texts.cpp
   monitor/process_detail_window.cpp
-  monitor/detail_texts.cpp
+  monitor/detail_dialog_texts.cpp
   monitor/driver_detail_dialog.cpp
   monitor/driver_list_view.cpp
   monitor/page_menu.cpp

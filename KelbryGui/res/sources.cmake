@@ -3,7 +3,7 @@ set(torvane_res_dir ${CMAKE_CURRENT_LIST_DIR})
 set(torvane_res_files ${torvane_res_dir}/Torvane.rc ${torvane_res_dir}/version.rc ${torvane_res_dir}/menus.rc)
 # The detail dialogs, one script each; tests that create a dialog link its script too.
 set(TORVANE_DIALOG_RESOURCES)
-foreach(dialog driver_detail proc_history_detail process_detail cloud_history_detail global_detail)
+foreach(dialog driver_detail proc_history_detail process_detail cloud_history_detail engine_detail)
   list(APPEND TORVANE_DIALOG_RESOURCES ${torvane_res_dir}/dialogs/${dialog}.rc)
 endforeach()
 list(APPEND torvane_res_files ${TORVANE_DIALOG_RESOURCES})

@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/tests/global_test_support.h"
-#include "monitor/proc_detail_context.h"
+#include "monitor/process_detail_dialog.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_window.h"
 #include "monitor/process_list_observer.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/messages.h"
-#include "cloud/global_affix_page.h"
+#include "cloud/global_report_page.h"
 #include "global_test_support.h"
 
 #include <brannock/brannock.h>

@@ -5,7 +5,7 @@
 #include "app/commands.h"
 #include "cloud/global_status_page.h"
 #include "global_test_support.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <commctrl.h>
 #include <skins/skins.h>

@@ -4,11 +4,11 @@
 
 #include "app/cloud_handover.h"
 #include "app/commands.h"
-#include "cloud/global_detail_context.h"
+#include "cloud/engine_detail_dialog.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/detail_dialog_handlers.h"
 #include "global_test_support.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 #include "shell/run.h"
 
 #include <string>

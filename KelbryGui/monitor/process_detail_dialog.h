@@ -10,7 +10,7 @@
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
 #include "controls/separator_line.h"
-#include "monitor/load_file_list_view.h"
+#include "monitor/process_detail_load_file_list_ctrl.h"
 #include "res/resource.h"
 
 #include <kelbrycore/kelbrycore.h>

@@ -1,4 +1,4 @@
-#include "monitor/connection_rows.h"
+#include "monitor/process_detail_connection_rows.h"
 
 
 #include <cstdio>

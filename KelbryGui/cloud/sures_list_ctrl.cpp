@@ -1,4 +1,4 @@
-#include "cloud/sures_list_view_ctrl.h"
+#include "cloud/sures_list_ctrl.h"
 
 #include "cloud/skin_handles.h"
 

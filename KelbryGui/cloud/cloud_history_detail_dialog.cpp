@@ -1,7 +1,7 @@
-#include "cloud/cloud_history_detail.h"
+#include "cloud/cloud_history_detail_dialog.h"
 
 #include "app/verdict.h"
-#include "cloud/cloud_scan_listctrl.h"
+#include "cloud/cloud_scan_list_ctrl.h"
 #include "controls/detail_dialog_handlers.h"
 
 #include <skins/skins.h>

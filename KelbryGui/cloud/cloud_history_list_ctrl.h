@@ -2,7 +2,7 @@
 // A row's data word is the file's CloudsecTrackItem, for which the row holds a reference; a
 // double click opens the file's engine results in the detail dialog.
 #pragma once
-#include "cloud/cloud_history_detail.h"
+#include "cloud/cloud_history_detail_dialog.h"
 #include "controls/list_ctrl_data.h"
 
 #include <brannock/brannock.h>

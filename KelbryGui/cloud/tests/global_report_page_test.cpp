@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "app/verdict.h"
-#include "cloud/global_affix_page.h"
-#include "cloud/global_detail_context.h"
+#include "cloud/engine_detail_dialog.h"
+#include "cloud/global_report_page.h"
 #include "cloud/global_shell_actions.h"
 #include "global_report_fakes.h"
 #include "global_test_support.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <objbase.h>
 #include <propidl.h>

@@ -1,10 +1,10 @@
-#include "monitor/proc_detail_context.h"
+#include "monitor/process_detail_dialog.h"
 
 #include "app/commands.h"
 #include "app/process_actions.h"
 #include "controls/detail_dialog_handlers.h"
-#include "monitor/connection_rows.h"
 #include "monitor/process_detail_calls.h"
+#include "monitor/process_detail_connection_rows.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_texts.h"
 #include "res/process_detail_ids.h"

@@ -1,4 +1,4 @@
-#include "monitor/detail_texts.h"
+#include "monitor/detail_dialog_texts.h"
 
 const wchar_t kNotAvailable[] = L"n/a";
 

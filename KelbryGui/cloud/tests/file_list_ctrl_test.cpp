@@ -2,9 +2,9 @@
 // three-step header cycle, the stretched column and the double click sent to the view.
 #include <gtest/gtest.h>
 
-#include "cloud/file_list_view_ctrl.h"
+#include "cloud/file_list_ctrl.h"
 #include "global_test_support.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "monitor/load_file_list_view.h"
+#include "monitor/process_detail_load_file_list_ctrl.h"
 
 #include "app/verdict.h"
 #include "monitor/process_detail_calls.h"

@@ -1,4 +1,4 @@
-#include "cloud/cloudhistory_listctrl.h"
+#include "cloud/cloud_history_list_ctrl.h"
 
 #include "app/verdict.h"
 

@@ -12,12 +12,12 @@
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "cloud/engine_result_record.h"
 #include "cloud/pie_static.h"
-#include "cloud/soft_list_view_ctrl.h"
-#include "cloud/sures_list_view_ctrl.h"
+#include "cloud/soft_list_ctrl.h"
+#include "cloud/sures_list_ctrl.h"
 #include "cloud/tip_static.h"
-#include "cloud/virus_list_view_ctrl.h"
+#include "cloud/virus_list_ctrl.h"
 #include "controls/window_bases.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <brannock/brannock.h>
 

@@ -1,6 +1,6 @@
-#include "cloud/file_list_view_ctrl.h"
+#include "cloud/file_list_ctrl.h"
 
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include "controls/drawing_helpers.h"
 #include "controls/list_compare.h"

@@ -1,4 +1,4 @@
-#include "cloud/virus_list_view_ctrl.h"
+#include "cloud/virus_list_ctrl.h"
 
 #include "cloud/global_format.h"
 

@@ -1,4 +1,4 @@
-#include "cloud/cloud_scan_listctrl.h"
+#include "cloud/cloud_scan_list_ctrl.h"
 
 #include <skins/skins.h>
 

@@ -1,4 +1,4 @@
-#include "cloud/soft_list_view_ctrl.h"
+#include "cloud/soft_list_ctrl.h"
 
 #include "cloud/global_format.h"
 #include "controls/list_compare.h"

@@ -1,11 +1,11 @@
-#include "cloud/global_detail_context.h"
+#include "cloud/engine_detail_dialog.h"
 
 #include "app/cloud_handover.h"
 #include "app/commands.h"
 #include "app/verdict.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/detail_dialog_handlers.h"
-#include "res/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <skins/skins.h>
 

@@ -1,7 +1,7 @@
-#include "cloud/global_affix_page.h"
+#include "cloud/global_report_page.h"
 
 #include "app/verdict.h"
-#include "cloud/global_detail_context.h"
+#include "cloud/engine_detail_dialog.h"
 #include "cloud/global_format.h"
 #include "cloud/global_shell_actions.h"
 #include "cloud/skin_handles.h"
