@@ -2,7 +2,7 @@
 // the upload request and the upload with its progress.
 #include <tpl/tpl.h>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 
 namespace {
 

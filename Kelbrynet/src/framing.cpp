@@ -1,5 +1,5 @@
 // The 32-byte packet header and the checks every answer passes before it is parsed.
-#include "NetInternal.h"
+#include "net_internal.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <asyncsocket/AsyncSocketEx.h>
 #include <process.h>
 
-#include "NetInternal.h"
-#include "NetSampler.h"
+#include "net_internal.h"
+#include "sampler.h"
 
 NetModuleState g_net;
 

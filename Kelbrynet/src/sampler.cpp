@@ -1,5 +1,5 @@
 // Network throughput from the IP Helper interface counters, kept in two rings of samples.
-#include "NetSampler.h"
+#include "sampler.h"
 
 #include <iphlpapi.h>
 #include <kelbrynet/kelbrynet.h>

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 
 namespace {
 

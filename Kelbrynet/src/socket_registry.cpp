@@ -1,5 +1,5 @@
 // The registry of transfer sockets and the transports that hand messages to them.
-#include "NetTransferSocket.h"
+#include "transfer_socket.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Text conversions between the programs (UTF-16) and the wire (UTF-8).
-#include "NetInternal.h"
+#include "net_internal.h"
 
 #include <wchar.h>
 

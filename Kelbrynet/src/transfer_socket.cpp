@@ -1,4 +1,4 @@
-#include "NetTransferSocket.h"
+#include "transfer_socket.h"
 
 #include <mswsock.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <asyncsocket/AsyncSocketEx.h>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 
 class CCommonTransferSocket : public CAsyncSocketEx {
  public:
