@@ -57,9 +57,9 @@ const HistoryColumn kHistoryColumns[CCloudhistoryListctrl::kColumnCount] = {
 
 CCloudhistoryListctrl::~CCloudhistoryListctrl() {
     // The rows go with the list without passing DeleteItem: release their items here.
-    for (ListRow& row : m_rows)
+    for (ListRow& row : rows_)
         if (row.data) ObrtlDereferenceObject(reinterpret_cast<void*>(row.data));
-    m_rows.clear();
+    rows_.clear();
 }
 
 void CCloudhistoryListctrl::InitColumns() {

@@ -115,7 +115,7 @@ void CFileListViewCtrl::OnHeaderClick(int position) { CycleSortOnHeaderClick(pos
 void CFileListViewCtrl::Refresh() {
     // Column 12 holds each row's insertion index. A stable sort, so that a list without
     // indexes (the result list) keeps its order.
-    std::stable_sort(m_rows.begin(), m_rows.end(),
+    std::stable_sort(rows_.begin(), rows_.end(),
                      [](const ListRow& a, const ListRow& b) { return CompareSizeText(a, b, kFileColumnIndex); });
     if (m_hWnd) Invalidate();
 }
@@ -202,13 +202,13 @@ BOOL CFileListViewCtrl::DrawHeader(HDC dc, const RECT& header) {
 }
 
 void CFileListViewCtrl::DrawHeaderColumn(HDC dc, int position, const RECT& cell, const RECT& header) {
-    const ListColumn& column = m_columns[position];
-    bool pressed = m_buttonDown && position == m_pressedColumn;
+    const ListColumn& column = columns_[position];
+    bool pressed = buttonDown_ && position == pressedColumn_;
     if (HasVisualStyles()) {
-        int state = pressed ? HIS_PRESSED : (position == m_hotColumn && m_hotRow < 0 ? HIS_HOT : HIS_NORMAL);
-        ::DrawThemeBackground(m_theme, dc, HP_HEADERITEM, state, &cell, nullptr);
+        int state = pressed ? HIS_PRESSED : (position == hotColumn_ && hotRow_ < 0 ? HIS_HOT : HIS_NORMAL);
+        ::DrawThemeBackground(theme_, dc, HP_HEADERITEM, state, &cell, nullptr);
     } else {
-        if (pressed) FillRectColour(dc, cell, m_clrPressed);
+        if (pressed) FillRectColour(dc, cell, clrPressed_);
         VerticalLine(dc, cell.right - 1, cell.top + 4, header.bottom - 4, RGB(255, 255, 255));
         VerticalLine(dc, cell.right, cell.top + 4, header.bottom - 4, RGB(255, 255, 255));
     }
@@ -216,14 +216,14 @@ void CFileListViewCtrl::DrawHeaderColumn(HDC dc, int position, const RECT& cell,
     ::OffsetRect(&text, 0, 1);
     text.left += (position == 0 ? 4 : 3) + 4;
     text.right -= 5;
-    bool marked = !column.fixed && column.width > kSortMarkWidth && column.creationIndex == m_sortColumn;
+    bool marked = !column.fixed && column.width > kSortMarkWidth && column.creationIndex == sortColumn_;
     if (marked) text.right -= kSortMarkWidth;
-    if (m_headerImages != nullptr && column.image >= 0) {
+    if (headerImages_ != nullptr && column.image >= 0) {
         int iconWidth = 0, iconHeight = 0;
-        ::ImageList_GetIconSize(m_headerImages, &iconWidth, &iconHeight);
+        ::ImageList_GetIconSize(headerImages_, &iconWidth, &iconHeight);
         int x = column.title.empty() ? cell.left + (cell.right - cell.left - iconWidth) / 2 - (HasVisualStyles() ? 1 : 0)
                                      : text.left;
-        ::ImageList_Draw(m_headerImages, column.image, dc, x, cell.top + (cell.bottom - cell.top - iconHeight) / 2,
+        ::ImageList_Draw(headerImages_, column.image, dc, x, cell.top + (cell.bottom - cell.top - iconHeight) / 2,
                          ILD_TRANSPARENT);
         text.left = x + iconWidth + 4;
     }
@@ -233,10 +233,10 @@ void CFileListViewCtrl::DrawHeaderColumn(HDC dc, int position, const RECT& cell,
     ::SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, column.title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
     ::SelectObject(dc, old);
-    if (marked && m_arrowState != 0 && m_headerImages != nullptr) {
+    if (marked && arrowState_ != 0 && headerImages_ != nullptr) {
         int iconWidth = 0, iconHeight = 0;
-        ::ImageList_GetIconSize(m_headerImages, &iconWidth, &iconHeight);
-        ::ImageList_Draw(m_headerImages, m_arrowState == 1 ? 0 : 1, dc, text.right + 4,
+        ::ImageList_GetIconSize(headerImages_, &iconWidth, &iconHeight);
+        ::ImageList_Draw(headerImages_, arrowState_ == 1 ? 0 : 1, dc, text.right + 4,
                          cell.top + (cell.bottom - cell.top - iconHeight) / 2 - 3, ILD_TRANSPARENT);
     }
 }

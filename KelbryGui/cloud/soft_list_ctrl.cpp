@@ -34,7 +34,7 @@ void CSoftListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT
 }
 
 void CSoftListViewCtrl::SortByCountDescending() {
-    std::stable_sort(m_rows.begin(), m_rows.end(),
+    std::stable_sort(rows_.begin(), rows_.end(),
                      [](const ListRow& a, const ListRow& b) { return CompareItemText(b, a, 3); });
     if (m_hWnd) Invalidate();
 }

@@ -40,7 +40,7 @@ public:
     // The node of a row (nullptr out of range); read its fields under the tree's shared lock.
     ProcessTreeNode* NodeOf(int row) const;
     // The click counter of the header: 1 and 2 sorted, 0 tree order.
-    int SortState() const { return m_arrowState; }
+    int SortState() const { return arrowState_; }
     const CHoverButtons& HoverButtons() const { return buttons_; }
     // The tooltip's text and whether it is active (the hover buttons' and the status tip).
     const std::wstring& TooltipText() const { return tipText_; }

@@ -81,7 +81,7 @@ void CProcessListView::DrawCustomCell(HDC dc, int row, int position, const RECT&
 void CProcessListView::DrawNameCell(HDC dc, int row, const RECT& cell) {
     RowFacts facts;
     if (!ReadRowFacts(row, facts)) return;
-    const bool treeOrder = m_arrowState == 0;
+    const bool treeOrder = arrowState_ == 0;
     RECT area = cell;
     area.left += kCellInset;
     if (treeOrder && facts.depth > 0) area.left += kIndentPerLevel * static_cast<int>(facts.depth);
