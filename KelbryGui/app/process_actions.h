@@ -1,5 +1,5 @@
 // Actions on processes and texts that the views offer in their menus and buttons. Every
-// question and failure goes through the action prompts (shell/action_prompts.h).
+// question and failure goes through the action prompts (app/action_prompts.h).
 #pragma once
 #include <windows.h>
 #include <kelbrycore/kelbrycore.h>
