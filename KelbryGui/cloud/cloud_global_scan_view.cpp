@@ -1,11 +1,11 @@
 #include "cloud/cloud_global_scan_view.h"
 
-#include "cloud/global_ids.h"
+#include "app/action_prompts.h"
+#include "app/settings.h"
 #include "cloud/global_scan_page.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/drawing_helpers.h"
-#include "shell/action_prompts.h"
-#include "shell/settings.h"
+#include "res/global_scan_ids.h"
 
 #include <kelbrycore/kelbrycore.h>
 #include <skins/skins.h>

@@ -3,16 +3,16 @@
 // CGlobalScanPhases; this window gathers the files, turns the core's events into calls on the
 // phases, and shows what the phases ask for on its pages, lists and popups.
 #pragma once
+#include "app/messages.h"
 #include "cloud/cloudsec_defense_frm.h"
-#include "cloud/file_list_view_ctrl.h"
-#include "cloud/global_affix_page.h"
+#include "cloud/file_list_ctrl.h"
+#include "cloud/global_report_page.h"
 #include "cloud/global_scan_phases.h"
 #include "cloud/global_start_page.h"
 #include "cloud/global_status_page.h"
 #include "cloud/global_tip_frm.h"
 #include "controls/detail_tab.h"
 #include "controls/window_bases.h"
-#include "shell/messages.h"
 
 #include <memory>
 #include <string>

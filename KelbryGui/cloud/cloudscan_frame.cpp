@@ -1,8 +1,8 @@
 #include "cloud/cloudscan_frame.h"
 
+#include "app/cloud_handover.h"
+#include "app/messages.h"
 #include "cloud/global_scan_page.h"
-#include "shell/cloud_handover.h"
-#include "shell/messages.h"
 
 #include <new>
 #include <vector>

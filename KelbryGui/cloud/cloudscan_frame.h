@@ -2,10 +2,10 @@
 // global scan page in a host whose tab strip stays hidden. The ribbon's commands switch the
 // pages; files dropped from the shell go to the single-file scan.
 #pragma once
+#include "app/commands.h"
 #include "cloud/cloudsec_history_view.h"
 #include "cloud/cloudsec_scan_view.h"
 #include "controls/window_bases.h"
-#include "shell/commands.h"
 
 #include <oleidl.h>
 #include <shellapi.h>

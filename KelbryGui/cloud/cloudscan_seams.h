@@ -1,7 +1,7 @@
 // What the cloud-scan pages ask of the outside world: the file dialog, the browser, Explorer
 // and the clock. The real ones are the common dialog, Kelbrycore's shell helpers and the system
 // clock; tests answer them through SetCloudscanSeams. Questions and reports go through the
-// action prompts (shell/action_prompts.h).
+// action prompts (app/action_prompts.h).
 #pragma once
 #include <windows.h>
 

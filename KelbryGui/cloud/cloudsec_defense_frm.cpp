@@ -1,7 +1,7 @@
 #include "cloud/cloudsec_defense_frm.h"
 
+#include "app/settings.h"
 #include "controls/drawing_helpers.h"
-#include "shell/settings.h"
 
 #include <kelbrycore/kelbrycore.h>
 #include <skins/skins.h>

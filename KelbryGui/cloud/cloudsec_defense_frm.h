@@ -5,12 +5,12 @@
 // The global scan view creates the popup (hidden, top-level) and owns it; every cloud result
 // that the popup receives is passed on to the view as UM_DEFENSE_RESULT.
 #pragma once
+#include "app/messages.h"
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "cloud/defense_alerts.h"
-#include "cloud/soft_list_view_ctrl.h"
+#include "cloud/soft_list_ctrl.h"
 #include "controls/rich_text.h"
 #include "controls/window_bases.h"
-#include "shell/messages.h"
 
 #include <brannock/brannock.h>
 

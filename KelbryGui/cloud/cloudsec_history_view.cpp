@@ -1,10 +1,10 @@
 #include "cloud/cloudsec_history_view.h"
 
+#include "app/process_actions.h"
 #include "cloud/cloudscan_seams.h"
 #include "cloud/observer_window_slot.h"
 #include "controls/drawing_helpers.h"
 #include "res/resource.h"
-#include "shell/process_actions.h"
 
 #include <skins/skins.h>
 

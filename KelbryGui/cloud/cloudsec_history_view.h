@@ -1,9 +1,9 @@
 // The cloud history page ("cloudsec_history"): every file that the cloud service judged, kept
 // current from the channel-32 events; its menu searches the web for a file or opens its folder.
 #pragma once
-#include "cloud/cloudhistory_listctrl.h"
+#include "app/messages.h"
+#include "cloud/cloud_history_list_ctrl.h"
 #include "controls/window_bases.h"
-#include "shell/messages.h"
 
 #include <brannock/brannock.h>
 

@@ -1,11 +1,11 @@
 #include "cloud/cloudsec_scan_view.h"
 
+#include "app/action_prompts.h"
+#include "app/process_actions.h"
+#include "app/verdict.h"
 #include "cloud/cloudscan_seams.h"
 #include "cloud/observer_window_slot.h"
 #include "controls/drawing_helpers.h"
-#include "shell/action_prompts.h"
-#include "shell/process_actions.h"
-#include "shell/verdict.h"
 
 #include <commctrl.h>
 #include <skins/skins.h>

@@ -3,12 +3,12 @@
 // asks the scheduling core through its query exports and hears the answers through its
 // channel-32 observer, which turns them into window messages to the page.
 #pragma once
-#include "cloud/cloud_scan_listctrl.h"
+#include "app/cloud_handover.h"
+#include "app/messages.h"
+#include "cloud/cloud_scan_list_ctrl.h"
 #include "cloud/cloudsec_assist_label_ctrl.h"
 #include "controls/bitmap_button.h"
 #include "controls/window_bases.h"
-#include "shell/cloud_handover.h"
-#include "shell/messages.h"
 
 #include <brannock/brannock.h>
 

@@ -1,6 +1,6 @@
 #include "cloud/defense_alerts.h"
 
-#include "shell/verdict.h"
+#include "app/verdict.h"
 
 #include <algorithm>
 

@@ -86,7 +86,7 @@ LRESULT CEngineRowListCtrl::OnButtonDown(UINT, WPARAM, LPARAM lParam, BOOL& hand
 LRESULT CEngineRowListCtrl::OnMouseMove(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
     int row;
     bool onLink = SelectedRowLinkHit(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, &row);
-    ::SetCursor(onLink && m_cursorHand ? m_cursorHand : ::LoadCursorW(nullptr, IDC_ARROW));
+    ::SetCursor(onLink && cursorHand_ ? cursorHand_ : ::LoadCursorW(nullptr, IDC_ARROW));
     handled = FALSE;
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "cloud/global_scan_phases.h"
 
-#include "shell/commands.h"
+#include "app/commands.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "cloud/global_scan_rules.h"
 
-#include "shell/verdict.h"
+#include "app/verdict.h"
 
 #include <shlwapi.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 #include <brannock/brannock.h>
-#include "cloud/file_list_view_ctrl.h"
+#include "cloud/file_list_ctrl.h"
 #include "cloud/global_format.h"
 
 #include <array>

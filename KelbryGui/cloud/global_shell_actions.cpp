@@ -1,7 +1,7 @@
 #include "cloud/global_shell_actions.h"
 
-#include "shell/cloud_handover.h"
-#include "shell/process_actions.h"
+#include "app/cloud_handover.h"
+#include "app/process_actions.h"
 
 #include <kelbrycore/kelbrycore.h>
 

@@ -1,8 +1,8 @@
 #include "cloud/global_start_page.h"
 
+#include "app/commands.h"
 #include "cloud/global_format.h"
 #include "controls/drawing_helpers.h"
-#include "shell/commands.h"
 
 #include <commctrl.h>
 #include <mobrelix/mobrelix.h>

@@ -1,11 +1,11 @@
 #include "cloud/global_status_page.h"
 
+#include "app/commands.h"
+#include "app/verdict.h"
 #include "cloud/global_format.h"
 #include "cloud/phase_coverage.h"
 #include "controls/drawing_helpers.h"
-#include "shell/commands.h"
-#include "shell/verdict.h"
-#include "cloud/global_ids.h"
+#include "res/global_scan_ids.h"
 
 #include <commctrl.h>
 #include <shellapi.h>

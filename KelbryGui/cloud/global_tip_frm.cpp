@@ -1,12 +1,12 @@
 #include "cloud/global_tip_frm.h"
 
+#include "app/cloud_handover.h"
+#include "app/commands.h"
+#include "app/messages.h"
 #include "cloud/global_format.h"
-#include "cloud/global_ids.h"
 #include "cloud/skin_handles.h"
 #include "controls/drawing_helpers.h"
-#include "shell/cloud_handover.h"
-#include "shell/commands.h"
-#include "shell/messages.h"
+#include "res/global_scan_ids.h"
 
 namespace {
 

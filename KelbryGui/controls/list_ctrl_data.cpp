@@ -41,10 +41,10 @@ void CVistaListCtrlData<DATA>::Refresh() {}
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::LoadSkinResources() {
     // The image lists belong to the skin, which keeps them for the life of the process.
-    this->m_headerImages = static_cast<HIMAGELIST>(skins_Queryobject(SKIN_OBJ_LIST_IMAGES));
-    this->m_cellImages = this->m_headerImages;
-    this->m_cursorSize = ::LoadCursorW(nullptr, IDC_SIZEWE);
-    this->m_cursorHand = ::LoadCursorW(nullptr, IDC_HAND);
+    this->headerImages_ = static_cast<HIMAGELIST>(skins_Queryobject(SKIN_OBJ_LIST_IMAGES));
+    this->cellImages_ = this->headerImages_;
+    this->cursorSize_ = ::LoadCursorW(nullptr, IDC_SIZEWE);
+    this->cursorHand_ = ::LoadCursorW(nullptr, IDC_HAND);
     return TRUE;
 }
 
@@ -58,7 +58,7 @@ ListRow CVistaListCtrlData<DATA>::MakeRow(LPCWSTR text, int image, int type, uns
     cell.flags = Base::ValidateFlags(flags);
     cell.background = ::GetSysColor(COLOR_WINDOW);
     cell.textColour = ::GetSysColor(COLOR_WINDOWTEXT);
-    row.cells.assign(this->m_columns.size(), cell);
+    row.cells.assign(this->columns_.size(), cell);
     row.cells[0].text = text != nullptr ? text : L"";
     row.cells[0].image = image;
     return row;
@@ -72,31 +72,31 @@ int CVistaListCtrlData<DATA>::AppendRow(LPCWSTR groupKey, LPCWSTR text, int imag
             row.cells[0].key = groupKey;
             row.groupKey = groupKey;
         }
-        m_rows.push_back(std::move(row));
+        rows_.push_back(std::move(row));
     } catch (...) {
         return -1;
     }
     this->UpdateVScroll(-1);
     if (this->m_hWnd) this->Invalidate();
-    return static_cast<int>(m_rows.size()) - 1;
+    return static_cast<int>(rows_.size()) - 1;
 }
 
 template <class DATA>
 int CVistaListCtrlData<DATA>::InsertItem(LPCWSTR text, int image, int type, unsigned long flags) {
-    if (this->m_columns.empty()) return -1;
+    if (this->columns_.empty()) return -1;
     return AppendRow(nullptr, text, image, type, flags);
 }
 
 template <class DATA>
 int CVistaListCtrlData<DATA>::InsertGroupedItem(LPCWSTR key, LPCWSTR text, int image, int type, unsigned long flags) {
-    if (!this->m_groupMode || key == nullptr || *key == 0 || this->m_columns.empty()) return -1;
+    if (!this->groupMode_ || key == nullptr || *key == 0 || this->columns_.empty()) return -1;
     return AppendRow(key, text, image, type, flags);
 }
 
 template <class DATA>
 int CVistaListCtrlData<DATA>::AddGroup(LPCWSTR key) {
-    if (!this->m_groupMode || key == nullptr || *key == 0) return 0;
-    if (m_groups.count(key)) return 1;
+    if (!this->groupMode_ || key == nullptr || *key == 0) return 0;
+    if (groups_.count(key)) return 1;
     ListGroupInfo info;
     info.values[0] = 7;
     info.values[4] = 1;
@@ -104,9 +104,9 @@ int CVistaListCtrlData<DATA>::AddGroup(LPCWSTR key) {
     int row = InsertGroupedItem(key, key, -1, kListCellGroup, kListGroupRowFlags);
     if (row < 0) return -1;
     try {
-        m_groups.emplace(key, info);
+        groups_.emplace(key, info);
     } catch (...) {
-        m_rows.pop_back();
+        rows_.pop_back();
         return -1;
     }
     return row;
@@ -122,7 +122,7 @@ const ListCell* CVistaListCtrlData<DATA>::CellAt(int row, int column) const {
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::SetItemText(int row, int column, LPCWSTR text) {
     if (CellAt(row, column) == nullptr) return FALSE;
-    m_rows[row].cells[column].text = text != nullptr ? text : L"";
+    rows_[row].cells[column].text = text != nullptr ? text : L"";
     int position = this->GetColumnPosition(column);
     if (position >= 0) this->InvalidateItem(row, position);
     return TRUE;
@@ -146,7 +146,7 @@ int CVistaListCtrlData<DATA>::GetItemType(int row, int column) const {
     if (cell == nullptr) return 0;
     if (cell->type != 0) return cell->type;
     int position = this->GetColumnPosition(column);
-    return position >= 0 ? this->m_columns[position].type : 0;
+    return position >= 0 ? this->columns_[position].type : 0;
 }
 
 template <class DATA>
@@ -155,14 +155,14 @@ unsigned long CVistaListCtrlData<DATA>::GetItemFlags(int row, int column) const 
     if (cell == nullptr) return 0;
     if (cell->flags != 0) return cell->flags;
     int position = this->GetColumnPosition(column);
-    return position >= 0 ? this->m_columns[position].flags : 0;
+    return position >= 0 ? this->columns_[position].flags : 0;
 }
 
 template <class DATA>
 HFONT CVistaListCtrlData<DATA>::GetItemFont(int row, int column) const {
     const ListCell* cell = CellAt(row, column);
     if (cell == nullptr) return nullptr;
-    return cell->font != nullptr ? cell->font : this->m_font;
+    return cell->font != nullptr ? cell->font : this->font_;
 }
 
 template <class DATA>
@@ -177,7 +177,7 @@ BOOL CVistaListCtrlData<DATA>::GetItemColours(int row, int column, COLORREF& bac
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::SetRowTipText(int row, LPCWSTR text) {
     if (RowAt(row) == nullptr) return FALSE;
-    m_rows[row].tipText = text != nullptr ? text : L"";
+    rows_[row].tipText = text != nullptr ? text : L"";
     return TRUE;
 }
 
@@ -190,7 +190,7 @@ std::wstring CVistaListCtrlData<DATA>::GetRowTipText(int row) const {
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::SetItemData(int row, DATA data) {
     if (RowAt(row) == nullptr) return FALSE;
-    m_rows[row].data = static_cast<ULONG_PTR>(data);
+    rows_[row].data = static_cast<ULONG_PTR>(data);
     return TRUE;
 }
 
@@ -204,8 +204,8 @@ BOOL CVistaListCtrlData<DATA>::GetItemData(int row, DATA& data) const {
 
 template <class DATA>
 int CVistaListCtrlData<DATA>::FindItemByData(DATA data) const {
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].data == static_cast<ULONG_PTR>(data)) return static_cast<int>(i);
+    for (size_t i = 0; i < rows_.size(); ++i)
+        if (rows_[i].data == static_cast<ULONG_PTR>(data)) return static_cast<int>(i);
     return -1;
 }
 
@@ -233,9 +233,9 @@ BOOL CVistaListCtrlData<DATA>::IsGroupRow(int row) const {
 
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::GetGroupInfo(int row, ListGroupInfo& out) const {
-    if (!IsGroupRow(row) || m_rows[row].groupKey.empty()) return FALSE;
-    auto found = m_groups.find(m_rows[row].groupKey);
-    if (found == m_groups.end()) return FALSE;
+    if (!IsGroupRow(row) || rows_[row].groupKey.empty()) return FALSE;
+    auto found = groups_.find(rows_[row].groupKey);
+    if (found == groups_.end()) return FALSE;
     out = found->second;
     return TRUE;
 }
@@ -245,21 +245,21 @@ BOOL CVistaListCtrlData<DATA>::GetGroupInfo(int row, ListGroupInfo& out) const {
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::DeleteItem(int row) {
     if (RowAt(row) == nullptr) return FALSE;
-    const ULONG_PTR data = m_rows[row].data;
-    m_rows.erase(m_rows.begin() + row);
+    const ULONG_PTR data = rows_[row].data;
+    rows_.erase(rows_.begin() + row);
     if (data != 0) OnDeleteItemData(data);
     std::set<int> shifted;
-    for (int selected : this->m_selection)
+    for (int selected : this->selection_)
         if (selected != row) shifted.insert(selected > row ? selected - 1 : selected);
-    this->m_selection.swap(shifted);
+    this->selection_.swap(shifted);
     auto shift = [row](int& index) {
         if (index == row) index = -1;
         else if (index > row) --index;
     };
-    shift(this->m_anchor);
-    shift(this->m_focusRow);
-    shift(this->m_hotRow);
-    this->m_tipRow = -1;
+    shift(this->anchor_);
+    shift(this->focusRow_);
+    shift(this->hotRow_);
+    this->tipRow_ = -1;
     this->UpdateVScroll(-1);
     if (this->m_hWnd) this->Invalidate();
     return TRUE;
@@ -268,12 +268,12 @@ BOOL CVistaListCtrlData<DATA>::DeleteItem(int row) {
 template <class DATA>
 void CVistaListCtrlData<DATA>::DeleteAllItems() {
     std::vector<ListRow> rows;
-    rows.swap(m_rows);
-    m_groups.clear();
-    this->m_selection.clear();
-    this->m_anchor = this->m_focusRow = this->m_focusColumn = -1;
-    this->m_hotRow = this->m_hotColumn = -1;
-    this->m_tipRow = this->m_tipColumn = -1;
+    rows.swap(rows_);
+    groups_.clear();
+    this->selection_.clear();
+    this->anchor_ = this->focusRow_ = this->focusColumn_ = -1;
+    this->hotRow_ = this->hotColumn_ = -1;
+    this->tipRow_ = this->tipColumn_ = -1;
     this->HideTitleTip();
     this->UpdateVScroll(-1);
     if (this->m_hWnd) this->Invalidate();
@@ -284,18 +284,18 @@ void CVistaListCtrlData<DATA>::DeleteAllItems() {
 template <class DATA>
 void CVistaListCtrlData<DATA>::ResetItems() {
     DeleteAllItems();
-    this->m_sortColumn = -1;
-    this->m_ascending = TRUE;
-    this->m_arrowState = 0;
+    this->sortColumn_ = -1;
+    this->ascending_ = TRUE;
+    this->arrowState_ = 0;
 }
 
 template <class DATA>
 BOOL CVistaListCtrlData<DATA>::AutoSizeColumn(int position) {
     if (position < 0 || position >= this->GetColumnCount()) return FALSE;
-    const ListColumn& column = this->m_columns[position];
+    const ListColumn& column = this->columns_[position];
     if (column.fixed) return TRUE;
     HDC dc = ::GetDC(this->m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, this->m_font);
+    HGDIOBJ old = ::SelectObject(dc, this->font_);
     auto measure = [dc](const std::wstring& text) {
         SIZE size = {};
         ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
@@ -303,11 +303,11 @@ BOOL CVistaListCtrlData<DATA>::AutoSizeColumn(int position) {
     };
     int width = measure(column.title) + 20;
     int iconWidth = 0;
-    if (this->m_cellImages != nullptr) {
+    if (this->cellImages_ != nullptr) {
         int cy = 0;
-        ::ImageList_GetIconSize(this->m_cellImages, &iconWidth, &cy);
+        ::ImageList_GetIconSize(this->cellImages_, &iconWidth, &cy);
     }
-    for (size_t row = 0; row < m_rows.size(); ++row) {
+    for (size_t row = 0; row < rows_.size(); ++row) {
         const ListCell* cell = CellAt(static_cast<int>(row), column.creationIndex);
         if (cell == nullptr) continue;
         int cellWidth = measure(cell->text) + (cell->image >= 0 ? iconWidth : 0) + 20;
@@ -324,7 +324,7 @@ template <class DATA>
 template <class Less>
 void CVistaListCtrlData<DATA>::SortByCells(int column, Less less) {
     if (column < 0) return;
-    std::sort(m_rows.begin(), m_rows.end(),
+    std::sort(rows_.begin(), rows_.end(),
               [&](const ListRow& a, const ListRow& b) { return less(a, b, column); });
     if (this->m_hWnd) this->Invalidate();
 }
@@ -346,7 +346,7 @@ void CVistaListCtrlData<DATA>::SortItemsByPercent(int column) {
 
 template <class DATA>
 void CVistaListCtrlData<DATA>::ReverseItems() {
-    std::reverse(m_rows.begin(), m_rows.end());
+    std::reverse(rows_.begin(), rows_.end());
     if (this->m_hWnd) this->Invalidate();
 }
 
@@ -354,18 +354,18 @@ template <class DATA>
 void CVistaListCtrlData<DATA>::CycleSortOnHeaderClick(int position) {
     if (position < 0 || position >= this->GetColumnCount()) return;
     HCURSOR previous = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-    const int creation = this->m_columns[position].creationIndex;
-    this->m_arrowState = (this->m_arrowState + 1) % 3;
-    if (this->m_arrowState == 0) {
-        this->m_sortColumn = -1;
-        this->m_ascending = TRUE;
+    const int creation = this->columns_[position].creationIndex;
+    this->arrowState_ = (this->arrowState_ + 1) % 3;
+    if (this->arrowState_ == 0) {
+        this->sortColumn_ = -1;
+        this->ascending_ = TRUE;
         Refresh();
-    } else if (creation == this->m_sortColumn) {
-        this->m_ascending = !this->m_ascending;
+    } else if (creation == this->sortColumn_) {
+        this->ascending_ = !this->ascending_;
         ReverseItems();
     } else {
-        this->m_sortColumn = creation;
-        this->m_ascending = TRUE;
+        this->sortColumn_ = creation;
+        this->ascending_ = TRUE;
         Sort(creation, TRUE);
     }
     this->ResetSelection();

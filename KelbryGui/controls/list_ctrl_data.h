@@ -46,7 +46,7 @@ public:
     int InsertItem(LPCWSTR text, int image = -1, int type = 0, unsigned long flags = 0);
     int InsertGroupedItem(LPCWSTR key, LPCWSTR text, int image = -1, int type = 0, unsigned long flags = 0);
     int AddGroup(LPCWSTR key);
-    int GetItemCount() const { return static_cast<int>(m_rows.size()); }
+    int GetItemCount() const { return static_cast<int>(rows_.size()); }
     BOOL SetItemText(int row, int column, LPCWSTR text);
     std::wstring GetItemText(int row, int column) const;
     int GetItemImage(int row, int column) const;
@@ -77,7 +77,7 @@ public:
     // For the painting and input code of the base: the row itself, nullptr out of range.
     const ListRow* RowAt(int row) const
     {
-        return row >= 0 && row < static_cast<int>(m_rows.size()) ? &m_rows[row] : nullptr;
+        return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[row] : nullptr;
     }
     const ListCell* CellAt(int row, int column) const;
 
@@ -105,8 +105,8 @@ protected:
     // The width of the column created as `creation`, wherever it shows.
     BOOL SetCreatedColumnWidth(int creation, int width);
 
-    std::vector<ListRow> m_rows;
-    std::unordered_map<std::wstring, ListGroupInfo> m_groups;
+    std::vector<ListRow> rows_;
+    std::unordered_map<std::wstring, ListGroupInfo> groups_;
 };
 
 extern template class CVistaStyleListImpl<CVistaListCtrlData<ULONG_PTR>>;

@@ -47,9 +47,9 @@ STDMETHODIMP CDropSource::QueryInterface(REFIID riid, void** object) {
     *object = nullptr;
     return E_NOINTERFACE;
 }
-STDMETHODIMP_(ULONG) CDropSource::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_references)); }
+STDMETHODIMP_(ULONG) CDropSource::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
 STDMETHODIMP_(ULONG) CDropSource::Release() {
-    LONG left = ::InterlockedDecrement(&m_references);
+    LONG left = ::InterlockedDecrement(&references_);
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
 }
@@ -63,7 +63,7 @@ STDMETHODIMP CDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURS
 // ---- CEnumFormatEtc ----------------------------------------------------------------------
 
 CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC>& formats, ULONG index)
-    : m_formats(formats), m_index(index) {}
+    : formats_(formats), index_(index) {}
 
 STDMETHODIMP CEnumFormatEtc::QueryInterface(REFIID riid, void** object) {
     if (object == nullptr) return E_POINTER;
@@ -75,42 +75,42 @@ STDMETHODIMP CEnumFormatEtc::QueryInterface(REFIID riid, void** object) {
     *object = nullptr;
     return E_NOINTERFACE;
 }
-STDMETHODIMP_(ULONG) CEnumFormatEtc::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_references)); }
+STDMETHODIMP_(ULONG) CEnumFormatEtc::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
 STDMETHODIMP_(ULONG) CEnumFormatEtc::Release() {
-    LONG left = ::InterlockedDecrement(&m_references);
+    LONG left = ::InterlockedDecrement(&references_);
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
 }
 STDMETHODIMP CEnumFormatEtc::Next(ULONG count, FORMATETC* formats, ULONG* fetched) {
-    if (count == 0 || formats == nullptr || m_index >= m_formats.size()) return S_FALSE;
+    if (count == 0 || formats == nullptr || index_ >= formats_.size()) return S_FALSE;
     if (fetched == nullptr && count != 1) return S_FALSE;
     ULONG copied = 0;
-    while (copied < count && m_index < m_formats.size()) formats[copied++] = m_formats[m_index++];
+    while (copied < count && index_ < formats_.size()) formats[copied++] = formats_[index_++];
     if (fetched != nullptr) *fetched = copied;
     return copied == count ? S_OK : S_FALSE;
 }
 STDMETHODIMP CEnumFormatEtc::Skip(ULONG count) {
-    if (m_index + count >= m_formats.size()) return S_FALSE;
-    m_index += count;
+    if (index_ + count >= formats_.size()) return S_FALSE;
+    index_ += count;
     return S_OK;
 }
 STDMETHODIMP CEnumFormatEtc::Reset() {
-    m_index = 0;
+    index_ = 0;
     return S_OK;
 }
 STDMETHODIMP CEnumFormatEtc::Clone(IEnumFORMATETC** clone) {
     if (clone == nullptr) return E_POINTER;
-    *clone = new CEnumFormatEtc(m_formats, m_index);
+    *clone = new CEnumFormatEtc(formats_, index_);
     return S_OK;
 }
 
 // ---- CDataObject -------------------------------------------------------------------------
 
 CDataObject::CDataObject(CDropSource* source)
-    : m_source(source), m_swappedButtons(::GetSystemMetrics(SM_SWAPBUTTON)) {}
+    : source_(source), swappedButtons_(::GetSystemMetrics(SM_SWAPBUTTON)) {}
 
 CDataObject::~CDataObject() {
-    for (STGMEDIUM& medium : m_media) ::ReleaseStgMedium(&medium);
+    for (STGMEDIUM& medium : media_) ::ReleaseStgMedium(&medium);
 }
 
 STDMETHODIMP CDataObject::QueryInterface(REFIID riid, void** object) {
@@ -123,9 +123,9 @@ STDMETHODIMP CDataObject::QueryInterface(REFIID riid, void** object) {
     *object = nullptr;
     return E_NOINTERFACE;
 }
-STDMETHODIMP_(ULONG) CDataObject::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_references)); }
+STDMETHODIMP_(ULONG) CDataObject::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
 STDMETHODIMP_(ULONG) CDataObject::Release() {
-    LONG left = ::InterlockedDecrement(&m_references);
+    LONG left = ::InterlockedDecrement(&references_);
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
 }
@@ -133,13 +133,13 @@ STDMETHODIMP_(ULONG) CDataObject::Release() {
 STDMETHODIMP CDataObject::GetData(FORMATETC* format, STGMEDIUM* medium) {
     if (format == nullptr || medium == nullptr) return E_INVALIDARG;
     *medium = {};
-    for (size_t i = 0; i < m_formats.size(); ++i) {
-        const FORMATETC& stored = m_formats[i];
+    for (size_t i = 0; i < formats_.size(); ++i) {
+        const FORMATETC& stored = formats_[i];
         if ((stored.tymed & format->tymed) == 0 || stored.dwAspect != format->dwAspect ||
             stored.cfFormat != format->cfFormat)
             continue;
-        if (m_media[i].tymed != TYMED_NULL) return CopyMedium(stored, m_media[i], medium);
-        int primary = m_swappedButtons ? VK_RBUTTON : VK_LBUTTON;
+        if (media_[i].tymed != TYMED_NULL) return CopyMedium(stored, media_[i], medium);
+        int primary = swappedButtons_ ? VK_RBUTTON : VK_LBUTTON;
         BOOL dropped = (::GetAsyncKeyState(primary) & 0x8000) == 0;
         if (RenderData(stored, medium, dropped)) return S_OK;
         return DV_E_FORMATETC;
@@ -151,7 +151,7 @@ STDMETHODIMP CDataObject::QueryGetData(FORMATETC* format) {
     if (format == nullptr) return E_INVALIDARG;
     if ((format->dwAspect & DVASPECT_CONTENT) == 0) return DV_E_DVASPECT;
     HRESULT result = DV_E_TYMED;
-    for (const FORMATETC& stored : m_formats) {
+    for (const FORMATETC& stored : formats_) {
         if ((stored.tymed & format->tymed) == 0) continue;
         if (stored.cfFormat == format->cfFormat) return S_OK;
         result = DV_E_CLIPFORMAT;
@@ -173,15 +173,15 @@ STDMETHODIMP CDataObject::SetData(FORMATETC* format, STGMEDIUM* medium, BOOL rel
         HRESULT copied = CopyMedium(*format, *medium, &stored);
         if (FAILED(copied)) return copied;
     }
-    m_formats.push_back(*format);
-    m_media.push_back(stored);
+    formats_.push_back(*format);
+    media_.push_back(stored);
     return S_OK;
 }
 
 STDMETHODIMP CDataObject::EnumFormatEtc(DWORD direction, IEnumFORMATETC** enumerator) {
     if (enumerator == nullptr) return E_POINTER;
     if (direction != DATADIR_GET) return E_NOTIMPL;
-    *enumerator = new CEnumFormatEtc(m_formats);
+    *enumerator = new CEnumFormatEtc(formats_);
     return S_OK;
 }
 
@@ -189,20 +189,20 @@ BOOL CDataObject::RenderData(FORMATETC, STGMEDIUM*, BOOL) { return FALSE; }
 
 // ---- CDropTarget -------------------------------------------------------------------------
 
-CDropTarget::CDropTarget(HWND target) : m_target(target) {}
+CDropTarget::CDropTarget(HWND target) : target_(target) {}
 
 // The shell's drag-image helper is looked up in the registry; only a drag needs it.
 void CDropTarget::TakeHelper() {
-    if (m_helperAsked) return;
-    m_helperAsked = true;
+    if (helperAsked_) return;
+    helperAsked_ = true;
     if (FAILED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
-                                  reinterpret_cast<void**>(&m_helper))))
-        m_helper = nullptr;
+                                  reinterpret_cast<void**>(&helper_))))
+        helper_ = nullptr;
 }
 
 CDropTarget::~CDropTarget() {
     ForgetCurrent();
-    if (m_helper != nullptr) m_helper->Release();
+    if (helper_ != nullptr) helper_->Release();
 }
 
 STDMETHODIMP CDropTarget::QueryInterface(REFIID riid, void** object) {
@@ -215,24 +215,24 @@ STDMETHODIMP CDropTarget::QueryInterface(REFIID riid, void** object) {
     *object = nullptr;
     return E_NOINTERFACE;
 }
-STDMETHODIMP_(ULONG) CDropTarget::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_references)); }
+STDMETHODIMP_(ULONG) CDropTarget::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&references_)); }
 STDMETHODIMP_(ULONG) CDropTarget::Release() {
-    LONG left = ::InterlockedDecrement(&m_references);
+    LONG left = ::InterlockedDecrement(&references_);
     if (left == 0) delete this;
     return static_cast<ULONG>(left);
 }
 
 POINT CDropTarget::ClientPoint(POINTL point) const {
     POINT client = {point.x, point.y};
-    ::ScreenToClient(m_target, &client);
+    ::ScreenToClient(target_, &client);
     return client;
 }
 
 void CDropTarget::ForgetCurrent() {
-    if (m_haveCurrent) ::ReleaseStgMedium(&m_medium);
-    m_haveCurrent = false;
-    m_medium = {};
-    m_format = {};
+    if (haveCurrent_) ::ReleaseStgMedium(&medium_);
+    haveCurrent_ = false;
+    medium_ = {};
+    format_ = {};
 }
 
 DWORD CDropTarget::SettleEffect(bool accepted, DWORD keyState, DWORD allowed) {
@@ -258,73 +258,73 @@ DWORD CDropTarget::SettleEffect(bool accepted, DWORD keyState, DWORD allowed) {
 STDMETHODIMP CDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     if (data == nullptr || effect == nullptr) return E_INVALIDARG;
     TakeHelper();
-    if (m_helper != nullptr) {
+    if (helper_ != nullptr) {
         POINT screen = {point.x, point.y};
-        m_helper->DragEnter(m_target, data, &screen, *effect);
+        helper_->DragEnter(target_, data, &screen, *effect);
     }
     ForgetCurrent();
-    m_acceptedDrag = false;
+    acceptedDrag_ = false;
     DWORD allowed = DROPEFFECT_NONE;
-    for (FORMATETC format : m_accepted) {
+    for (FORMATETC format : accepted_) {
         STGMEDIUM medium = {};
         if (SUCCEEDED(data->GetData(&format, &medium))) {
-            m_acceptedDrag = true;
-            m_haveCurrent = true;
-            m_format = format;
-            m_medium = medium;
+            acceptedDrag_ = true;
+            haveCurrent_ = true;
+            format_ = format;
+            medium_ = medium;
             POINT client = ClientPoint(point);
-            allowed = OnDragEnter(m_format, m_medium, keyState, client.x, client.y);
+            allowed = OnDragEnter(format_, medium_, keyState, client.x, client.y);
             break;
         }
     }
-    *effect = SettleEffect(m_acceptedDrag, keyState, allowed);
+    *effect = SettleEffect(acceptedDrag_, keyState, allowed);
     return S_OK;
 }
 
 STDMETHODIMP CDropTarget::DragOver(DWORD keyState, POINTL point, DWORD* effect) {
     if (effect == nullptr) return E_INVALIDARG;
-    if (m_helper != nullptr) {
+    if (helper_ != nullptr) {
         POINT screen = {point.x, point.y};
-        m_helper->DragOver(&screen, *effect);
+        helper_->DragOver(&screen, *effect);
     }
     DWORD allowed = DROPEFFECT_NONE;
-    if (m_acceptedDrag && m_haveCurrent) {
+    if (acceptedDrag_ && haveCurrent_) {
         POINT client = ClientPoint(point);
-        allowed = OnDragOver(m_format, m_medium, keyState, client.x, client.y);
+        allowed = OnDragOver(format_, medium_, keyState, client.x, client.y);
     }
-    *effect = SettleEffect(m_acceptedDrag, keyState, allowed);
+    *effect = SettleEffect(acceptedDrag_, keyState, allowed);
     return S_OK;
 }
 
 STDMETHODIMP CDropTarget::DragLeave() {
-    if (m_helper != nullptr) m_helper->DragLeave();
+    if (helper_ != nullptr) helper_->DragLeave();
     OnDragLeave();
-    m_acceptedDrag = false;
+    acceptedDrag_ = false;
     ForgetCurrent();
     return S_OK;
 }
 
 STDMETHODIMP CDropTarget::Drop(IDataObject* data, DWORD keyState, POINTL point, DWORD* effect) {
     if (data == nullptr || effect == nullptr) return E_INVALIDARG;
-    if (m_helper != nullptr) {
+    if (helper_ != nullptr) {
         POINT screen = {point.x, point.y};
-        m_helper->Drop(data, &screen, *effect);
+        helper_->Drop(data, &screen, *effect);
     }
     DWORD result = DROPEFFECT_NONE;
-    if (m_acceptedDrag && m_haveCurrent) {
+    if (acceptedDrag_ && haveCurrent_) {
         POINT client = ClientPoint(point);
-        DWORD allowed = OnDragOver(m_format, m_medium, keyState, client.x, client.y);
+        DWORD allowed = OnDragOver(format_, medium_, keyState, client.x, client.y);
         result = SettleEffect(true, keyState, allowed);
         STGMEDIUM fresh = {};
-        if (result != DROPEFFECT_NONE && SUCCEEDED(data->GetData(&m_format, &fresh))) {
-            if (!OnDrop(m_format, fresh, result, client.x, client.y)) result = DROPEFFECT_NONE;
+        if (result != DROPEFFECT_NONE && SUCCEEDED(data->GetData(&format_, &fresh))) {
+            if (!OnDrop(format_, fresh, result, client.x, client.y)) result = DROPEFFECT_NONE;
             ::ReleaseStgMedium(&fresh);
         } else {
             result = DROPEFFECT_NONE;
         }
     }
     *effect = result;
-    m_acceptedDrag = false;
+    acceptedDrag_ = false;
     ForgetCurrent();
     return S_OK;
 }

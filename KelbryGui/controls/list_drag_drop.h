@@ -21,7 +21,7 @@ public:
     STDMETHODIMP GiveFeedback(DWORD effect) override;
 
 private:
-    LONG m_references = 1;
+    LONG references_ = 1;
 };
 
 class CEnumFormatEtc : public IEnumFORMATETC {
@@ -38,9 +38,9 @@ public:
     STDMETHODIMP Clone(IEnumFORMATETC** clone) override;
 
 private:
-    LONG m_references = 1;
-    std::vector<FORMATETC> m_formats;
-    ULONG m_index;
+    LONG references_ = 1;
+    std::vector<FORMATETC> formats_;
+    ULONG index_;
 };
 
 class CDataObject : public IDataObject {
@@ -65,11 +65,11 @@ public:
     virtual BOOL RenderData(FORMATETC format, STGMEDIUM* medium, BOOL dropped);
 
 private:
-    LONG m_references = 1;
-    CDropSource* m_source;
-    BOOL m_swappedButtons;
-    std::vector<FORMATETC> m_formats;
-    std::vector<STGMEDIUM> m_media;
+    LONG references_ = 1;
+    CDropSource* source_;
+    BOOL swappedButtons_;
+    std::vector<FORMATETC> formats_;
+    std::vector<STGMEDIUM> media_;
 };
 
 class CDropTarget : public IDropTarget {
@@ -90,7 +90,7 @@ public:
     virtual BOOL OnDrop(FORMATETC& format, STGMEDIUM& medium, DWORD effect, int x, int y);
     virtual void OnDragLeave() {}
 
-    void AddSupportedFormat(const FORMATETC& format) { m_accepted.push_back(format); }
+    void AddSupportedFormat(const FORMATETC& format) { accepted_.push_back(format); }
 
     // The effect for the key state among the allowed ones (exposed for its own sake: the
     // rules are the same for every target).
@@ -101,51 +101,51 @@ protected:
     void ForgetCurrent();
     void TakeHelper();
 
-    LONG m_references = 1;
-    HWND m_target;
-    IDropTargetHelper* m_helper = nullptr;
-    bool m_helperAsked = false;
-    std::vector<FORMATETC> m_accepted;
-    bool m_acceptedDrag = false;
-    bool m_haveCurrent = false;
-    FORMATETC m_format = {};
-    STGMEDIUM m_medium = {};
+    LONG references_ = 1;
+    HWND target_;
+    IDropTargetHelper* helper_ = nullptr;
+    bool helperAsked_ = false;
+    std::vector<FORMATETC> accepted_;
+    bool acceptedDrag_ = false;
+    bool haveCurrent_ = false;
+    FORMATETC format_ = {};
+    STGMEDIUM medium_ = {};
 };
 
 // Bound to a list: the list renders the header data and judges and takes drops.
 template <class TList>
 class CDataObjectT : public CDataObject {
 public:
-    CDataObjectT(TList* list, CDropSource* source) : CDataObject(source), m_list(list) {}
+    CDataObjectT(TList* list, CDropSource* source) : CDataObject(source), list_(list) {}
     BOOL RenderData(FORMATETC format, STGMEDIUM* medium, BOOL dropped) override
     {
-        return m_list->RenderHeaderData(format, medium, dropped);
+        return list_->RenderHeaderData(format, medium, dropped);
     }
 
 private:
-    TList* m_list;
+    TList* list_;
 };
 
 template <class TList>
 class CDropTargetT : public CDropTarget {
 public:
-    CDropTargetT(TList* list, HWND target) : CDropTarget(target), m_list(list) {}
+    CDropTargetT(TList* list, HWND target) : CDropTarget(target), list_(list) {}
     DWORD OnDragEnter(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y) override
     {
-        return m_list->OnHeaderDragOver(format, medium, keyState, x, y);
+        return list_->OnHeaderDragOver(format, medium, keyState, x, y);
     }
     DWORD OnDragOver(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y) override
     {
-        return m_list->OnHeaderDragOver(format, medium, keyState, x, y);
+        return list_->OnHeaderDragOver(format, medium, keyState, x, y);
     }
     BOOL OnDrop(FORMATETC& format, STGMEDIUM& medium, DWORD effect, int x, int y) override
     {
-        return m_list->OnHeaderDrop(format, medium, effect, x, y);
+        return list_->OnHeaderDrop(format, medium, effect, x, y);
     }
-    void OnDragLeave() override { m_list->OnHeaderDragLeave(); }
+    void OnDragLeave() override { list_->OnHeaderDragLeave(); }
 
 private:
-    TList* m_list;
+    TList* list_;
 };
 
 template <class TList>
@@ -160,39 +160,39 @@ public:
     void Initialize(TList* list, HWND window, CLIPFORMAT headerFormat)
     {
         Terminate();
-        m_window = window;
-        m_target = new CDropTargetT<TList>(list, window);
-        m_source = new CDropSource();
-        m_data = new CDataObjectT<TList>(list, m_source);
+        window_ = window;
+        target_ = new CDropTargetT<TList>(list, window);
+        source_ = new CDropSource();
+        data_ = new CDataObjectT<TList>(list, source_);
         FORMATETC format = {headerFormat, nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};
-        m_target->AddSupportedFormat(format);
+        target_->AddSupportedFormat(format);
         STGMEDIUM empty = {};
         empty.tymed = TYMED_NULL;
-        m_data->SetData(&format, &empty, TRUE);
+        data_->SetData(&format, &empty, TRUE);
     }
 
     void Register()
     {
-        if (!m_registered && m_window != nullptr && m_target != nullptr)
-            m_registered = SUCCEEDED(::RegisterDragDrop(m_window, m_target));
+        if (!registered_ && window_ != nullptr && target_ != nullptr)
+            registered_ = SUCCEEDED(::RegisterDragDrop(window_, target_));
     }
 
     void Terminate()
     {
-        if (m_registered && m_window != nullptr) ::RevokeDragDrop(m_window);
-        m_registered = false;
-        if (m_target != nullptr) m_target->Release();
-        if (m_data != nullptr) m_data->Release();
-        if (m_source != nullptr) m_source->Release();
-        m_target = nullptr;
-        m_data = nullptr;
-        m_source = nullptr;
-        m_window = nullptr;
+        if (registered_ && window_ != nullptr) ::RevokeDragDrop(window_);
+        registered_ = false;
+        if (target_ != nullptr) target_->Release();
+        if (data_ != nullptr) data_->Release();
+        if (source_ != nullptr) source_->Release();
+        target_ = nullptr;
+        data_ = nullptr;
+        source_ = nullptr;
+        window_ = nullptr;
     }
 
-    HWND m_window = nullptr;
-    CDropSource* m_source = nullptr;
-    CDataObject* m_data = nullptr;
-    CDropTarget* m_target = nullptr;
-    bool m_registered = false;
+    HWND window_ = nullptr;
+    CDropSource* source_ = nullptr;
+    CDataObject* data_ = nullptr;
+    CDropTarget* target_ = nullptr;
+    bool registered_ = false;
 };

@@ -35,7 +35,7 @@ void RoundFrame(HDC dc, const RECT& rect, int corner, COLORREF colour) {
 
 CTitleTip::~CTitleTip() {
     DestroyTip();
-    if (m_font != nullptr) ::DeleteObject(m_font);
+    if (font_ != nullptr) ::DeleteObject(font_);
 }
 
 bool CTitleTip::ThemeLibraryPresent() {
@@ -50,27 +50,27 @@ bool CTitleTip::ThemeLibraryPresent() {
 
 BOOL CTitleTip::Prepare(HWND list, COLORREF background, COLORREF text, HFONT font) {
     DestroyTip();
-    m_list = list;
-    m_background = background;
-    m_textColour = text;
-    if (m_font != nullptr) ::DeleteObject(m_font);
-    m_font = CopyFont(font);
-    return m_font != nullptr;
+    list_ = list;
+    background_ = background;
+    textColour_ = text;
+    if (font_ != nullptr) ::DeleteObject(font_);
+    font_ = CopyFont(font);
+    return font_ != nullptr;
 }
 
 // A pop-up costs far more to make than a child window, and a program start makes a list for
 // every page; so the tip is made when first needed.
 bool CTitleTip::MakeWindow() {
     if (m_hWnd != nullptr) return true;
-    if (m_list == nullptr || m_font == nullptr || Create(m_list, nullptr, nullptr) == nullptr) return false;
-    m_tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+    if (list_ == nullptr || font_ == nullptr || Create(list_, nullptr, nullptr) == nullptr) return false;
+    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
                                   0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
-    if (m_tooltip == nullptr) {
+    if (tooltip_ == nullptr) {
         DestroyWindow();
         m_hWnd = nullptr;
         return false;
     }
-    ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 32767);
+    ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 32767);
     return true;
 }
 
@@ -80,9 +80,9 @@ void CTitleTip::DestroyTip() {
 }
 
 BOOL CTitleTip::Show(const RECT& rect, const std::wstring& text, const std::wstring& rowTip) {
-    if (m_font == nullptr) return FALSE;
+    if (font_ == nullptr) return FALSE;
     HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, m_font);
+    HGDIOBJ old = ::SelectObject(dc, font_);
     SIZE size = {};
     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     ::SelectObject(dc, old);
@@ -91,21 +91,21 @@ BOOL CTitleTip::Show(const RECT& rect, const std::wstring& text, const std::wstr
         Hide();
         return FALSE;
     }
-    m_text = text;
-    SetWindowText(m_text.c_str());
+    text_ = text;
+    SetWindowText(text_.c_str());
 
     TOOLINFOW tool = {};
     tool.cbSize = sizeof(tool);
     tool.hwnd = m_hWnd;
     tool.uId = kTipToolId;
-    ::SendMessageW(m_tooltip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    ::SendMessageW(tooltip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     if (!rowTip.empty()) {
         std::wstring tip = rowTip.substr(0, 32767);
         tool.uFlags = 0;
         tool.rect = {0, 0, size.cx + 11, rect.bottom - rect.top};
         tool.lpszText = const_cast<LPWSTR>(tip.c_str());
-        ::SendMessageW(m_tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-        ::SendMessageW(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+        ::SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        ::SendMessageW(tooltip_, TTM_ACTIVATE, TRUE, 0);
     }
     SetWindowPos(HWND_TOPMOST, rect.left - 4, rect.top, size.cx + 11, rect.bottom - rect.top,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -121,17 +121,17 @@ void CTitleTip::Hide() {
 }
 
 LRESULT CTitleTip::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    if (m_tooltip != nullptr && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
-    m_tooltip = nullptr;
+    if (tooltip_ != nullptr && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
+    tooltip_ = nullptr;
     handled = FALSE;
     return 0;
 }
 
 LRESULT CTitleTip::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
-    if (m_tooltip != nullptr) {
+    if (tooltip_ != nullptr) {
         MSG msg = {m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
         ::GetCursorPos(&msg.pt);
-        ::SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+        ::SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     }
     POINT screen = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     if (message != WM_MOUSEWHEEL && message != WM_MOUSEHWHEEL) ClientToScreen(&screen);
@@ -146,12 +146,12 @@ LRESULT CTitleTip::OnMouse(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {
 }
 
 void CTitleTip::ForwardToList(UINT message, WPARAM wParam, POINT screen) {
-    if (m_list == nullptr || !::IsWindow(m_list)) return;
-    LRESULT hit = ::SendMessageW(m_list, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    if (list_ == nullptr || !::IsWindow(list_)) return;
+    LRESULT hit = ::SendMessageW(list_, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
     if (hit == HTCLIENT) {
         POINT client = screen;
-        ::ScreenToClient(m_list, &client);
-        ::PostMessageW(m_list, message, wParam, MAKELPARAM(client.x, client.y));
+        ::ScreenToClient(list_, &client);
+        ::PostMessageW(list_, message, wParam, MAKELPARAM(client.x, client.y));
         return;
     }
     static const struct { UINT client, nonClient; } kNonClient[] = {
@@ -161,7 +161,7 @@ void CTitleTip::ForwardToList(UINT message, WPARAM wParam, POINT screen) {
     };
     for (const auto& entry : kNonClient)
         if (entry.client == message) {
-            ::PostMessageW(m_list, entry.nonClient, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
+            ::PostMessageW(list_, entry.nonClient, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
             return;
         }
 }
@@ -181,27 +181,27 @@ LRESULT CTitleTip::OnPaint(UINT message, WPARAM wParam, LPARAM, BOOL&) {
 void CTitleTip::Paint(HDC dc) {
     RECT client;
     GetClientRect(&client);
-    if (m_themed && ThemeLibraryPresent()) {
-        RoundFrame(dc, client, 5, m_outerBorder);
+    if (themed_ && ThemeLibraryPresent()) {
+        RoundFrame(dc, client, 5, outerBorder_);
         RECT inner = client;
         ::InflateRect(&inner, -1, -1);
-        RoundFrame(dc, inner, 2, m_innerBorder);
+        RoundFrame(dc, inner, 2, innerBorder_);
         ::InflateRect(&inner, -1, -1);
-        FillGradientRectV(dc, m_top, m_bottom, inner, 0);
+        FillGradientRectV(dc, top_, bottom_, inner, 0);
     } else {
-        HBRUSH fill = ::CreateSolidBrush(m_background);
+        HBRUSH fill = ::CreateSolidBrush(background_);
         ::FillRect(dc, &client, fill);
         ::DeleteObject(fill);
-        HBRUSH frame = ::CreateSolidBrush(m_textColour);
+        HBRUSH frame = ::CreateSolidBrush(textColour_);
         ::FrameRect(dc, &client, frame);
         ::DeleteObject(frame);
     }
-    HGDIOBJ oldFont = ::SelectObject(dc, m_font);
-    ::SetTextColor(dc, m_textColour);
+    HGDIOBJ oldFont = ::SelectObject(dc, font_);
+    ::SetTextColor(dc, textColour_);
     ::SetBkMode(dc, TRANSPARENT);
     RECT text = client;
     ::OffsetRect(&text, 4, 0);
-    ::DrawTextW(dc, m_text.c_str(), static_cast<int>(m_text.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    ::DrawTextW(dc, text_.c_str(), static_cast<int>(text_.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     ::SelectObject(dc, oldFont);
 }
 
@@ -211,33 +211,33 @@ CDropArrows::~CDropArrows() { DestroyArrows(); }
 
 void CDropArrows::Prepare(HWND owner, int length) {
     DestroyArrows();
-    m_owner = owner;
-    m_length = length;
-    m_vertical = true;
+    owner_ = owner;
+    length_ = length;
+    vertical_ = true;
 }
 
 bool CDropArrows::MakeWindow() {
     if (m_hWnd != nullptr) return true;
-    const int length = m_length;
-    if (m_owner == nullptr || Create(m_owner, RECT{0, 0, 12, length}, nullptr, WS_POPUP | WS_DISABLED,
+    const int length = length_;
+    if (owner_ == nullptr || Create(owner_, RECT{0, 0, 12, length}, nullptr, WS_POPUP | WS_DISABLED,
                                      WS_EX_TOOLWINDOW | WS_EX_TOPMOST) == nullptr) {
         m_hWnd = nullptr;
         return false;
     }
-    m_brush = ::CreateSolidBrush(RGB(255, 0, 0));
+    brush_ = ::CreateSolidBrush(RGB(255, 0, 0));
     // A downward arrow at the top and the same arrow mirrored at the bottom.
     const POINT down[] = {{4, 0}, {8, 0}, {8, 4}, {11, 4}, {6, 9}, {1, 4}, {4, 4}};
     POINT up[7];
     for (int i = 0; i < 7; ++i) up[i] = {down[i].x, length - down[i].y};
     HRGN top = ::CreatePolygonRgn(down, 7, WINDING);
     HRGN bottom = ::CreatePolygonRgn(up, 7, WINDING);
-    m_region = ::CreateRectRgn(0, 0, 0, 0);
-    ::CombineRgn(m_region, top, bottom, RGN_OR);
+    region_ = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(region_, top, bottom, RGN_OR);
     ::DeleteObject(top);
     ::DeleteObject(bottom);
     // The window takes its own copy of the region; ours is deleted with the window.
     HRGN windowRegion = ::CreateRectRgn(0, 0, 0, 0);
-    ::CombineRgn(windowRegion, m_region, nullptr, RGN_COPY);
+    ::CombineRgn(windowRegion, region_, nullptr, RGN_COPY);
     if (!::SetWindowRgn(m_hWnd, windowRegion, FALSE)) ::DeleteObject(windowRegion);
     return true;
 }
@@ -249,7 +249,7 @@ void CDropArrows::DestroyArrows() {
 
 void CDropArrows::ShowAt(int x, int centreY) {
     if (!MakeWindow()) return;
-    SetWindowPos(HWND_TOPMOST, x - 7, centreY - m_length / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    SetWindowPos(HWND_TOPMOST, x - 7, centreY - length_ / 2, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
 void CDropArrows::Hide() {
@@ -257,8 +257,8 @@ void CDropArrows::Hide() {
 }
 
 void CDropArrows::Fill(HDC dc) {
-    RECT rect = m_vertical ? RECT{0, 0, 12, m_length} : RECT{0, 0, m_length, 12};
-    ::FillRect(dc, &rect, m_brush != nullptr ? m_brush : static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    RECT rect = vertical_ ? RECT{0, 0, 12, length_} : RECT{0, 0, length_, 12};
+    ::FillRect(dc, &rect, brush_ != nullptr ? brush_ : static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
 }
 
 LRESULT CDropArrows::OnEraseBackground(UINT, WPARAM wParam, LPARAM, BOOL&) {
@@ -275,10 +275,10 @@ LRESULT CDropArrows::OnPaint(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CDropArrows::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    if (m_brush != nullptr) ::DeleteObject(m_brush);
-    if (m_region != nullptr) ::DeleteObject(m_region);
-    m_brush = nullptr;
-    m_region = nullptr;
+    if (brush_ != nullptr) ::DeleteObject(brush_);
+    if (region_ != nullptr) ::DeleteObject(region_);
+    brush_ = nullptr;
+    region_ = nullptr;
     handled = FALSE;
     return 0;
 }

@@ -23,8 +23,8 @@ public:
     BOOL Show(const RECT& rect, const std::wstring& text, const std::wstring& rowTip);
     void Hide();
     bool IsShown() const { return m_hWnd != nullptr && ::IsWindowVisible(m_hWnd); }
-    const std::wstring& Text() const { return m_text; }
-    HWND List() const { return m_list; }
+    const std::wstring& Text() const { return text_; }
+    HWND List() const { return list_; }
 
     BEGIN_MSG_MAP(CTitleTip)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
@@ -38,7 +38,7 @@ public:
 
     // Whether the rounded themed look is drawn (uxtheme present and the flag set).
     static bool ThemeLibraryPresent();
-    bool m_themed = true;
+    bool themed_ = true;
 
 private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
@@ -49,16 +49,16 @@ private:
     void ForwardToList(UINT message, WPARAM wParam, POINT screen);
     bool MakeWindow();
 
-    HWND m_list = nullptr;
-    std::wstring m_text;
-    COLORREF m_background = 0;
-    COLORREF m_textColour = 0;
-    COLORREF m_outerBorder = RGB(118, 118, 118);
-    COLORREF m_innerBorder = RGB(255, 255, 255);
-    COLORREF m_top = RGB(255, 255, 255);
-    COLORREF m_bottom = RGB(228, 229, 240);
-    HFONT m_font = nullptr;
-    HWND m_tooltip = nullptr;
+    HWND list_ = nullptr;
+    std::wstring text_;
+    COLORREF background_ = 0;
+    COLORREF textColour_ = 0;
+    COLORREF outerBorder_ = RGB(118, 118, 118);
+    COLORREF innerBorder_ = RGB(255, 255, 255);
+    COLORREF top_ = RGB(255, 255, 255);
+    COLORREF bottom_ = RGB(228, 229, 240);
+    HFONT font_ = nullptr;
+    HWND tooltip_ = nullptr;
 };
 
 typedef ATL::CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0> CDropArrowsTraits;
@@ -78,7 +78,7 @@ public:
     void ShowAt(int x, int centreY);
     void Hide();
     bool IsShown() const { return m_hWnd != nullptr && ::IsWindowVisible(m_hWnd); }
-    int Length() const { return m_length; }
+    int Length() const { return length_; }
 
     BEGIN_MSG_MAP(CDropArrows)
         MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
@@ -95,9 +95,9 @@ private:
     void Fill(HDC dc);
     bool MakeWindow();
 
-    HWND m_owner = nullptr;
-    HBRUSH m_brush = nullptr;
-    HRGN m_region = nullptr;
-    bool m_vertical = true;
-    int m_length = 0;
+    HWND owner_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    HRGN region_ = nullptr;
+    bool vertical_ = true;
+    int length_ = 0;
 };

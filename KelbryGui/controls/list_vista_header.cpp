@@ -8,15 +8,15 @@ using namespace list_vista;
 template <class T>
 void CVistaStyleListImpl<T>::OnHeaderClick(int position) {
     if (position < 0 || position >= GetColumnCount()) return;
-    int creation = m_columns[position].creationIndex;
-    if (creation == m_sortColumn) {
-        m_arrowState = m_ascending ? 1 : 2;
-        m_ascending = !m_ascending;
+    int creation = columns_[position].creationIndex;
+    if (creation == sortColumn_) {
+        arrowState_ = ascending_ ? 1 : 2;
+        ascending_ = !ascending_;
         pT()->ReverseItems();
     } else {
-        m_sortColumn = creation;
-        m_ascending = TRUE;
-        m_arrowState = 2;
+        sortColumn_ = creation;
+        ascending_ = TRUE;
+        arrowState_ = 2;
         pT()->Sort(creation, TRUE);
     }
     ResetSelection();
@@ -37,14 +37,14 @@ HBITMAP CVistaStyleListImpl<T>::PaintDragImage(int position, SIZE& size) {
     ::ReleaseDC(this->m_hWnd, screen);
     HGDIOBJ old = ::SelectObject(memory, bitmap);
     RECT local = {0, 0, size.cx, size.cy};
-    if (m_theme != nullptr) {
-        ::DrawThemeBackground(m_theme, memory, HP_HEADERITEM, HIS_PRESSED, &local, nullptr);
+    if (theme_ != nullptr) {
+        ::DrawThemeBackground(theme_, memory, HP_HEADERITEM, HIS_PRESSED, &local, nullptr);
     } else {
-        FillSolid(memory, local, m_clrHeaderTop);
-        Line(memory, 0, 0, size.cx, 0, m_clrSepLight);
-        Line(memory, 0, 0, 0, size.cy, m_clrSepLight);
-        Line(memory, 0, size.cy - 1, size.cx, size.cy - 1, m_clrSepDark);
-        Line(memory, size.cx - 1, 0, size.cx - 1, size.cy, m_clrSepDark);
+        FillSolid(memory, local, clrHeaderTop_);
+        Line(memory, 0, 0, size.cx, 0, clrSepLight_);
+        Line(memory, 0, 0, 0, size.cy, clrSepLight_);
+        Line(memory, 0, size.cy - 1, size.cx, size.cy - 1, clrSepDark_);
+        Line(memory, size.cx - 1, 0, size.cx - 1, size.cy, clrSepDark_);
     }
     DrawHeaderCaption(memory, position, local);
     ::SelectObject(memory, old);
@@ -55,9 +55,9 @@ HBITMAP CVistaStyleListImpl<T>::PaintDragImage(int position, SIZE& size) {
 template <class T>
 void CVistaStyleListImpl<T>::BeginHeaderDrag() {
     HideTitleTip();
-    int position = m_pressedColumn;
-    if (position < 0 || position >= GetColumnCount() || m_dragDrop.m_data == nullptr) return;
-    m_dragColumn = position;
+    int position = pressedColumn_;
+    if (position < 0 || position >= GetColumnCount() || dragDrop_.data_ == nullptr) return;
+    dragColumn_ = position;
     SIZE size = {};
     HBITMAP image = PaintDragImage(position, size);
     IDragSourceHelper* helper = nullptr;
@@ -70,27 +70,27 @@ void CVistaStyleListImpl<T>::BeginHeaderDrag() {
         drag.hbmpDragImage = image;
         drag.crColorKey = ::GetSysColor(COLOR_WINDOW);
         // The helper owns the bitmap once it has taken it.
-        if (SUCCEEDED(helper->InitializeFromBitmap(&drag, m_dragDrop.m_data))) image = nullptr;
+        if (SUCCEEDED(helper->InitializeFromBitmap(&drag, dragDrop_.data_))) image = nullptr;
     }
     DWORD effect = DROPEFFECT_NONE;
-    m_dragDrop.Register();
-    ::DoDragDrop(m_dragDrop.m_data, m_dragDrop.m_source, DROPEFFECT_MOVE, &effect);
+    dragDrop_.Register();
+    ::DoDragDrop(dragDrop_.data_, dragDrop_.source_, DROPEFFECT_MOVE, &effect);
     if (helper != nullptr) helper->Release();
     if (image != nullptr) ::DeleteObject(image);
-    m_dropArrows.Hide();
+    dropArrows_.Hide();
     if (::GetCapture() == this->m_hWnd) ::ReleaseCapture();
-    m_buttonDown = false;
-    m_pressPoint = {};
-    m_bandAnchor = {};
-    m_pressedColumn = -1;
-    m_dragColumn = -1;
-    m_dropPosition = -1;
+    buttonDown_ = false;
+    pressPoint_ = {};
+    bandAnchor_ = {};
+    pressedColumn_ = -1;
+    dragColumn_ = -1;
+    dropPosition_ = -1;
     if (this->m_hWnd) this->Invalidate();
 }
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::RenderHeaderData(FORMATETC format, STGMEDIUM* medium, BOOL) {
-    if (format.cfFormat != m_headerFormat || medium == nullptr) return FALSE;
+    if (format.cfFormat != headerFormat_ || medium == nullptr) return FALSE;
     HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, 4);
     if (memory == nullptr) return FALSE;
     DWORD* words = static_cast<DWORD*>(::GlobalLock(memory));
@@ -109,14 +109,14 @@ BOOL CVistaStyleListImpl<T>::RenderHeaderData(FORMATETC format, STGMEDIUM* mediu
 
 template <class T>
 int CVistaStyleListImpl<T>::DropPositionAt(int x, int y) {
-    m_dragHoverColumn = -1;
-    if (m_headerHeight <= 0 || y < 0 || y >= m_headerHeight) return -1;
+    dragHoverColumn_ = -1;
+    if (headerHeight_ <= 0 || y < 0 || y >= headerHeight_) return -1;
     int count = GetColumnCount();
     for (int i = 0; i < count; ++i) {
         RECT cell;
         GetHeaderItemRect(i, cell);
         if (x >= cell.left && x < cell.right) {
-            m_dragHoverColumn = i;
+            dragHoverColumn_ = i;
             return x >= (cell.left + cell.right) / 2 ? i + 1 : i;
         }
     }
@@ -125,22 +125,22 @@ int CVistaStyleListImpl<T>::DropPositionAt(int x, int y) {
 
 template <class T>
 DWORD CVistaStyleListImpl<T>::OnHeaderDragOver(FORMATETC& format, STGMEDIUM& medium, DWORD, int x, int y) {
-    if (format.cfFormat != m_headerFormat || medium.tymed != TYMED_HGLOBAL || medium.hGlobal == nullptr)
+    if (format.cfFormat != headerFormat_ || medium.tymed != TYMED_HGLOBAL || medium.hGlobal == nullptr)
         return DROPEFFECT_NONE;
     if (::GlobalSize(medium.hGlobal) < 4) return DROPEFFECT_NONE;
     const DWORD* words = static_cast<const DWORD*>(::GlobalLock(medium.hGlobal));
     if (words == nullptr) return DROPEFFECT_NONE;
     DWORD source = *words;
     ::GlobalUnlock(medium.hGlobal);
-    if (source != static_cast<DWORD>(reinterpret_cast<UINT_PTR>(this->m_hWnd)) || m_dragColumn < 0)
+    if (source != static_cast<DWORD>(reinterpret_cast<UINT_PTR>(this->m_hWnd)) || dragColumn_ < 0)
         return DROPEFFECT_NONE;
     int position = DropPositionAt(x, y);
-    if (position < 0 || position == m_dragColumn || position == m_dragColumn + 1) {
-        m_dropPosition = -1;
-        m_dropArrows.Hide();
+    if (position < 0 || position == dragColumn_ || position == dragColumn_ + 1) {
+        dropPosition_ = -1;
+        dropArrows_.Hide();
         return DROPEFFECT_NONE;
     }
-    m_dropPosition = position;
+    dropPosition_ = position;
     int boundary;
     RECT cell;
     if (position < GetColumnCount()) {
@@ -150,37 +150,37 @@ DWORD CVistaStyleListImpl<T>::OnHeaderDragOver(FORMATETC& format, STGMEDIUM& med
         GetHeaderItemRect(GetColumnCount() - 1, cell);
         boundary = cell.right;
     }
-    POINT screen = {boundary, m_headerHeight / 2};
+    POINT screen = {boundary, headerHeight_ / 2};
     this->ClientToScreen(&screen);
-    m_dropArrows.ShowAt(screen.x, screen.y);
+    dropArrows_.ShowAt(screen.x, screen.y);
     return DROPEFFECT_MOVE;
 }
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::OnHeaderDrop(FORMATETC& format, STGMEDIUM&, DWORD, int, int) {
-    m_dropArrows.Hide();
-    if (format.cfFormat != m_headerFormat || m_dragColumn < 0 || m_dropPosition < 0) return FALSE;
-    int target = m_dropPosition;
-    if (m_dragColumn < m_dragHoverColumn && target != 0) --target;
-    m_dropPosition = -1;
-    return MoveColumn(m_dragColumn, target);
+    dropArrows_.Hide();
+    if (format.cfFormat != headerFormat_ || dragColumn_ < 0 || dropPosition_ < 0) return FALSE;
+    int target = dropPosition_;
+    if (dragColumn_ < dragHoverColumn_ && target != 0) --target;
+    dropPosition_ = -1;
+    return MoveColumn(dragColumn_, target);
 }
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::MoveColumn(int from, int to) {
     if (from < 0 || from >= GetColumnCount()) return FALSE;
-    ListColumn moved = m_columns[from];
-    m_columns.erase(m_columns.begin() + from);
-    to = std::max(0, std::min(to, static_cast<int>(m_columns.size())));
-    m_columns.insert(m_columns.begin() + to, moved);
+    ListColumn moved = columns_[from];
+    columns_.erase(columns_.begin() + from);
+    to = std::max(0, std::min(to, static_cast<int>(columns_.size())));
+    columns_.insert(columns_.begin() + to, moved);
     if (this->m_hWnd) this->Invalidate();
     return TRUE;
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::OnHeaderDragLeave() {
-    m_dropArrows.Hide();
-    m_dropPosition = -1;
+    dropArrows_.Hide();
+    dropPosition_ = -1;
 }
 
 // The members defined here, for the list type the program uses.

@@ -54,7 +54,7 @@ void CVistaStyleListImpl<T>::DoPaint(WTL::CDCHandle dcHandle) {
     int saved = ::SaveDC(dc);
     PaintBackground(dc, clip);
     DrawRows(dc, clip);
-    if (m_rubberBand) DrawRubberBand(dc);
+    if (rubberBand_) DrawRubberBand(dc);
     PaintHeader(dc, clip);
     ::RestoreDC(dc, saved);
 }
@@ -62,28 +62,28 @@ void CVistaStyleListImpl<T>::DoPaint(WTL::CDCHandle dcHandle) {
 template <class T>
 void CVistaStyleListImpl<T>::PaintBackground(HDC dc, const RECT& clip) {
     if (pT()->DrawBackground(dc, clip)) return;
-    FillSolid(dc, clip, m_clrWindow);
+    FillSolid(dc, clip, clrWindow_);
     RECT client = ClientRect();
-    if (m_border) {
-        HBRUSH frame = ::CreateSolidBrush(m_clrSepLight);
+    if (border_) {
+        HBRUSH frame = ::CreateSolidBrush(clrSepLight_);
         ::FrameRect(dc, &client, frame);
         ::DeleteObject(frame);
     }
-    if (m_background == nullptr || clip.bottom <= RowsTop()) return;
+    if (background_ == nullptr || clip.bottom <= RowsTop()) return;
     BITMAP info = {};
-    if (::GetObjectW(m_background, sizeof(info), &info) == 0) return;
+    if (::GetObjectW(background_, sizeof(info), &info) == 0) return;
     RECT source = {0, 0, info.bmWidth, info.bmHeight};
-    if (m_backgroundPartSet) {
-        source = m_backgroundPart;
+    if (backgroundPartSet_) {
+        source = backgroundPart_;
         if (source.right > info.bmWidth) source.right = info.bmWidth;
         if (source.bottom > info.bmHeight) source.bottom = info.bmHeight;
     }
     if (source.right <= source.left || source.bottom <= source.top) return;
     HDC memory = ::CreateCompatibleDC(dc);
-    HGDIOBJ old = ::SelectObject(memory, m_background);
+    HGDIOBJ old = ::SelectObject(memory, background_);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     int top = RowsTop();
-    ::AlphaBlend(dc, 0, top, client.right, client.bottom + std::max(m_headerHeight, 0), memory, source.left,
+    ::AlphaBlend(dc, 0, top, client.right, client.bottom + std::max(headerHeight_, 0), memory, source.left,
                  source.top, source.right - source.left, source.bottom - source.top, blend);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
@@ -91,15 +91,15 @@ void CVistaStyleListImpl<T>::PaintBackground(HDC dc, const RECT& clip) {
 
 template <class T>
 void CVistaStyleListImpl<T>::DrawRows(HDC dc, const RECT& clip) {
-    if (m_rowHeight <= 0) return;
+    if (rowHeight_ <= 0) return;
     int first = GetTopIndex();
     int rows = pT()->GetItemCount();
     for (int row = first; row < rows; ++row) {
-        RECT rect = {-m_scrollX, RowsTop() + (row - first) * m_rowHeight, m_totalWidth - 1 - m_scrollX, 0};
-        rect.bottom = rect.top + m_rowHeight;
+        RECT rect = {-scrollX_, RowsTop() + (row - first) * rowHeight_, totalWidth_ - 1 - scrollX_, 0};
+        rect.bottom = rect.top + rowHeight_;
         if (rect.top >= clip.bottom) break;
         if (rect.bottom <= clip.top) continue;
-        if (m_groupMode && pT()->IsGroupRow(row))
+        if (groupMode_ && pT()->IsGroupRow(row))
             DrawGroupRow(dc, row, rect);
         else
             DrawItem(dc, row, rect, clip);
@@ -112,10 +112,10 @@ void CVistaStyleListImpl<T>::DrawSelectionFrames(HDC dc, const RECT& rect, bool 
     COLORREF inner = active ? kInnerFocused : kInnerUnfocused;
     COLORREF top = focusCell ? kFocusCellTop : (active ? kTopFocused : kTopUnfocused);
     COLORREF bottom = focusCell ? kFocusCellBottom : (active ? kBottomFocused : kBottomUnfocused);
-    RoundFrame(dc, rect, 3, frame, m_clrWindow);
+    RoundFrame(dc, rect, 3, frame, clrWindow_);
     RECT second = rect;
     ::InflateRect(&second, -1, -1);
-    RoundFrame(dc, second, 2, inner, m_clrWindow);
+    RoundFrame(dc, second, 2, inner, clrWindow_);
     RECT fill = rect;
     ::InflateRect(&fill, -2, -2);
     if (fill.right > fill.left && fill.bottom > fill.top) DrawGradient(dc, fill, top, bottom);
@@ -125,16 +125,16 @@ template <class T>
 void CVistaStyleListImpl<T>::DrawItem(HDC dc, int row, const RECT& rowRect, const RECT& clip) {
     bool active = ::GetFocus() == this->m_hWnd;
     bool selected = IsItemSelected(row) != FALSE;
-    bool themed = m_theme != nullptr;
+    bool themed = theme_ != nullptr;
     if (selected) {
         if (themed)
             DrawSelectionFrames(dc, rowRect, active, false);
         else
-            FillSolid(dc, rowRect, m_clrHighlight);
+            FillSolid(dc, rowRect, clrHighlight_);
     }
     int left = rowRect.left;
     for (int position = 0; position < GetColumnCount(); ++position) {
-        const ListColumn& column = m_columns[position];
+        const ListColumn& column = columns_[position];
         RECT cell = {left, rowRect.top, left + column.width - 1, rowRect.bottom};
         left += column.width;
         if (cell.right < clip.left) continue;
@@ -147,34 +147,34 @@ void CVistaStyleListImpl<T>::DrawItem(HDC dc, int row, const RECT& rowRect, cons
             continue;
         }
         const ListCell* data = pT()->CellAt(row, creation);
-        bool focusCell = m_focusSubItem && row == m_focusRow && position == m_focusColumn;
+        bool focusCell = focusSubItem_ && row == focusRow_ && position == focusColumn_;
         if (focusCell) {
             if (themed) {
                 if (active) DrawSelectionFrames(dc, cell, true, true);
             } else {
                 FillSolid(dc, cell, kBandFlat);
             }
-        } else if (data != nullptr && data->background != m_clrWindow) {
+        } else if (data != nullptr && data->background != clrWindow_) {
             RoundFrame(dc, cell, 3, data->background, data->background);
         }
         int imageLeft = 0;
         RECT text = CellTextRect(row, position, cell, &imageLeft);
         std::wstring value = data != nullptr ? data->text : std::wstring();
         int image = data != nullptr ? data->image : -1;
-        if (m_cellImages != nullptr && image >= 0) {
-            SIZE icon = IconSize(m_cellImages);
+        if (cellImages_ != nullptr && image >= 0) {
+            SIZE icon = IconSize(cellImages_);
             int x = value.empty() ? cell.left + (cell.right - cell.left - icon.cx) / 2 : imageLeft;
             if (themed) --x;
             int y = cell.top + (cell.bottom - cell.top - icon.cy) / 2;
             int width = std::min<int>(icon.cx, cell.right - x);
             if (width > 0)
-                ::ImageList_DrawEx(m_cellImages, image, dc, x, y, width, icon.cy, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
+                ::ImageList_DrawEx(cellImages_, image, dc, x, y, width, icon.cy, CLR_NONE, CLR_NONE, ILD_TRANSPARENT);
         }
-        COLORREF colour = data != nullptr ? data->textColour : m_clrWindowText;
-        if (!themed && selected && !focusCell) colour = m_clrHighlightText;
-        HFONT font = data != nullptr && data->font != nullptr ? data->font : m_font;
-        if (type == kListCellLink && row == m_hotRow && position == m_hotColumn) {
-            font = m_fontUnderline;
+        COLORREF colour = data != nullptr ? data->textColour : clrWindowText_;
+        if (!themed && selected && !focusCell) colour = clrHighlightText_;
+        HFONT font = data != nullptr && data->font != nullptr ? data->font : font_;
+        if (type == kListCellLink && row == hotRow_ && position == hotColumn_) {
+            font = fontUnderline_;
             colour = kLinkColour;
         }
         if (type == kListCellText || type == kListCellLink || type == kListCellGroup) {
@@ -194,31 +194,31 @@ template <class T>
 void CVistaStyleListImpl<T>::DrawGroupRow(HDC dc, int row, const RECT& rowRect) {
     ListGroupInfo group;
     if (!pT()->GetGroupInfo(row, group)) return;
-    if (m_customGroup) {
+    if (customGroup_) {
         pT()->DrawCustomGroupRow(dc, row, rowRect, group);
         return;
     }
     RECT text = rowRect;
     text.left += 4;
-    HGDIOBJ oldFont = ::SelectObject(dc, m_fontBold);
-    ::SetTextColor(dc, m_clrWindowText);
+    HGDIOBJ oldFont = ::SelectObject(dc, fontBold_);
+    ::SetTextColor(dc, clrWindowText_);
     ::SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, group.caption.c_str(), static_cast<int>(group.caption.size()), &text,
                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     ::SelectObject(dc, oldFont);
     RECT bottomLine = {rowRect.left, rowRect.bottom - 1, rowRect.right, rowRect.bottom};
-    DrawGradient(dc, bottomLine, m_clrWindow, m_clrWindow);
+    DrawGradient(dc, bottomLine, clrWindow_, clrWindow_);
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::DrawRubberBand(HDC dc) {
     RECT client = ClientRect();
-    RECT band = m_bandRect;
-    ::OffsetRect(&band, -m_scrollX, -m_scrollY);
+    RECT band = bandRect_;
+    ::OffsetRect(&band, -scrollX_, -scrollY_);
     RECT area = {0, RowsTop(), client.right, client.bottom};
     if (!::IntersectRect(&band, &band, &area)) return;
     int width = band.right - band.left, height = band.bottom - band.top;
-    COLORREF fill = m_theme != nullptr ? m_clrHighlight : kBandFlat;
+    COLORREF fill = theme_ != nullptr ? clrHighlight_ : kBandFlat;
     HDC memory = ::CreateCompatibleDC(dc);
     HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
     HGDIOBJ old = ::SelectObject(memory, bitmap);
@@ -230,59 +230,59 @@ void CVistaStyleListImpl<T>::DrawRubberBand(HDC dc) {
     ::SelectObject(memory, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
-    HBRUSH frame = ::CreateSolidBrush(m_theme != nullptr ? m_clrHighlight : m_clrWindowText);
+    HBRUSH frame = ::CreateSolidBrush(theme_ != nullptr ? clrHighlight_ : clrWindowText_);
     ::FrameRect(dc, &band, frame);
     ::DeleteObject(frame);
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::DrawHeaderCaption(HDC dc, int position, const RECT& cell) {
-    const ListColumn& column = m_columns[position];
+    const ListColumn& column = columns_[position];
     RECT caption = cell;
     caption.top += 1;
     caption.bottom += 1;
     caption.left += (position == 0 ? 4 : 3) + 4;
     caption.right -= 5;
-    if (!column.fixed && column.width > 15 && column.creationIndex == m_sortColumn) caption.right -= 15;
-    if (m_headerImages != nullptr && column.image >= 0) {
-        SIZE icon = IconSize(m_headerImages);
+    if (!column.fixed && column.width > 15 && column.creationIndex == sortColumn_) caption.right -= 15;
+    if (headerImages_ != nullptr && column.image >= 0) {
+        SIZE icon = IconSize(headerImages_);
         int x = column.title.empty() ? cell.left + (cell.right - cell.left - icon.cx) / 2 : caption.left;
         int y = cell.top + (cell.bottom - cell.top - icon.cy) / 2;
         int width = std::min<int>(icon.cx, cell.right - 2 - x);
         if (width > 0)
-            ::ImageList_DrawEx(m_headerImages, column.image, dc, x, y, width, icon.cy, CLR_NONE, CLR_NONE,
+            ::ImageList_DrawEx(headerImages_, column.image, dc, x, y, width, icon.cy, CLR_NONE, CLR_NONE,
                                ILD_TRANSPARENT);
         caption.left = x + icon.cx + 4;
     }
-    HGDIOBJ oldFont = ::SelectObject(dc, m_font);
-    ::SetTextColor(dc, m_clrHeaderText);
+    HGDIOBJ oldFont = ::SelectObject(dc, font_);
+    ::SetTextColor(dc, clrHeaderText_);
     ::SetBkMode(dc, TRANSPARENT);
     ::DrawTextW(dc, column.title.c_str(), static_cast<int>(column.title.size()), &caption,
                 DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | AlignmentFormat(column.flags));
     ::SelectObject(dc, oldFont);
-    if (column.creationIndex == m_sortColumn && m_arrowState != 0 && m_headerImages != nullptr && !column.fixed &&
+    if (column.creationIndex == sortColumn_ && arrowState_ != 0 && headerImages_ != nullptr && !column.fixed &&
         column.width > 15)
-        ::ImageList_Draw(m_headerImages, m_arrowState == 1 ? 0 : 1, dc, caption.right + 4, m_headerHeight / 2 - 3,
+        ::ImageList_Draw(headerImages_, arrowState_ == 1 ? 0 : 1, dc, caption.right + 4, headerHeight_ / 2 - 3,
                          ILD_TRANSPARENT);
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::PaintHeader(HDC dc, const RECT& clip) {
-    if (m_headerHeight <= 0 || clip.top >= m_headerHeight) return;
+    if (headerHeight_ <= 0 || clip.top >= headerHeight_) return;
     RECT client = ClientRect();
-    RECT header = {0, 0, client.right, m_headerHeight};
+    RECT header = {0, 0, client.right, headerHeight_};
     if (pT()->DrawHeader(dc, header)) return;
     RECT inside = header;
-    if (!m_border) {
-        HBRUSH frame = ::CreateSolidBrush(m_clrSepLight);
+    if (!border_) {
+        HBRUSH frame = ::CreateSolidBrush(clrSepLight_);
         ::FrameRect(dc, &header, frame);
         ::DeleteObject(frame);
         ::InflateRect(&inside, -1, -1);
     }
-    int split = (m_headerHeight - 2) / 2;
+    int split = (headerHeight_ - 2) / 2;
     RECT upper = {inside.left, inside.top, inside.right, split};
     RECT lower = {inside.left, split, inside.right, inside.bottom};
-    if (upper.bottom > upper.top) DrawGradient(dc, upper, m_clrHeaderTop, SkinColour(SKIN_CLR_HEADER_SPLIT));
+    if (upper.bottom > upper.top) DrawGradient(dc, upper, clrHeaderTop_, SkinColour(SKIN_CLR_HEADER_SPLIT));
     FillSolid(dc, lower, SkinColour(SKIN_CLR_HEADER_LOWER));
 
     for (int position = 0; position < GetColumnCount(); ++position) {
@@ -290,19 +290,19 @@ void CVistaStyleListImpl<T>::PaintHeader(HDC dc, const RECT& clip) {
         GetHeaderItemRect(position, cell);
         if (cell.right < clip.left) continue;
         if (cell.left > clip.right) break;
-        if (m_columns[position].width <= 0) continue;
-        if (position == m_pressedColumn && m_buttonDown) FillSolid(dc, cell, m_clrPressed);
+        if (columns_[position].width <= 0) continue;
+        if (position == pressedColumn_ && buttonDown_) FillSolid(dc, cell, clrPressed_);
         int right = cell.right - 1;
-        Line(dc, right - 1, 4, right - 1, m_headerHeight - 4, m_clrSepDark);
-        Line(dc, right, 4, right, m_headerHeight - 4, m_clrSepLight);
+        Line(dc, right - 1, 4, right - 1, headerHeight_ - 4, clrSepDark_);
+        Line(dc, right, 4, right, headerHeight_ - 4, clrSepLight_);
         DrawHeaderCaption(dc, position, cell);
     }
-    if (m_totalWidth > 0) {
+    if (totalWidth_ > 0) {
         int right = header.right + 2;
-        Line(dc, 0, 0, right, 0, m_clrSepLight);
-        Line(dc, 0, 0, 0, m_headerHeight - 1, m_clrSepLight);
-        Line(dc, 0, m_headerHeight - 1, right, m_headerHeight - 1, m_clrSepDark);
-        Line(dc, header.right - 1, 0, header.right - 1, m_headerHeight, m_clrSepDark);
+        Line(dc, 0, 0, right, 0, clrSepLight_);
+        Line(dc, 0, 0, 0, headerHeight_ - 1, clrSepLight_);
+        Line(dc, 0, headerHeight_ - 1, right, headerHeight_ - 1, clrSepDark_);
+        Line(dc, header.right - 1, 0, header.right - 1, headerHeight_, clrSepDark_);
     }
 }
 

@@ -12,15 +12,15 @@ RECT CVistaStyleListImpl<T>::ClientRect() const {
 
 template <class T>
 int CVistaStyleListImpl<T>::GetTopIndex() const {
-    return m_rowHeight > 0 ? m_scrollY / m_rowHeight : 0;
+    return rowHeight_ > 0 ? scrollY_ / rowHeight_ : 0;
 }
 
 template <class T>
 int CVistaStyleListImpl<T>::GetVisibleRowCount(BOOL partial) const {
-    if (m_rowHeight <= 0) return 1;
+    if (rowHeight_ <= 0) return 1;
     int height = ClientRect().bottom - RowsTop();
-    int count = height / m_rowHeight;
-    if (partial && height > 0 && height % m_rowHeight) ++count;
+    int count = height / rowHeight_;
+    if (partial && height > 0 && height % rowHeight_) ++count;
     return count < 1 ? 1 : count;
 }
 
@@ -28,13 +28,13 @@ template <class T>
 BOOL CVistaStyleListImpl<T>::HitTest(int x, int y, int& row, int& position) const {
     row = -1;
     position = -1;
-    if (y < RowsTop() || m_rowHeight <= 0) return FALSE;
-    int candidate = GetTopIndex() + (y - RowsTop()) / m_rowHeight;
+    if (y < RowsTop() || rowHeight_ <= 0) return FALSE;
+    int candidate = GetTopIndex() + (y - RowsTop()) / rowHeight_;
     if (candidate < 0 || candidate >= pT()->GetItemCount()) return FALSE;
     row = candidate;
-    int left = -m_scrollX;
+    int left = -scrollX_;
     for (int i = 0; i < GetColumnCount(); ++i) {
-        int right = left + m_columns[i].width;
+        int right = left + columns_[i].width;
         if (x > left && x < right) {
             position = i;
             return TRUE;
@@ -48,15 +48,15 @@ template <class T>
 BOOL CVistaStyleListImpl<T>::HitTestHeader(int x, int y, int& position, BOOL& divider) const {
     position = -1;
     divider = FALSE;
-    if (m_headerHeight <= 0 || y < 0 || y >= m_headerHeight) return FALSE;
-    int left = -m_scrollX;
+    if (headerHeight_ <= 0 || y < 0 || y >= headerHeight_) return FALSE;
+    int left = -scrollX_;
     int count = GetColumnCount();
     for (int i = 0; i < count; ++i) {
-        int right = left + m_columns[i].width;
+        int right = left + columns_[i].width;
         if (x >= right - 5 && x <= right + 4) {
             int owner = i;
             if (x > right)
-                while (owner + 1 < count && m_columns[owner + 1].width == 0) ++owner;
+                while (owner + 1 < count && columns_[owner + 1].width == 0) ++owner;
             position = owner;
             divider = TRUE;
             return TRUE;
@@ -75,10 +75,10 @@ BOOL CVistaStyleListImpl<T>::GetItemRect(int row, int position, RECT& rect) cons
     int top = GetTopIndex();
     if (row < top || row >= top + GetVisibleRowCount(TRUE)) return FALSE;
     RECT client = ClientRect();
-    rect.top = RowsTop() + (row - top) * m_rowHeight;
-    rect.bottom = rect.top + m_rowHeight;
+    rect.top = RowsTop() + (row - top) * rowHeight_;
+    rect.bottom = rect.top + rowHeight_;
     rect.left = client.left;
-    rect.right = std::min<LONG>(client.right, m_totalWidth - 1 - m_scrollX);
+    rect.right = std::min<LONG>(client.right, totalWidth_ - 1 - scrollX_);
     if (position >= 0) {
         RECT header;
         if (!GetHeaderItemRect(position, header)) return FALSE;
@@ -92,7 +92,7 @@ template <class T>
 BOOL CVistaStyleListImpl<T>::IsItemVisible(int row, int position, BOOL partial) const {
     int top = GetTopIndex();
     if (row < top || row >= top + GetVisibleRowCount(partial)) return FALSE;
-    if (m_focusSubItem && position >= 0) {
+    if (focusSubItem_ && position >= 0) {
         RECT cell, client = ClientRect();
         if (!GetHeaderItemRect(position, cell)) return FALSE;
         if (cell.left < client.left || cell.right > client.right) return FALSE;
@@ -108,17 +108,17 @@ void CVistaStyleListImpl<T>::EnsureVisible(int row, int position) {
     int top = GetTopIndex();
     int full = GetVisibleRowCount(FALSE);
     int rowsHeight = ClientRect().bottom - RowsTop();
-    if (row < top || m_rowHeight > rowsHeight)
-        UpdateVScroll(row * m_rowHeight);
+    if (row < top || rowHeight_ > rowsHeight)
+        UpdateVScroll(row * rowHeight_);
     else if (row >= top + full)
-        UpdateVScroll((row - full + 1) * m_rowHeight);
-    if (m_focusSubItem && position >= 0) {
+        UpdateVScroll((row - full + 1) * rowHeight_);
+    if (focusSubItem_ && position >= 0) {
         RECT cell, client = ClientRect();
         if (GetHeaderItemRect(position, cell)) {
             if (cell.right - cell.left > client.right || cell.left < client.left)
-                UpdateHScroll(m_scrollX + cell.left);
+                UpdateHScroll(scrollX_ + cell.left);
             else if (cell.right > client.right)
-                UpdateHScroll(m_scrollX + (cell.right - client.right));
+                UpdateHScroll(scrollX_ + (cell.right - client.right));
         }
     }
     this->Invalidate();
@@ -134,27 +134,27 @@ void CVistaStyleListImpl<T>::InvalidateItem(int row, int position) {
 
 template <class T>
 int CVistaStyleListImpl<T>::MaxScrollY() const {
-    int rows = pT()->GetItemCount() + (m_headerHeight < 0 ? 1 : 0);
-    int range = m_headerHeight + rows * m_rowHeight;
-    int page = ClientRect().bottom - m_headerHeight;
-    if (page + m_headerHeight >= range) return 0;
+    int rows = pT()->GetItemCount() + (headerHeight_ < 0 ? 1 : 0);
+    int range = headerHeight_ + rows * rowHeight_;
+    int page = ClientRect().bottom - headerHeight_;
+    if (page + headerHeight_ >= range) return 0;
     return std::max(0, range - page + 1);
 }
 
 template <class T>
 int CVistaStyleListImpl<T>::MaxScrollX() const {
     int width = ClientRect().right;
-    return m_totalWidth > width ? m_totalWidth - width : 0;
+    return totalWidth_ > width ? totalWidth_ - width : 0;
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetScrollY(int y) {
-    m_scrollY = std::max(0, std::min(y, MaxScrollY()));
+    scrollY_ = std::max(0, std::min(y, MaxScrollY()));
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetScrollX(int x) {
-    m_scrollX = std::max(0, std::min(x, MaxScrollX()));
+    scrollX_ = std::max(0, std::min(x, MaxScrollX()));
 }
 
 // A bar that already holds these figures is left alone: every change is a trip to the window
@@ -180,56 +180,56 @@ bool CVistaStyleListImpl<T>::HasClientArea() const {
 template <class T>
 void CVistaStyleListImpl<T>::UpdateVScroll(int position) {
     if (position >= 0) SetScrollY(position);
-    else SetScrollY(m_scrollY);
-    if (!m_vScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate || !HasClientArea()) return;
-    m_inScrollUpdate = true;
-    int rows = pT()->GetItemCount() + (m_headerHeight < 0 ? 1 : 0);
-    int range = m_headerHeight + rows * m_rowHeight;
-    int page = ClientRect().bottom - m_headerHeight;
-    if (m_noScrollBars) {  // the list still scrolls (keys, EnsureVisible), it shows no bar
-        m_inScrollUpdate = false;
+    else SetScrollY(scrollY_);
+    if (!vScrollUpdates_ || this->m_hWnd == nullptr || inScrollUpdate_ || !HasClientArea()) return;
+    inScrollUpdate_ = true;
+    int rows = pT()->GetItemCount() + (headerHeight_ < 0 ? 1 : 0);
+    int range = headerHeight_ + rows * rowHeight_;
+    int page = ClientRect().bottom - headerHeight_;
+    if (noScrollBars_) {  // the list still scrolls (keys, EnsureVisible), it shows no bar
+        inScrollUpdate_ = false;
         return;
     }
     SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS};
-    if (page + m_headerHeight >= range) {
+    if (page + headerHeight_ >= range) {
         info.nMax = 0;
         info.nPage = 0;
-        m_scrollY = 0;
+        scrollY_ = 0;
     } else {
         info.nMax = range;
         info.nPage = static_cast<UINT>(std::max(page, 0));
     }
-    info.nPos = m_scrollY;
+    info.nPos = scrollY_;
     ApplyScrollInfo(SB_VERT, info);
-    SetScrollY(m_scrollY);
-    m_inScrollUpdate = false;
+    SetScrollY(scrollY_);
+    inScrollUpdate_ = false;
     HideTitleTip();
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::UpdateHScroll(int position) {
     if (position >= 0) SetScrollX(position);
-    else SetScrollX(m_scrollX);
-    if (!m_hScrollUpdates || this->m_hWnd == nullptr || m_inScrollUpdate || !HasClientArea()) return;
-    m_inScrollUpdate = true;
+    else SetScrollX(scrollX_);
+    if (!hScrollUpdates_ || this->m_hWnd == nullptr || inScrollUpdate_ || !HasClientArea()) return;
+    inScrollUpdate_ = true;
     int page = ClientRect().right;
-    if (m_noScrollBars) {
-        m_inScrollUpdate = false;
+    if (noScrollBars_) {
+        inScrollUpdate_ = false;
         return;
     }
     SCROLLINFO info = {sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS};
-    if (page >= m_totalWidth) {
+    if (page >= totalWidth_) {
         info.nMax = 0;
         info.nPage = 0;
-        m_scrollX = 0;
+        scrollX_ = 0;
     } else {
-        info.nMax = m_totalWidth - 1;
+        info.nMax = totalWidth_ - 1;
         info.nPage = static_cast<UINT>(page);
     }
-    info.nPos = m_scrollX;
+    info.nPos = scrollX_;
     ApplyScrollInfo(SB_HORZ, info);
-    SetScrollX(m_scrollX);
-    m_inScrollUpdate = false;
+    SetScrollX(scrollX_);
+    inScrollUpdate_ = false;
     HideTitleTip();
 }
 
@@ -241,14 +241,14 @@ void CVistaStyleListImpl<T>::ResetScrollBars() {
 
 template <class T>
 void CVistaStyleListImpl<T>::SaveScrollPos() {
-    m_savedScrollY = m_scrollY;
-    m_vScrollUpdates = false;
+    savedScrollY_ = scrollY_;
+    vScrollUpdates_ = false;
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::RestoreScrollPos() {
-    m_vScrollUpdates = true;
-    UpdateVScroll(m_savedScrollY);
+    vScrollUpdates_ = true;
+    UpdateVScroll(savedScrollY_);
     if (this->m_hWnd) this->Invalidate();
 }
 
@@ -264,15 +264,15 @@ bool CVistaStyleListImpl<T>::ThumbMoved(int bar, int* position) {
 
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    int position = m_scrollY;
+    int position = scrollY_;
     int page = ClientRect().bottom - RowsTop();
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: position = std::max(0, position - m_rowHeight); break;
-    case SB_LINEDOWN: position += m_rowHeight; break;
+    case SB_LINEUP: position = std::max(0, position - rowHeight_); break;
+    case SB_LINEDOWN: position += rowHeight_; break;
     case SB_PAGEUP: position = std::max(0, position - page); break;
     case SB_PAGEDOWN: position += page; break;
     case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = pT()->GetItemCount() * m_rowHeight; break;
+    case SB_BOTTOM: position = pT()->GetItemCount() * rowHeight_; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         if (!ThumbMoved(SB_VERT, &position)) return 0;
@@ -286,15 +286,15 @@ LRESULT CVistaStyleListImpl<T>::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
 
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    int position = m_scrollX;
-    int last = std::max(0, m_totalWidth - 1);
+    int position = scrollX_;
+    int last = std::max(0, totalWidth_ - 1);
     switch (LOWORD(wParam)) {
     case SB_LINELEFT: position = std::max(0, position - 5); break;
     case SB_LINERIGHT: position = std::min(last, position + 5); break;
     case SB_PAGELEFT: position = std::max(0, position - static_cast<int>(ClientRect().right)); break;
     case SB_PAGERIGHT: position += ClientRect().right; break;
     case SB_LEFT: position = 0; break;
-    case SB_RIGHT: position = m_totalWidth; break;
+    case SB_RIGHT: position = totalWidth_; break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
         if (!ThumbMoved(SB_HORZ, &position)) return 0;
@@ -309,8 +309,8 @@ LRESULT CVistaStyleListImpl<T>::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnMouseWheel(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int delta = GET_WHEEL_DELTA_WPARAM(wParam);
-    int steps = delta * static_cast<int>(m_wheelLines) / WHEEL_DELTA;
-    int position = m_scrollY - steps * m_rowHeight;
+    int steps = delta * static_cast<int>(wheelLines_) / WHEEL_DELTA;
+    int position = scrollY_ - steps * rowHeight_;
     if (position < 0) position = 0;
     UpdateVScroll(position);
     this->Invalidate();
@@ -321,14 +321,14 @@ template <class T>
 void CVistaStyleListImpl<T>::StretchColumns() {
     int width = ClientRect().right;
     int stretchCount = 0, others = 0, total = 0;
-    for (const ListColumn& column : m_columns) {
+    for (const ListColumn& column : columns_) {
         total += column.width;
         if (column.stretch) ++stretchCount;
         else others += column.width;
     }
     if (stretchCount == 0 || total >= width) return;
     int share = (width - others) / stretchCount;
-    for (ListColumn& column : m_columns)
+    for (ListColumn& column : columns_)
         if (column.stretch) column.width = share;
     RecomputeTotalWidth();
 }

@@ -8,12 +8,12 @@ CVistaStyleListImpl<T>::CVistaStyleListImpl() = default;
 
 template <class T>
 CVistaStyleListImpl<T>::~CVistaStyleListImpl() {
-    m_dragDrop.Terminate();
-    if (m_font) ::DeleteObject(m_font);
-    if (m_fontUnderline) ::DeleteObject(m_fontUnderline);
-    if (m_fontBold) ::DeleteObject(m_fontBold);
-    if (m_background) ::DeleteObject(m_background);
-    if (m_theme) ::CloseThemeData(m_theme);
+    dragDrop_.Terminate();
+    if (font_) ::DeleteObject(font_);
+    if (fontUnderline_) ::DeleteObject(fontUnderline_);
+    if (fontBold_) ::DeleteObject(fontBold_);
+    if (background_) ::DeleteObject(background_);
+    if (theme_) ::CloseThemeData(theme_);
     // The cursors are shared system cursors (LoadCursor), which are never destroyed.
 }
 
@@ -21,19 +21,19 @@ CVistaStyleListImpl<T>::~CVistaStyleListImpl() {
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::LoadSettings() {
-    m_clrWindow = ::GetSysColor(COLOR_WINDOW);
-    m_clrWindowText = ::GetSysColor(COLOR_WINDOWTEXT);
-    m_clrHighlight = ::GetSysColor(COLOR_HIGHLIGHT);
-    m_clrHighlightText = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
-    m_clrHeaderTop = SkinColour(SKIN_CLR_HEADER_TOP);
-    m_clrSepDark = SkinColour(SKIN_CLR_HEADER_SEP_DARK);
-    m_clrHeaderText = SkinColour(SKIN_CLR_HEADER_TEXT);
-    m_clrSepLight = SkinColour(SKIN_CLR_HEADER_SEP_LIGHT);
-    m_clrPressed = SkinColour(SKIN_CLR_HEADER_PRESSED);
+    clrWindow_ = ::GetSysColor(COLOR_WINDOW);
+    clrWindowText_ = ::GetSysColor(COLOR_WINDOWTEXT);
+    clrHighlight_ = ::GetSysColor(COLOR_HIGHLIGHT);
+    clrHighlightText_ = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+    clrHeaderTop_ = SkinColour(SKIN_CLR_HEADER_TOP);
+    clrSepDark_ = SkinColour(SKIN_CLR_HEADER_SEP_DARK);
+    clrHeaderText_ = SkinColour(SKIN_CLR_HEADER_TEXT);
+    clrSepLight_ = SkinColour(SKIN_CLR_HEADER_SEP_LIGHT);
+    clrPressed_ = SkinColour(SKIN_CLR_HEADER_PRESSED);
 
-    m_headerFormat = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"HEADERCLIPBOARDFORMAT"));
+    headerFormat_ = static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"HEADERCLIPBOARDFORMAT"));
     UINT lines = 3;
-    if (::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) m_wheelLines = lines;
+    if (::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) wheelLines_ = lines;
 
     LOGFONTW lf;
     if (!GetMessageBoxLogFont(&lf)) return FALSE;
@@ -43,49 +43,49 @@ BOOL CVistaStyleListImpl<T>::LoadSettings() {
     lf.lfUnderline = FALSE;
     lf.lfWeight = FW_BOLD;
     HFONT bold = ::CreateFontIndirectW(&lf);
-    if (m_font) ::DeleteObject(m_font);
-    if (m_fontUnderline) ::DeleteObject(m_fontUnderline);
-    if (m_fontBold) ::DeleteObject(m_fontBold);
-    m_font = font;
-    m_fontUnderline = underline;
-    m_fontBold = bold;
+    if (font_) ::DeleteObject(font_);
+    if (fontUnderline_) ::DeleteObject(fontUnderline_);
+    if (fontBold_) ::DeleteObject(fontBold_);
+    font_ = font;
+    fontUnderline_ = underline;
+    fontBold_ = bold;
     if (font == nullptr || underline == nullptr || bold == nullptr) return FALSE;
 
     HDC dc = ::GetDC(this->m_hWnd);
-    HGDIOBJ old = ::SelectObject(dc, m_font);
+    HGDIOBJ old = ::SelectObject(dc, font_);
     SIZE size = {};
     ::GetTextExtentPoint32W(dc, L"Height", 6, &size);
     ::SelectObject(dc, old);
     ::ReleaseDC(this->m_hWnd, dc);
-    m_rowHeight = m_itemHeightBase + 12;
+    rowHeight_ = itemHeightBase_ + 12;
     int measured = size.cy + 10;
-    m_headerHeight = m_headerHidden ? -1 : measured;
+    headerHeight_ = headerHidden_ ? -1 : measured;
     if (this->m_hWnd == nullptr) return TRUE;
 
-    m_dropArrows.Prepare(this->m_hWnd, measured + 20);
+    dropArrows_.Prepare(this->m_hWnd, measured + 20);
 
-    if (m_theme) ::CloseThemeData(m_theme);
-    m_theme = ::OpenThemeData(this->m_hWnd, L"HEADER");
+    if (theme_) ::CloseThemeData(theme_);
+    theme_ = ::OpenThemeData(this->m_hWnd, L"HEADER");
 
-    COLORREF tipText = m_theme != nullptr ? ::GetSysColor(COLOR_WINDOWTEXT) : ::GetSysColor(COLOR_INFOTEXT);
-    return m_titleTip.Prepare(this->m_hWnd, ::GetSysColor(COLOR_INFOBK), tipText, m_font);
+    COLORREF tipText = theme_ != nullptr ? ::GetSysColor(COLOR_WINDOWTEXT) : ::GetSysColor(COLOR_INFOTEXT);
+    return titleTip_.Prepare(this->m_hWnd, ::GetSysColor(COLOR_INFOBK), tipText, font_);
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetFocusSubItem(BOOL on) {
-    m_focusSubItem = on != FALSE;
+    focusSubItem_ = on != FALSE;
     if (this->m_hWnd) this->Invalidate();
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetSingleSelect(BOOL on) {
-    m_singleSelect = on != FALSE;
+    singleSelect_ = on != FALSE;
     if (this->m_hWnd) this->Invalidate();
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetItemHeight(int base) {
-    m_itemHeightBase = base;
+    itemHeightBase_ = base;
     LoadSettings();
     ResetScrollBars();
     if (this->m_hWnd) this->Invalidate();
@@ -93,10 +93,10 @@ void CVistaStyleListImpl<T>::SetItemHeight(int base) {
 
 template <class T>
 void CVistaStyleListImpl<T>::ShowHeader(BOOL show) {
-    m_headerHidden = !show;
-    if (m_headerHidden) {
-        m_headerHeight = -1;
-    } else if (m_headerHeight < 0) {
+    headerHidden_ = !show;
+    if (headerHidden_) {
+        headerHeight_ = -1;
+    } else if (headerHeight_ < 0) {
         LoadSettings();
     }
     ResetScrollBars();
@@ -105,7 +105,7 @@ void CVistaStyleListImpl<T>::ShowHeader(BOOL show) {
 
 template <class T>
 void CVistaStyleListImpl<T>::SetBorder(BOOL flag) {
-    m_border = flag != FALSE;
+    border_ = flag != FALSE;
     if (this->m_hWnd) {
         this->ModifyStyle(WS_CLIPCHILDREN, 0);
         this->ModifyStyleEx(WS_EX_STATICEDGE, 0);
@@ -118,43 +118,43 @@ void CVistaStyleListImpl<T>::SetBorder(BOOL flag) {
 template <class T>
 void CVistaStyleListImpl<T>::SetContextMenu(HWND target, UINT menuId) {
     if (target == nullptr || !::IsWindow(target)) return;
-    m_menuTarget = target;
-    m_menuId = menuId;
+    menuTarget_ = target;
+    menuId_ = menuId;
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetBackgroundImage(HBITMAP bitmap) {
-    if (m_background != nullptr && m_background != bitmap) ::DeleteObject(m_background);
-    m_background = bitmap;
-    m_backgroundPartSet = false;
+    if (background_ != nullptr && background_ != bitmap) ::DeleteObject(background_);
+    background_ = bitmap;
+    backgroundPartSet_ = false;
     if (this->m_hWnd) this->Invalidate();
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetBackgroundImageRect(const RECT& rect) {
-    m_backgroundPart = rect;
-    if (m_backgroundPart.left < 0) m_backgroundPart.left = 0;
-    if (m_backgroundPart.top < 0) m_backgroundPart.top = 0;
-    m_backgroundPartSet = true;
+    backgroundPart_ = rect;
+    if (backgroundPart_.left < 0) backgroundPart_.left = 0;
+    if (backgroundPart_.top < 0) backgroundPart_.top = 0;
+    backgroundPartSet_ = true;
     if (this->m_hWnd) this->Invalidate();
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetNoScrollBars(BOOL on) {
-    m_noScrollBars = on != FALSE;
+    noScrollBars_ = on != FALSE;
     if (this->m_hWnd) {
-        if (m_noScrollBars) this->ShowScrollBar(SB_BOTH, FALSE);
+        if (noScrollBars_) this->ShowScrollBar(SB_BOTH, FALSE);
         this->SetWindowPos(nullptr, 0, 0, 0, 0,
                            SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (!m_noScrollBars) ResetScrollBars();
+        if (!noScrollBars_) ResetScrollBars();
         this->Invalidate();
     }
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetGroupMode(BOOL on, BOOL customDrawing) {
-    m_groupMode = on != FALSE;
-    m_customGroup = customDrawing != FALSE;
+    groupMode_ = on != FALSE;
+    customGroup_ = customDrawing != FALSE;
     if (this->m_hWnd) this->Invalidate();
 }
 
@@ -185,13 +185,13 @@ int CVistaStyleListImpl<T>::InsertColumn(const ListColumn& source) {
     ListColumn column = source;
     if (column.title.empty() && column.image >= 0) {
         column.flags |= kListAlignCentre;
-        column.width = IconSize(m_headerImages).cx + 5;
+        column.width = IconSize(headerImages_).cx + 5;
     }
     column.stretch = 0;
     column.flags = ValidateFlags(column.flags);
-    column.creationIndex = static_cast<int>(m_columns.size());
+    column.creationIndex = static_cast<int>(columns_.size());
     try {
-        m_columns.push_back(column);
+        columns_.push_back(column);
     } catch (...) {
         return -1;
     }
@@ -204,15 +204,15 @@ int CVistaStyleListImpl<T>::InsertColumn(const ListColumn& source) {
 template <class T>
 BOOL CVistaStyleListImpl<T>::SetColumnFixed(int position, int value) {
     if (position < 0 || position >= GetColumnCount()) return FALSE;
-    m_columns[position].fixed = value;
+    columns_[position].fixed = value;
     return TRUE;
 }
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::SetColumnOption(int position, int value) {
     if (position < 0 || position >= GetColumnCount()) return FALSE;
-    if (m_columns[position].fixed) return TRUE;
-    m_columns[position].stretch = value;
+    if (columns_[position].fixed) return TRUE;
+    columns_[position].stretch = value;
     ResetScrollBars();
     if (this->m_hWnd) this->Invalidate();
     return TRUE;
@@ -221,38 +221,38 @@ BOOL CVistaStyleListImpl<T>::SetColumnOption(int position, int value) {
 template <class T>
 BOOL CVistaStyleListImpl<T>::GetColumn(int position, ListColumn& column) const {
     if (position < 0 || position >= GetColumnCount()) return FALSE;
-    column = m_columns[position];
+    column = columns_[position];
     return TRUE;
 }
 
 template <class T>
 int CVistaStyleListImpl<T>::GetColumnWidth(int position) const {
-    return position >= 0 && position < GetColumnCount() ? m_columns[position].width : 0;
+    return position >= 0 && position < GetColumnCount() ? columns_[position].width : 0;
 }
 template <class T>
 int CVistaStyleListImpl<T>::GetColumnType(int position) const {
-    return position >= 0 && position < GetColumnCount() ? m_columns[position].type : 0;
+    return position >= 0 && position < GetColumnCount() ? columns_[position].type : 0;
 }
 template <class T>
 unsigned long CVistaStyleListImpl<T>::GetColumnFlags(int position) const {
-    return position >= 0 && position < GetColumnCount() ? m_columns[position].flags : 0;
+    return position >= 0 && position < GetColumnCount() ? columns_[position].flags : 0;
 }
 template <class T>
 int CVistaStyleListImpl<T>::GetColumnIndex(int position) const {
-    return position >= 0 && position < GetColumnCount() ? m_columns[position].creationIndex : 0;
+    return position >= 0 && position < GetColumnCount() ? columns_[position].creationIndex : 0;
 }
 template <class T>
 int CVistaStyleListImpl<T>::GetColumnPosition(int creationIndex) const {
     for (int i = 0; i < GetColumnCount(); ++i)
-        if (m_columns[i].creationIndex == creationIndex) return i;
+        if (columns_[i].creationIndex == creationIndex) return i;
     return -1;
 }
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::SetColumnWidth(int position, int width) {
     if (position < 0 || position >= GetColumnCount()) return FALSE;
-    if (m_columns[position].fixed) return TRUE;
-    m_columns[position].width = width < 0 ? 0 : width;
+    if (columns_[position].fixed) return TRUE;
+    columns_[position].width = width < 0 ? 0 : width;
     RecomputeTotalWidth();
     ResetScrollBars();
     if (this->m_hWnd) this->Invalidate();
@@ -262,25 +262,25 @@ BOOL CVistaStyleListImpl<T>::SetColumnWidth(int position, int width) {
 template <class T>
 void CVistaStyleListImpl<T>::RecomputeTotalWidth() {
     int total = 0;
-    for (const ListColumn& column : m_columns) total += column.width;
-    m_totalWidth = total;
+    for (const ListColumn& column : columns_) total += column.width;
+    totalWidth_ = total;
 }
 
 template <class T>
 int CVistaStyleListImpl<T>::GetTotalWidth(BOOL recompute) {
     if (recompute) RecomputeTotalWidth();
-    return m_totalWidth - 1;
+    return totalWidth_ - 1;
 }
 
 template <class T>
 BOOL CVistaStyleListImpl<T>::GetHeaderItemRect(int position, RECT& rect) const {
     if (position < 0 || position >= GetColumnCount()) return FALSE;
     int left = 0;
-    for (int i = 0; i < position; ++i) left += m_columns[i].width;
-    rect.left = left - m_scrollX;
-    rect.right = rect.left + m_columns[position].width;
+    for (int i = 0; i < position; ++i) left += columns_[i].width;
+    rect.left = left - scrollX_;
+    rect.right = rect.left + columns_[position].width;
     rect.top = 0;
-    rect.bottom = m_headerHeight < 0 ? 0 : m_headerHeight;
+    rect.bottom = headerHeight_ < 0 ? 0 : headerHeight_;
     return TRUE;
 }
 
@@ -289,39 +289,39 @@ BOOL CVistaStyleListImpl<T>::GetHeaderItemRect(int position, RECT& rect) const {
 template <class T>
 void CVistaStyleListImpl<T>::SelectItem(int row, int column, UINT modifiers) {
     if (row < 0 || row >= pT()->GetItemCount()) return;
-    bool range = !m_singleSelect && (modifiers & MK_SHIFT);
-    bool toggle = (modifiers & MK_CONTROL) && (!(modifiers & MK_SHIFT) || m_singleSelect);
+    bool range = !singleSelect_ && (modifiers & MK_SHIFT);
+    bool toggle = (modifiers & MK_CONTROL) && (!(modifiers & MK_SHIFT) || singleSelect_);
     if (toggle) {
-        if (m_singleSelect) m_selection.clear();
-        bool wasSelected = m_selection.count(row) != 0;
+        if (singleSelect_) selection_.clear();
+        bool wasSelected = selection_.count(row) != 0;
         if (wasSelected)
-            m_selection.erase(row);
+            selection_.erase(row);
         else
-            m_selection.insert(row);
-        m_anchor = row;
-        m_focusRow = row;
-        m_focusColumn = m_selection.size() <= 1 ? column : -1;
-        if (!wasSelected) Notify(kListNotifySelChanged, m_focusRow, m_focusColumn);
-    } else if (!range && m_selection.size() == 1 && *m_selection.begin() == row) {
-        m_anchor = row;
-        m_focusRow = row;
-        m_focusColumn = column;
+            selection_.insert(row);
+        anchor_ = row;
+        focusRow_ = row;
+        focusColumn_ = selection_.size() <= 1 ? column : -1;
+        if (!wasSelected) Notify(kListNotifySelChanged, focusRow_, focusColumn_);
+    } else if (!range && selection_.size() == 1 && *selection_.begin() == row) {
+        anchor_ = row;
+        focusRow_ = row;
+        focusColumn_ = column;
     } else {
-        m_selection.clear();
+        selection_.clear();
         if (range) {
-            int from = m_anchor >= 0 && m_anchor < pT()->GetItemCount() ? m_anchor : row;
+            int from = anchor_ >= 0 && anchor_ < pT()->GetItemCount() ? anchor_ : row;
             int low = std::min(from, row), high = std::max(from, row);
-            for (int i = low; i <= high; ++i) m_selection.insert(i);
-            m_anchor = from;
+            for (int i = low; i <= high; ++i) selection_.insert(i);
+            anchor_ = from;
         } else {
-            m_selection.insert(row);
-            m_anchor = row;
+            selection_.insert(row);
+            anchor_ = row;
         }
-        m_focusRow = row;
-        m_focusColumn = m_selection.size() == 1 ? column : -1;
-        Notify(kListNotifySelChanged, m_focusRow, m_focusColumn);
+        focusRow_ = row;
+        focusColumn_ = selection_.size() == 1 ? column : -1;
+        Notify(kListNotifySelChanged, focusRow_, focusColumn_);
     }
-    int position = (m_focusSubItem && m_selection.size() == 1) ? m_focusColumn : -1;
+    int position = (focusSubItem_ && selection_.size() == 1) ? focusColumn_ : -1;
     if (this->m_hWnd && !IsItemVisible(row, position, FALSE)) this->SetTimer(kListTimerEnsureVisible, 250);
     if (this->m_hWnd) this->Invalidate();
 }
@@ -330,25 +330,25 @@ template <class T>
 BOOL CVistaStyleListImpl<T>::GetFocusCell(int& row, int& column) const {
     row = -1;
     column = -1;
-    if (m_focusRow >= 0 && m_selection.count(m_focusRow))
-        row = m_focusRow;
-    else if (!m_selection.empty())
-        row = *m_selection.begin();
-    if (row != -1 && m_focusSubItem) column = m_focusColumn;
+    if (focusRow_ >= 0 && selection_.count(focusRow_))
+        row = focusRow_;
+    else if (!selection_.empty())
+        row = *selection_.begin();
+    if (row != -1 && focusSubItem_) column = focusColumn_;
     return row != -1;
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::SetFocusItem(int row, int column) {
-    m_focusRow = row;
-    m_focusColumn = column;
+    focusRow_ = row;
+    focusColumn_ = column;
     EnsureVisible(row, column);
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::ResetSelection() {
-    m_selection.clear();
-    m_anchor = m_focusRow = m_focusColumn = -1;
+    selection_.clear();
+    anchor_ = focusRow_ = focusColumn_ = -1;
     if (this->m_hWnd) this->Invalidate();
 }
 
@@ -360,7 +360,7 @@ void CVistaStyleListImpl<T>::Notify(int code, int row, int position) {
     notify.hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(this->m_hWnd));
     notify.hdr.code = static_cast<UINT>(code);
     notify.item = row;
-    notify.column = position >= 0 && position < GetColumnCount() ? m_columns[position].creationIndex : 0;
+    notify.column = position >= 0 && position < GetColumnCount() ? columns_[position].creationIndex : 0;
     HWND parent = this->GetParent();
     if (parent != nullptr)
         ::SendMessageW(parent, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
@@ -374,7 +374,7 @@ LRESULT CVistaStyleListImpl<T>::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     if (!LoadSettings()) return -1;
     this->ModifyStyle(WS_BORDER, WS_CLIPCHILDREN);
     this->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    m_dragDrop.Initialize(pT(), this->m_hWnd, m_headerFormat);
+    dragDrop_.Initialize(pT(), this->m_hWnd, headerFormat_);
     return 0;
 }
 
@@ -382,25 +382,25 @@ LRESULT CVistaStyleListImpl<T>::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 // message, before it can have anything to show.
 template <class T>
 HWND CVistaStyleListImpl<T>::EnsureTooltip() {
-    if (m_tooltip != nullptr || this->m_hWnd == nullptr) return m_tooltip;
-    m_tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
+    if (tooltip_ != nullptr || this->m_hWnd == nullptr) return tooltip_;
+    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
                                   0, 0, 0, this->m_hWnd, nullptr, nullptr, nullptr);
-    if (m_tooltip != nullptr) ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, 32767);
-    return m_tooltip;
+    if (tooltip_ != nullptr) ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 32767);
+    return tooltip_;
 }
 
 template <class T>
 void CVistaStyleListImpl<T>::DestroyAuxiliaryWindows() {
-    m_dropArrows.DestroyArrows();
-    m_titleTip.DestroyTip();
-    if (m_tooltip != nullptr && ::IsWindow(m_tooltip)) ::DestroyWindow(m_tooltip);
-    m_tooltip = nullptr;
-    m_rowToolAdded = false;
+    dropArrows_.DestroyArrows();
+    titleTip_.DestroyTip();
+    if (tooltip_ != nullptr && ::IsWindow(tooltip_)) ::DestroyWindow(tooltip_);
+    tooltip_ = nullptr;
+    rowToolAdded_ = false;
 }
 
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    m_dragDrop.Terminate();
+    dragDrop_.Terminate();
     DestroyAuxiliaryWindows();
     handled = FALSE;
     return 0;
@@ -422,15 +422,15 @@ LRESULT CVistaStyleListImpl<T>::OnFocusChange(UINT, WPARAM, LPARAM, BOOL&) {
 
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnCancelMode(UINT, WPARAM, LPARAM, BOOL&) {
-    if (m_buttonDown && ::GetCapture() == this->m_hWnd) ::ReleaseCapture();
-    m_buttonDown = false;
+    if (buttonDown_ && ::GetCapture() == this->m_hWnd) ::ReleaseCapture();
+    buttonDown_ = false;
     HideTitleTip();
-    m_dropArrows.Hide();
-    m_dragColumn = -1;
-    m_pressedColumn = -1;
-    m_dropPosition = -1;
-    m_resizeColumn = -1;
-    m_rubberBand = false;
+    dropArrows_.Hide();
+    dragColumn_ = -1;
+    pressedColumn_ = -1;
+    dropPosition_ = -1;
+    resizeColumn_ = -1;
+    rubberBand_ = false;
     this->Invalidate();
     return 0;
 }
@@ -445,7 +445,7 @@ LRESULT CVistaStyleListImpl<T>::OnSettingsChange(UINT, WPARAM, LPARAM, BOOL&) {
 
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnNcCalcSize(UINT, WPARAM, LPARAM, BOOL& handled) {
-    if (m_noScrollBars) this->ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
+    if (noScrollBars_) this->ModifyStyle(WS_HSCROLL | WS_VSCROLL, 0);
     handled = FALSE;
     return 0;
 }
@@ -462,7 +462,7 @@ LRESULT CVistaStyleListImpl<T>::OnRelayMouse(UINT message, WPARAM wParam, LPARAM
     if (EnsureTooltip() != nullptr) {
         MSG msg = {this->m_hWnd, message, wParam, lParam, static_cast<DWORD>(::GetMessageTime()), {}};
         ::GetCursorPos(&msg.pt);
-        ::SendMessageW(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+        ::SendMessageW(tooltip_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     }
     handled = FALSE;
     return 0;
@@ -476,12 +476,12 @@ LRESULT CVistaStyleListImpl<T>::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handl
         break;
     case kListTimerEnsureVisible: {
         this->KillTimer(kListTimerEnsureVisible);
-        int position = (m_focusSubItem && m_selection.size() == 1) ? m_focusColumn : -1;
-        EnsureVisible(m_focusRow, position);
+        int position = (focusSubItem_ && selection_.size() == 1) ? focusColumn_ : -1;
+        EnsureVisible(focusRow_, position);
         break;
     }
     case kListTimerRubberBand:
-        if (!m_rubberBand) {
+        if (!rubberBand_) {
             this->KillTimer(kListTimerRubberBand);
         } else {
             POINT mouse;

@@ -53,7 +53,7 @@ public:
     BOOL SetColumnFixed(int position, int value);
     BOOL SetColumnOption(int position, int value);
     BOOL GetColumn(int position, ListColumn& column) const;
-    int GetColumnCount() const { return static_cast<int>(m_columns.size()); }
+    int GetColumnCount() const { return static_cast<int>(columns_.size()); }
     int GetColumnWidth(int position) const;
     int GetColumnType(int position) const;
     unsigned long GetColumnFlags(int position) const;
@@ -69,9 +69,9 @@ public:
 
     // ---- selection and focus ------------------------------------------------------------
     void SelectItem(int row, int column, UINT modifiers);
-    int GetSelectedIndex() const { return m_selection.empty() ? -1 : *m_selection.begin(); }
-    BOOL IsItemSelected(int row) const { return m_selection.count(row) != 0; }
-    int GetSelectedCount() const { return static_cast<int>(m_selection.size()); }
+    int GetSelectedIndex() const { return selection_.empty() ? -1 : *selection_.begin(); }
+    BOOL IsItemSelected(int row) const { return selection_.count(row) != 0; }
+    int GetSelectedCount() const { return static_cast<int>(selection_.size()); }
     BOOL GetFocusCell(int& row, int& column) const;
     void SetFocusItem(int row, int column);
     void ResetSelection();
@@ -88,34 +88,34 @@ public:
     void SaveScrollPos();
     void RestoreScrollPos();
     void ResetScrollBars();
-    int GetScrollPosV() const { return m_scrollY; }
-    int GetScrollPosH() const { return m_scrollX; }
-    int GetRowHeight() const { return m_rowHeight; }
-    int GetHeaderHeight() const { return m_headerHeight; }
+    int GetScrollPosV() const { return scrollY_; }
+    int GetScrollPosH() const { return scrollX_; }
+    int GetRowHeight() const { return rowHeight_; }
+    int GetHeaderHeight() const { return headerHeight_; }
 
     // ---- sorting ------------------------------------------------------------------------
     virtual void OnHeaderClick(int position);
-    int GetSortColumn() const { return m_sortColumn; }
-    BOOL IsSortAscending() const { return m_ascending; }
-    int GetArrowState() const { return m_arrowState; }
+    int GetSortColumn() const { return sortColumn_; }
+    BOOL IsSortAscending() const { return ascending_; }
+    int GetArrowState() const { return arrowState_; }
 
     static BOOL DrawGradient(HDC dc, const RECT& rect, COLORREF top, COLORREF bottom);
 
     // ---- painting -----------------------------------------------------------------------
     void DoPaint(WTL::CDCHandle dc);
-    bool HasVisualStyles() const { return m_theme != nullptr; }
-    HFONT GetListFont() const { return m_font; }
-    CTitleTip& TitleTip() { return m_titleTip; }
-    CDropArrows& DropArrows() { return m_dropArrows; }
-    HWND GetTooltip() const { return m_tooltip; }
+    bool HasVisualStyles() const { return theme_ != nullptr; }
+    HFONT GetListFont() const { return font_; }
+    CTitleTip& TitleTip() { return titleTip_; }
+    CDropArrows& DropArrows() { return dropArrows_; }
+    HWND GetTooltip() const { return tooltip_; }
 
     // ---- header drag and drop (called by the drop target and the data object) -----------
     BOOL RenderHeaderData(FORMATETC format, STGMEDIUM* medium, BOOL dropped);
     DWORD OnHeaderDragOver(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y);
     BOOL OnHeaderDrop(FORMATETC& format, STGMEDIUM& medium, DWORD effect, int x, int y);
     void OnHeaderDragLeave();
-    CLIPFORMAT HeaderClipboardFormat() const { return m_headerFormat; }
-    CDragDrop<T>& DragDrop() { return m_dragDrop; }
+    CLIPFORMAT HeaderClipboardFormat() const { return headerFormat_; }
+    CDragDrop<T>& DragDrop() { return dragDrop_; }
 
     BEGIN_MSG_MAP_EX(CVistaStyleListImpl)
         MESSAGE_RANGE_HANDLER(0x200, 0x20D, OnRelayMouse)
@@ -196,7 +196,7 @@ protected:
     int MaxScrollX() const;
     void StretchColumns();
     void RecomputeTotalWidth();
-    int RowsTop() const { return m_headerHeight < 0 ? 0 : m_headerHeight; }
+    int RowsTop() const { return headerHeight_ < 0 ? 0 : headerHeight_; }
     RECT ClientRect() const;
     bool HasClientArea() const;
     void ApplyScrollInfo(int bar, const SCROLLINFO& info);
@@ -218,58 +218,58 @@ protected:
     bool ModifierDown(int key) const { return (::GetKeyState(key) & 0x8000) != 0; }
 
     // columns, selection, modes
-    std::vector<ListColumn> m_columns;
-    int m_totalWidth = 0;
-    std::set<int> m_selection;
-    int m_anchor = -1, m_focusRow = -1, m_focusColumn = -1;
-    bool m_singleSelect = false, m_focusSubItem = false, m_groupMode = false, m_customGroup = false;
-    bool m_noScrollBars = false, m_border = false;
+    std::vector<ListColumn> columns_;
+    int totalWidth_ = 0;
+    std::set<int> selection_;
+    int anchor_ = -1, focusRow_ = -1, focusColumn_ = -1;
+    bool singleSelect_ = false, focusSubItem_ = false, groupMode_ = false, customGroup_ = false;
+    bool noScrollBars_ = false, border_ = false;
     // sort
-    int m_sortColumn = -1;
-    BOOL m_ascending = TRUE;
-    int m_arrowState = 0;
+    int sortColumn_ = -1;
+    BOOL ascending_ = TRUE;
+    int arrowState_ = 0;
     // heights
-    int m_itemHeightBase = 16, m_rowHeight = 0, m_headerHeight = 0;
-    bool m_headerHidden = false;
+    int itemHeightBase_ = 16, rowHeight_ = 0, headerHeight_ = 0;
+    bool headerHidden_ = false;
     // interaction
-    bool m_buttonDown = false;
-    int m_resizeColumn = -1, m_resizeStartWidth = 0, m_resizeReferenceX = 0;
-    bool m_resizeTimer = false;
-    int m_resizeTimerX = 0;
-    int m_pressedColumn = -1, m_dragColumn = -1, m_dragHoverColumn = -1, m_dropPosition = -1;
-    int m_hotRow = -1, m_hotColumn = -1;
-    int m_tipRow = -1, m_tipColumn = -1;
-    bool m_rubberBand = false;
-    POINT m_bandAnchor = {}, m_pressPoint = {};
-    RECT m_bandRect = {};
-    DWORD m_lastBandScroll = 0;
-    std::wstring m_typeAhead;
-    DWORD m_typeAheadTime = 0;
-    bool m_typeAheadStarted = false;
-    int m_savedScrollY = 0;
-    bool m_vScrollUpdates = true, m_hScrollUpdates = true;
-    bool m_trackingLeave = false;
-    int m_scrollY = 0, m_scrollX = 0;
-    UINT m_wheelLines = 3;
-    bool m_inScrollUpdate = false;
+    bool buttonDown_ = false;
+    int resizeColumn_ = -1, resizeStartWidth_ = 0, resizeReferenceX_ = 0;
+    bool resizeTimer_ = false;
+    int resizeTimerX_ = 0;
+    int pressedColumn_ = -1, dragColumn_ = -1, dragHoverColumn_ = -1, dropPosition_ = -1;
+    int hotRow_ = -1, hotColumn_ = -1;
+    int tipRow_ = -1, tipColumn_ = -1;
+    bool rubberBand_ = false;
+    POINT bandAnchor_ = {}, pressPoint_ = {};
+    RECT bandRect_ = {};
+    DWORD lastBandScroll_ = 0;
+    std::wstring typeAhead_;
+    DWORD typeAheadTime_ = 0;
+    bool typeAheadStarted_ = false;
+    int savedScrollY_ = 0;
+    bool vScrollUpdates_ = true, hScrollUpdates_ = true;
+    bool leaveTracked_ = false;
+    int scrollY_ = 0, scrollX_ = 0;
+    UINT wheelLines_ = 3;
+    bool inScrollUpdate_ = false;
     // appearance
-    COLORREF m_clrWindow = 0, m_clrWindowText = 0, m_clrHighlight = 0, m_clrHighlightText = 0;
-    COLORREF m_clrHeaderTop = 0, m_clrSepDark = 0, m_clrHeaderText = 0, m_clrSepLight = 0, m_clrPressed = 0;
-    HFONT m_font = nullptr, m_fontUnderline = nullptr, m_fontBold = nullptr;
-    HTHEME m_theme = nullptr;
-    HCURSOR m_cursorSize = nullptr, m_cursorHand = nullptr;
-    HIMAGELIST m_headerImages = nullptr, m_cellImages = nullptr;
-    HBITMAP m_background = nullptr;
-    RECT m_backgroundPart = {};
-    bool m_backgroundPartSet = false;
+    COLORREF clrWindow_ = 0, clrWindowText_ = 0, clrHighlight_ = 0, clrHighlightText_ = 0;
+    COLORREF clrHeaderTop_ = 0, clrSepDark_ = 0, clrHeaderText_ = 0, clrSepLight_ = 0, clrPressed_ = 0;
+    HFONT font_ = nullptr, fontUnderline_ = nullptr, fontBold_ = nullptr;
+    HTHEME theme_ = nullptr;
+    HCURSOR cursorSize_ = nullptr, cursorHand_ = nullptr;
+    HIMAGELIST headerImages_ = nullptr, cellImages_ = nullptr;
+    HBITMAP background_ = nullptr;
+    RECT backgroundPart_ = {};
+    bool backgroundPartSet_ = false;
     // context menu
-    HWND m_menuTarget = nullptr;
-    UINT m_menuId = 0;
+    HWND menuTarget_ = nullptr;
+    UINT menuId_ = 0;
     // auxiliary windows
-    HWND m_tooltip = nullptr;
-    bool m_rowToolAdded = false;
-    CTitleTip m_titleTip;
-    CDropArrows m_dropArrows;
-    CDragDrop<T> m_dragDrop;
-    CLIPFORMAT m_headerFormat = 0;
+    HWND tooltip_ = nullptr;
+    bool rowToolAdded_ = false;
+    CTitleTip titleTip_;
+    CDropArrows dropArrows_;
+    CDragDrop<T> dragDrop_;
+    CLIPFORMAT headerFormat_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <skins/skins.h>
 
 #include "controls/detail_dialog_handlers.h"
-#include "monitor/detail_texts.h"
+#include "monitor/detail_dialog_texts.h"
 
 CDriverDetailcontext& DriverDetailDialog() {
     // Lives for the whole run: nothing of it is torn down while the program ends.

@@ -7,7 +7,7 @@
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
 #include "controls/separator_line.h"
-#include "monitor/driver_detail_ids.h"
+#include "res/driver_detail_ids.h"
 #include "res/resource.h"
 
 #include <atlwtl/atlwtl.h>

@@ -1,12 +1,12 @@
 #include "monitor/driver_list_view.h"
 
 
+#include "app/verdict.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/page_menu.h"
 #include "monitor/service_list_view.h"
 #include "monitor/system_page_actions.h"
 #include "res/resource.h"
-#include "shell/verdict.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "monitor/page_menu.h"
 
-#include "shell/main_frame.h"
+#include "controls/global_command_bar.h"
 
 void TrackPageMenu(HWND target, UINT menuId, POINT screen, void (*prepare)(HMENU popup, void* context),
                    void* context) {

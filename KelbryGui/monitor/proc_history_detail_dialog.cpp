@@ -8,7 +8,7 @@
 #include <initializer_list>
 
 #include "controls/detail_dialog_handlers.h"
-#include "monitor/detail_texts.h"
+#include "monitor/detail_dialog_texts.h"
 #include "monitor/system_page_actions.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
 #include "controls/separator_line.h"
-#include "monitor/proc_history_detail_ids.h"
+#include "res/proc_history_detail_ids.h"
 #include "res/resource.h"
 
 #include <kelbrycore/kelbrycore.h>

@@ -5,11 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "monitor/detail_texts.h"
+#include "app/verdict.h"
+#include "monitor/detail_dialog_texts.h"
 #include "monitor/proc_history_detail_dialog.h"
 #include "monitor/system_page_actions.h"
 #include "res/resource.h"
-#include "shell/verdict.h"
 
 namespace {
 
@@ -235,7 +235,7 @@ void CProcHistoryView::DrawCustomGroupRow(HDC dc, int, const RECT& rowRect, cons
 
     RECT nameBox = {rowRect.left + 15, rowRect.top + 3, rowRect.left + 215, rowRect.bottom - 3};
     DrawGroupBox(dc, nameBox);
-    HGDIOBJ oldFont = SelectObject(dc, m_fontBold != nullptr ? m_fontBold : m_font);
+    HGDIOBJ oldFont = SelectObject(dc, fontBold_ != nullptr ? fontBold_ : font_);
     SetBkMode(dc, TRANSPARENT);
     const std::wstring name = GroupNameText(group.caption);
     SetTextColor(dc, skins_Querycolor(SKIN_CLR_GROUP_BOX_TEXT));

@@ -3,9 +3,9 @@
 // under it one row per run with its pid, times, run time, command line and path. Every answer
 // of the scheduling core on channel 8 replaces all rows (the system frame asks every 3 s).
 #pragma once
+#include "app/messages.h"
 #include "controls/list_ctrl_data.h"
 #include "monitor/page_window_slot.h"
-#include "shell/messages.h"
 
 #include <brannock/brannock.h>
 

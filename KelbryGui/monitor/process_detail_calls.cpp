@@ -1,6 +1,6 @@
 #include "monitor/process_detail_calls.h"
 
-#include "shell/cloud_handover.h"
+#include "app/cloud_handover.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "monitor/process_detail_window.h"
 
 #include "controls/detail_dialog_handlers.h"
-#include "monitor/proc_detail_context.h"
+#include "monitor/process_detail_dialog.h"
 #include "monitor/process_detail_slot.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "monitor/process_list_actions.h"
 
+#include "app/cloud_handover.h"
+#include "app/process_actions.h"
+#include "controls/global_command_bar.h"
 #include "monitor/process_detail_window.h"
-#include "shell/cloud_handover.h"
-#include "shell/main_frame.h"
-#include "shell/process_actions.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "monitor/process_list_columns.h"
 
+#include "app/verdict.h"
 #include "controls/list_records.h"
-#include "shell/verdict.h"
 
 #include <shlwapi.h>
 

@@ -1,7 +1,7 @@
 #include "monitor/process_list_observer.h"
 
+#include "app/messages.h"
 #include "monitor/process_detail_window.h"
-#include "shell/messages.h"
 
 #include <iterator>
 

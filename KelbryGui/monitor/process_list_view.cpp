@@ -2,12 +2,12 @@
 // Painting, the hover buttons and the tooltip are in process_list_view_paint.cpp.
 #include "monitor/process_list_view.h"
 
+#include "app/commands.h"
 #include "monitor/process_detail_window.h"
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
 #include "monitor/process_menu.h"
 #include "res/resource.h"
-#include "shell/commands.h"
 
 #include <skins/skins.h>
 
@@ -100,24 +100,24 @@ void CProcessListView::OnDeleteItemData(ULONG_PTR data) {
 }
 
 void CProcessListView::ReleaseAllRowReferences() {
-    for (ListRow& row : m_rows) {
+    for (ListRow& row : rows_) {
         if (row.data) ObrtlDereferenceObject(reinterpret_cast<ProcessTreeNode*>(row.data));
         row.data = 0;
     }
-    m_rows.clear();
+    rows_.clear();
 }
 
 // Appends the node's row without repainting: the caller repaints once after all its rows.
 int CProcessListView::AppendNodeRow(ProcessTreeNode* node) {
-    if (m_columns.empty()) return -1;  // an event before the columns exist; the first fill follows
+    if (columns_.empty()) return -1;  // an event before the columns exist; the first fill follows
     try {
-        m_rows.push_back(MakeRow(StringOf(node->item->ProcessName).c_str(), -1, 0, 0));
+        rows_.push_back(MakeRow(StringOf(node->item->ProcessName).c_str(), -1, 0, 0));
     } catch (...) {
         return -1;
     }
-    m_rows.back().data = reinterpret_cast<ULONG_PTR>(ObrtlReferenceObject(node));
+    rows_.back().data = reinterpret_cast<ULONG_PTR>(ObrtlReferenceObject(node));
     rowsAppended_ = true;
-    return static_cast<int>(m_rows.size()) - 1;
+    return static_cast<int>(rows_.size()) - 1;
 }
 
 void CProcessListView::ShowAppendedRows() {
@@ -128,7 +128,7 @@ void CProcessListView::ShowAppendedRows() {
 }
 
 void CProcessListView::SetCellIfChanged(int row, int column, const std::wstring& text) {
-    ListRow& data = m_rows[row];
+    ListRow& data = rows_[row];
     if (column >= static_cast<int>(data.cells.size()) || data.cells[column].text == text) return;
     data.cells[column].text = text;
     int position = GetColumnPosition(column);
@@ -184,11 +184,11 @@ void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
     ProcessTreeUnlockShared();
 
     rowOfNode_.clear();
-    for (int row = 0; row < GetItemCount(); ++row) rowOfNode_[m_rows[row].data] = row;
+    for (int row = 0; row < GetItemCount(); ++row) rowOfNode_[rows_[row].data] = row;
     // The scroll range is set once at the end, not for every row appended (the first fill
     // appends thousands).
-    const bool scrollUpdates = m_vScrollUpdates;
-    m_vScrollUpdates = false;
+    const bool scrollUpdates = vScrollUpdates_;
+    vScrollUpdates_ = false;
     filling_ = true;
     for (ProcessTreeNode* node : order) {
         UpdateProcessRow(node);
@@ -196,7 +196,7 @@ void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
     }
     filling_ = false;
     rowOfNode_.clear();
-    m_vScrollUpdates = scrollUpdates;
+    vScrollUpdates_ = scrollUpdates;
     ShowAppendedRows();
 }
 
@@ -213,8 +213,8 @@ void CProcessListView::Rebuild() {
     // The process stays selected across the rebuild, without scrolling to it.
     for (int row = 0; row < GetItemCount(); ++row) {
         if (NodeOf(row)->pid != selectedPid) continue;
-        m_selection.insert(row);
-        m_anchor = m_focusRow = row;
+        selection_.insert(row);
+        anchor_ = focusRow_ = row;
         break;
     }
 }
@@ -403,7 +403,7 @@ LRESULT CProcessListView::OnGetItem(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (item->mask & LVIF_PARAM) item->lParam = static_cast<LPARAM>(node->pid);
     if (item->mask & LVIF_INDENT) {
         ProcessTreeLockShared();
-        item->iIndent = m_arrowState == 0 ? static_cast<int>(node->depth) : 0;
+        item->iIndent = arrowState_ == 0 ? static_cast<int>(node->depth) : 0;
         ProcessTreeUnlockShared();
     }
     if (item->mask & LVIF_STATE) item->state = IsItemSelected(item->iItem) ? LVIS_SELECTED : 0;

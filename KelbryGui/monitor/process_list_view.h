@@ -8,12 +8,12 @@
 // Each row's data word holds a ProcessTreeNode with a reference that the row releases when it
 // is deleted, so a node that the worker removes stays valid until the rows are rebuilt.
 #pragma once
+#include "app/messages.h"
 #include "controls/list_ctrl_data.h"
 #include "monitor/hover_buttons.h"
 #include "monitor/process_icon_cache.h"
 #include "monitor/process_list_columns.h"
 #include "monitor/process_tree.h"
-#include "shell/messages.h"
 
 #include <commctrl.h>
 
@@ -40,7 +40,7 @@ public:
     // The node of a row (nullptr out of range); read its fields under the tree's shared lock.
     ProcessTreeNode* NodeOf(int row) const;
     // The click counter of the header: 1 and 2 sorted, 0 tree order.
-    int SortState() const { return m_arrowState; }
+    int SortState() const { return arrowState_; }
     const CHoverButtons& HoverButtons() const { return buttons_; }
     // The tooltip's text and whether it is active (the hover buttons' and the status tip).
     const std::wstring& TooltipText() const { return tipText_; }

@@ -2,8 +2,8 @@
 // buttons and its tooltip.
 #include "monitor/process_list_view.h"
 
+#include "app/verdict.h"
 #include "controls/drawing_helpers.h"
-#include "shell/verdict.h"
 
 #include <skins/skins.h>
 
@@ -81,7 +81,7 @@ void CProcessListView::DrawCustomCell(HDC dc, int row, int position, const RECT&
 void CProcessListView::DrawNameCell(HDC dc, int row, const RECT& cell) {
     RowFacts facts;
     if (!ReadRowFacts(row, facts)) return;
-    const bool treeOrder = m_arrowState == 0;
+    const bool treeOrder = arrowState_ == 0;
     RECT area = cell;
     area.left += kCellInset;
     if (treeOrder && facts.depth > 0) area.left += kIndentPerLevel * static_cast<int>(facts.depth);

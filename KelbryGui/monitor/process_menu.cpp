@@ -1,7 +1,7 @@
 #include "monitor/process_menu.h"
 
+#include "app/commands.h"
 #include "monitor/process_list_columns.h"
-#include "shell/commands.h"
 
 namespace {
 

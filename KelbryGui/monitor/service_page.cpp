@@ -3,8 +3,8 @@
 CServiceRowList::~CServiceRowList() {
     // Rows still here (a list destroyed without its window's WM_DESTROY) give their references
     // back; the base frees the rows without telling.
-    for (const ListRow& row : m_rows) ServiceItemCacheReleaseEntry(reinterpret_cast<ServiceItemCacheEntry*>(row.data));
-    m_rows.clear();
+    for (const ListRow& row : rows_) ServiceItemCacheReleaseEntry(reinterpret_cast<ServiceItemCacheEntry*>(row.data));
+    rows_.clear();
     if (states_ != nullptr) DeleteObject(states_);
 }
 
@@ -44,9 +44,9 @@ LRESULT CServiceRowList::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 COLORREF CServiceRowList::CellTextColour(int row, int column) const {
-    COLORREF background = 0, text = m_clrWindowText;
+    COLORREF background = 0, text = clrWindowText_;
     GetItemColours(row, column, background, text);
-    if (!HasVisualStyles() && IsItemSelected(row)) text = m_clrHighlightText;
+    if (!HasVisualStyles() && IsItemSelected(row)) text = clrHighlightText_;
     return text;
 }
 

@@ -3,11 +3,11 @@
 // cache. Each page says which items it shows and how a row reads (T::ShowsType, T::FillRow)
 // and names its check-box text (T::kCheckText).
 #pragma once
+#include "app/messages.h"
 #include "controls/drawing_helpers.h"
 #include "controls/list_ctrl_data.h"
 #include "controls/window_bases.h"
 #include "monitor/service_item_cache.h"
-#include "shell/messages.h"
 
 #include <brannock/brannock.h>
 #include <skins/skins.h>

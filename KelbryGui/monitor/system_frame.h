@@ -4,9 +4,9 @@
 // of the services, drivers or history page while it is shown. The frame holds the process tree
 // and the service-item cache for its whole life.
 #pragma once
+#include "app/commands.h"
+#include "app/messages.h"
 #include "controls/window_bases.h"
-#include "shell/commands.h"
-#include "shell/messages.h"
 
 #include <wtlext/tabbedframe.h>
 

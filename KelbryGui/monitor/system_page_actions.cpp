@@ -2,8 +2,8 @@
 
 #include <kelbrycore/kelbrycore.h>
 
-#include "shell/cloud_handover.h"
-#include "shell/process_actions.h"
+#include "app/cloud_handover.h"
+#include "app/process_actions.h"
 
 namespace {
 

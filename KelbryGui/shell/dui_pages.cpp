@@ -1,8 +1,8 @@
 #include "shell/dui_pages.h"
 
-#include "shell/cloud_handover.h"
+#include "app/cloud_handover.h"
+#include "app/settings.h"
 #include "shell/registry_options.h"
-#include "shell/settings.h"
 
 #include <mobrelix/mobrelix.h>
 #include <shellapi.h>

@@ -1,14 +1,14 @@
 #include "shell/main_frame.h"
 
-#include "controls/drawing_helpers.h"
+#include "app/cloud_handover.h"
+#include "app/settings.h"
 #include "cloud/cloudscan_frame.h"
+#include "controls/drawing_helpers.h"
 #include "monitor/system_frame.h"
-#include "shell/cloud_handover.h"
 #include "shell/help_frame.h"
 #include "shell/options_frame.h"
 #include "shell/path_handover.h"
 #include "shell/registry_options.h"
-#include "shell/settings.h"
 #include "shell/startup_options.h"
 #include "shell/system_commands.h"
 #include "shell/usage_stats.h"
@@ -48,8 +48,6 @@ const ContentFrameEntry* FindContentFrame(UINT command) {
     return nullptr;
 }
 
-WTL::CCommandBarXPCtrl g_commandBar;
-
 // The main frame as the channel-16 observer sees it (scheduling worker). The lock is never
 // held across the SendMessageW.
 SRWLOCK g_mainFrameSlotLock = SRWLOCK_INIT;
@@ -69,8 +67,6 @@ HWND MainFrameSlotWindow() {
 }
 
 }  // namespace
-
-WTL::CCommandBarXPCtrl& GlobalCommandBar() { return g_commandBar; }
 
 SIZE MainWindowClientSize(int workAreaWidth) {
     if (workAreaWidth > 1024) return {980, 570};

@@ -3,8 +3,9 @@
 // owns the tray icon, the channel-16 observer that feeds the status panel and the tray graph,
 // and the receiving side of a second start's path hand-over.
 #pragma once
+#include "app/messages.h"
+#include "controls/global_command_bar.h"
 #include "res/resource.h"
-#include "shell/messages.h"
 #include "shell/ribbon.h"
 #include "shell/status_panel.h"
 #include "shell/tray_icon.h"
@@ -14,10 +15,6 @@
 #include <wtlext/tabbedframe.h>
 
 #include <brannock/brannock.h>
-
-// The one command bar of the program: every popup menu is tracked through it. It exists while
-// the main window does.
-WTL::CCommandBarXPCtrl& GlobalCommandBar();
 
 // Client size of the main window for a work area of the given width: 980 x 570 on a work area
 // wider than 1024 pixels, otherwise 790 x 480. It is also the smallest the client can become.

@@ -1,6 +1,6 @@
 // The options frame of the main window's tab host: the general and the advanced options page.
 #pragma once
-#include "shell/commands.h"
+#include "app/commands.h"
 #include "shell/dui_page_frame.h"
 #include "shell/dui_page_view.h"
 

@@ -1,6 +1,6 @@
 #include "shell/path_handover.h"
 
-#include "shell/messages.h"
+#include "app/messages.h"
 
 #include <cwchar>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/settings.h"
+#include "app/settings.h"
 
 const WCHAR kRunKeyPath[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 const WCHAR kRunValueName[] = L"Torvane";

@@ -1,6 +1,6 @@
 #include "shell/ribbon.h"
 
-#include "shell/commands.h"
+#include "app/commands.h"
 
 #include <skins/skins.h>
 

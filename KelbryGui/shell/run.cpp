@@ -1,10 +1,10 @@
 #include "shell/run.h"
 
-#include "shell/cloud_handover.h"
+#include "app/cloud_handover.h"
+#include "app/settings.h"
+#include "monitor/process_tree_observer.h"
 #include "shell/crash_reporter_setup.h"
 #include "shell/main_frame.h"
-#include "shell/process_tree_observer.h"
-#include "shell/settings.h"
 #include "shell/single_instance.h"
 #include "shell/startup_options.h"
 #include "shell/usage_stats.h"

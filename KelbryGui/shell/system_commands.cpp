@@ -1,7 +1,7 @@
 #include "shell/system_commands.h"
 
-#include "shell/action_prompts.h"
-#include "shell/commands.h"
+#include "app/action_prompts.h"
+#include "app/commands.h"
 
 namespace {
 

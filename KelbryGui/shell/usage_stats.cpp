@@ -6,7 +6,7 @@
 
 #include <mobrelix/mobrelix.h>
 
-#include "shell/settings.h"
+#include "app/settings.h"
 
 const WCHAR kStatisticsIdentifier[] = L"40718263591047382615904738261590";
 

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 
 using Bytes = std::vector<BYTE>;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "NetInternal.h"
-#include "NetSampler.h"
+#include "net_internal.h"
+#include "sampler.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 
 namespace {
 

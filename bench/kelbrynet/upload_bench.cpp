@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "NetInternal.h"
+#include "net_internal.h"
 #include "vendor_control_line.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // references, the figures, the menu commands, and a dialog that follows a rescan.
 #include <gtest/gtest.h>
 
+#include "app/process_actions.h"
 #include "cloud/cloudsec_history_view.h"
 #include "cloud/tests/cloudscan_test_support.h"
 #include "controls/detail_dialog_handlers.h"
-#include "shell/process_actions.h"
 #include "shell/run.h"
 
 #include <memory>

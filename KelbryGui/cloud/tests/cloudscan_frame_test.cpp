@@ -2,9 +2,9 @@
 // OLE, which reach the single-file scan.
 #include <gtest/gtest.h>
 
+#include "app/cloud_handover.h"
 #include "cloud/cloudscan_frame.h"
 #include "cloud/tests/cloudscan_test_support.h"
-#include "shell/cloud_handover.h"
 #include "shell/run.h"
 
 #include <commctrl.h>

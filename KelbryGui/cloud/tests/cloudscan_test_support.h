@@ -2,8 +2,8 @@
 // seams with a settable clock, a message pump that lets the worker's messages through, and
 // screenshots.
 #pragma once
+#include "app/action_prompts.h"
 #include "cloud/cloudscan_seams.h"
-#include "shell/action_prompts.h"
 #include "shell/tests/program_harness.h"
 
 #include <brannock/brannock.h>

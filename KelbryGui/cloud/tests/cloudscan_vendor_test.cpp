@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cloud_handover.h"
+#include "app/settings.h"
 #include "cloud/cloudscan_frame.h"
 #include "cloud/tests/cloudscan_test_support.h"
-#include "shell/cloud_handover.h"
 #include "shell/run.h"
-#include "shell/settings.h"
 #include "shell/tests/vendor_usage_reports.h"
 
 #include <wincrypt.h>

@@ -1,9 +1,9 @@
 // The automatic-defense popup driven in-process: the observer's events, the module checks, the
 // queue of alerts with its buttons, the notice and the pictures it takes.
+#include "app/settings.h"
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
-#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "gdi_objects.h"
 
+#include "app/process_actions.h"
 #include "cloud/cloudsec_scan_view.h"
 #include "cloud/tests/cloudscan_test_support.h"
-#include "shell/process_actions.h"
 
 #include <skins/skins.h>
 

@@ -1,15 +1,15 @@
 // The automatic defense and an open process detail dialog on the real scheduling core: the
 // defense's module queries for a new process leave the dialog's rows of its own process alone,
 // and showing that process again lists every module.
+#include "app/messages.h"
+#include "app/settings.h"
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/tests/global_test_support.h"
-#include "monitor/proc_detail_context.h"
+#include "monitor/process_detail_dialog.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_window.h"
 #include "monitor/process_list_observer.h"
-#include "shell/messages.h"
 #include "shell/run.h"
-#include "shell/settings.h"
 #include "shell/tests/program_harness.h"
 
 #include <gtest/gtest.h>

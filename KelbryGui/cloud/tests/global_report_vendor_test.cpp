@@ -2,9 +2,9 @@
 // cloud service as the observer delivers it, and the verdicts of the test file.
 #include <gtest/gtest.h>
 
-#include "cloud/global_affix_page.h"
+#include "app/messages.h"
+#include "cloud/global_report_page.h"
 #include "global_test_support.h"
-#include "shell/messages.h"
 
 #include <brannock/brannock.h>
 #include <mobrelix/mobrelix.h>

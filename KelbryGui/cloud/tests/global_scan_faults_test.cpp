@@ -2,13 +2,13 @@
 // stand-in's faults: a refused and a stalled cloud endpoint. The page's clock is a seam, so the
 // 40-second re-query and the 120-second give-up take no time; a second thread checks all along
 // that the page answers WM_NULL within a second.
+#include "app/settings.h"
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/global_scan_page.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
 #include "shell/tests/program_harness.h"
 #include "shell/tests/vendor_usage_reports.h"
-#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 

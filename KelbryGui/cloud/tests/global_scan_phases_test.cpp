@@ -1,6 +1,6 @@
 // The global scan's rules and phases, driven through recording ports: no windows, no core.
+#include "app/commands.h"
 #include "cloud/global_scan_phases.h"
-#include "shell/commands.h"
 
 #include <gtest/gtest.h>
 

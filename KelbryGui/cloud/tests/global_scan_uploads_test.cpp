@@ -2,11 +2,11 @@
 // stand-in whose upload endpoint reads slowly (a slow uplink): every new file is uploaded once
 // and answered, with one upload connection open at a time; and the page
 // tells what it lists to nobody who asks by window message.
+#include "app/settings.h"
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
 #include "shell/tests/vendor_usage_reports.h"
-#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 #include <psapi.h>

@@ -2,11 +2,11 @@
 // of the phases, the figures of the pie and the person bars, the list columns across phase
 // switches, and the references of every traced file the core hands out. Screenshots in
 // <build>/screenshots.
+#include "app/commands.h"
+#include "app/settings.h"
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
-#include "shell/commands.h"
-#include "shell/settings.h"
 
 #include <gtest/gtest.h>
 #include <skins/skins.h>

@@ -2,9 +2,9 @@
 // progress bar until the first count, and its buttons as commands of the view.
 #include <gtest/gtest.h>
 
+#include "app/commands.h"
 #include "cloud/global_start_page.h"
 #include "global_test_support.h"
-#include "shell/commands.h"
 
 #include <commctrl.h>
 #include <skins/skins.h>

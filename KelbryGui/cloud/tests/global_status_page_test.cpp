@@ -2,10 +2,10 @@
 // shortened paths, the current file and the person bars, and its buttons as view commands.
 #include <gtest/gtest.h>
 
-#include "cloud/global_ids.h"
+#include "app/commands.h"
 #include "cloud/global_status_page.h"
 #include "global_test_support.h"
-#include "shell/commands.h"
+#include "res/global_scan_ids.h"
 
 #include <commctrl.h>
 #include <skins/skins.h>

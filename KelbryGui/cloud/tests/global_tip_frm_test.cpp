@@ -3,11 +3,11 @@
 // global scan page.
 #include <gtest/gtest.h>
 
+#include "app/cloud_handover.h"
+#include "app/commands.h"
+#include "app/messages.h"
 #include "cloud/global_tip_frm.h"
 #include "global_test_support.h"
-#include "shell/cloud_handover.h"
-#include "shell/commands.h"
-#include "shell/messages.h"
 
 #include <skins/skins.h>
 

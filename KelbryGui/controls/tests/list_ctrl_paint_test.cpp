@@ -14,9 +14,9 @@ class GuiListColumnDrag : public GuiList {
 protected:
     // Drags the column at a display position and drops it at a client x over the header.
     DWORD DragTo(int dragged, int x, bool* arrowsShown = nullptr) {
-        list_.m_dragColumn = dragged;
-        CDropTarget* target = list_.DragDrop().m_target;
-        IDataObject* data = list_.DragDrop().m_data;
+        list_.dragColumn_ = dragged;
+        CDropTarget* target = list_.DragDrop().target_;
+        IDataObject* data = list_.DragDrop().data_;
         POINT point = Screen(x, 5);
         DWORD effect = DROPEFFECT_MOVE;
         target->DragEnter(data, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
@@ -24,7 +24,7 @@ protected:
         if (arrowsShown) *arrowsShown = list_.DropArrows().IsShown();
         DWORD dropped = DROPEFFECT_MOVE;
         target->Drop(data, 0, POINTL{point.x, point.y}, &dropped);
-        list_.m_dragColumn = -1;
+        list_.dragColumn_ = -1;
         return dropped;
     }
 };
@@ -62,14 +62,14 @@ TEST_F(GuiListColumnDrag, PressingAndMovingAHeaderRunsTheSystemDrag) {
     // The system drag drops where the cursor is as soon as it finds no button held.
     POINT target = Screen(230, 5);
     ASSERT_TRUE(MovePointer(target.x, target.y));
-    EXPECT_FALSE(list_.DragDrop().m_registered) << "the drop target waits for the first header drag";
+    EXPECT_FALSE(list_.DragDrop().registered_) << "the drop target waits for the first header drag";
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(30, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(40, 6));
     list_.SendMessage(WM_LBUTTONUP, 0, At(40, 6));
     EXPECT_EQ(list_.Order(), (std::vector<int>{1, 2, 0}));
-    EXPECT_TRUE(list_.DragDrop().m_registered);
+    EXPECT_TRUE(list_.DragDrop().registered_);
     EXPECT_EQ(list_.GetSortColumn(), -1) << "a drag is no header click";
-    EXPECT_EQ(list_.m_dragColumn, -1);
+    EXPECT_EQ(list_.dragColumn_, -1);
     EXPECT_FALSE(list_.DropArrows().IsShown());
     EXPECT_NE(GetCapture(), list_.m_hWnd);
 }
@@ -79,14 +79,14 @@ TEST_F(GuiListColumnDrag, HeaderDataOfAnotherListIsRefused) {
     TestList other;
     ASSERT_NE(other.CreateListWindow(parent_, RECT{0, 0, 100, 100}, nullptr, 0x56000000, 0, 78), nullptr);
     other.AddColumn(L"x", 50);
-    other.m_dragColumn = 0;
-    list_.m_dragColumn = 0;
+    other.dragColumn_ = 0;
+    list_.dragColumn_ = 0;
     POINT point = Screen(230, 5);
     DWORD effect = DROPEFFECT_MOVE;
-    list_.DragDrop().m_target->DragEnter(other.DragDrop().m_data, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
+    list_.DragDrop().target_->DragEnter(other.DragDrop().data_, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
     EXPECT_EQ(effect, (DWORD)DROPEFFECT_NONE);
     EXPECT_FALSE(list_.DropArrows().IsShown());
-    list_.DragDrop().m_target->Drop(other.DragDrop().m_data, 0, POINTL{point.x, point.y}, &effect);
+    list_.DragDrop().target_->Drop(other.DragDrop().data_, 0, POINTL{point.x, point.y}, &effect);
     EXPECT_EQ(list_.Order(), (std::vector<int>{0, 1, 2}));
     other.DestroyWindow();
 }
@@ -363,7 +363,7 @@ TEST_F(GuiList, SystemChangesKeepTheOwnersChoices) {
 TEST_F(GuiList, TitleTipWithoutThemeIsAPlainFramedBox) {
     Fill(2);
     list_.SetItemText(1, 1, L"a text much wider than its eighty pixels");
-    list_.TitleTip().m_themed = false;
+    list_.TitleTip().themed_ = false;
     list_.SendMessage(WM_MOUSEMOVE, 0, At(150, RowY(1)));
     ASSERT_TRUE(list_.TitleTip().IsShown());
     Capture tip = CaptureClient(list_.TitleTip().m_hWnd);

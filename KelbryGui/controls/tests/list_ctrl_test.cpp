@@ -314,12 +314,12 @@ TEST_F(GuiList, GroupRowsAndLinkCellsUnderTheMouse) {
 
 TEST_F(GuiList, NotificationsNameTheColumnByCreationIndex) {
     Fill(3);
-    list_.m_dragColumn = 2;  // move "占用" to the front as a header drag does
-    CDropTarget* target = list_.DragDrop().m_target;
+    list_.dragColumn_ = 2;  // move "占用" to the front as a header drag does
+    CDropTarget* target = list_.DragDrop().target_;
     POINT point = Screen(10, 5);
     DWORD effect = DROPEFFECT_MOVE;
-    ASSERT_EQ(target->DragEnter(list_.DragDrop().m_data, MK_LBUTTON, POINTL{point.x, point.y}, &effect), S_OK);
-    target->Drop(list_.DragDrop().m_data, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
+    ASSERT_EQ(target->DragEnter(list_.DragDrop().data_, MK_LBUTTON, POINTL{point.x, point.y}, &effect), S_OK);
+    target->Drop(list_.DragDrop().data_, MK_LBUTTON, POINTL{point.x, point.y}, &effect);
     ASSERT_EQ(list_.Order(), (std::vector<int>{2, 0, 1}));
     g_notices.clear();
     Click(40, RowY(0));
@@ -391,12 +391,12 @@ TEST_F(GuiList, TypingSearchesByPrefixInTheSortColumn) {
     list_.SetItemText(0, 0, L"abc-in-the-first-column");
     list_.OnHeaderClick(1);  // the search runs in the sort column, not in the first one
     // ... also once the sort column has been moved to the front.
-    list_.m_dragColumn = 1;
+    list_.dragColumn_ = 1;
     POINT front = Screen(10, 5);
     DWORD effect = DROPEFFECT_MOVE;
-    list_.DragDrop().m_target->DragEnter(list_.DragDrop().m_data, MK_LBUTTON, POINTL{front.x, front.y}, &effect);
-    list_.DragDrop().m_target->Drop(list_.DragDrop().m_data, 0, POINTL{front.x, front.y}, &effect);
-    list_.m_dragColumn = -1;
+    list_.DragDrop().target_->DragEnter(list_.DragDrop().data_, MK_LBUTTON, POINTL{front.x, front.y}, &effect);
+    list_.DragDrop().target_->Drop(list_.DragDrop().data_, 0, POINTL{front.x, front.y}, &effect);
+    list_.dragColumn_ = -1;
     ASSERT_EQ(list_.Order(), (std::vector<int>{1, 0}));
     std::vector<std::wstring> sorted = list_.Column(1);
     auto rowOf = [&](const wchar_t* name) {

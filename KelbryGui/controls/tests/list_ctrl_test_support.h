@@ -99,7 +99,7 @@ inline void SetModifiers(bool ctrl, bool shift) {
 // state open to the tests.
 class TestList : public CVistaListCtrl {
 public:
-    using CVistaListCtrl::m_dragColumn;
+    using CVistaListCtrl::dragColumn_;
     int sizeColumn = -1, percentColumn = -1;
     int nonClientHit = -1;  // hit-test code of the last non-client right press
     BEGIN_MSG_MAP(TestList)

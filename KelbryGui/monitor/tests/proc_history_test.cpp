@@ -8,10 +8,10 @@
 #include <mouse_input.h>
 #include <platform_screenshot.h>
 
+#include "app/process_actions.h"
 #include "history_records.h"
 #include "monitor/proc_history_detail_dialog.h"
 #include "monitor/proc_history_view.h"
-#include "shell/process_actions.h"
 #include "shell/run.h"
 #include "system_pages_test_support.h"
 

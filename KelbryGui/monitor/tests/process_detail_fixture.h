@@ -4,18 +4,18 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include "monitor/connection_rows.h"
-#include "monitor/proc_detail_context.h"
+#include "app/action_prompts.h"
+#include "app/messages.h"
+#include "app/process_actions.h"
+#include "app/verdict.h"
 #include "monitor/process_detail_calls.h"
-#include "monitor/process_detail_ids.h"
+#include "monitor/process_detail_connection_rows.h"
+#include "monitor/process_detail_dialog.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_texts.h"
 #include "monitor/process_detail_window.h"
-#include "shell/action_prompts.h"
-#include "shell/messages.h"
-#include "shell/process_actions.h"
+#include "res/process_detail_ids.h"
 #include "shell/run.h"
-#include "shell/verdict.h"
 
 #include <gdi_objects.h>
 #include <platform_screenshot.h>

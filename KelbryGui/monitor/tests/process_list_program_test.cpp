@@ -9,8 +9,8 @@
 
 #include "../../shell/tests/program_harness.h"
 #include "../../shell/tests/vendor_usage_reports.h"
+#include "app/verdict.h"
 #include "program_gdi_objects.h"
-#include "shell/verdict.h"
 
 #include <commctrl.h>
 #include <tlhelp32.h>

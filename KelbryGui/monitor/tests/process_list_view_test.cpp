@@ -7,12 +7,12 @@
 #include <platform_screenshot.h>
 #include <skinned_scrollbar_probe.h>
 
+#include "app/commands.h"
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
 #include "monitor/process_list_view.h"
 #include "monitor/process_menu.h"
 #include "res/resource.h"
-#include "shell/commands.h"
 
 #include <mobrelix/mobrelix.h>
 

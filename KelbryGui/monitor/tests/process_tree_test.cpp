@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "monitor/process_tree.h"
-#include "shell/process_tree_observer.h"
+#include "monitor/process_tree_observer.h"
 
 #include <map>
 #include <string>

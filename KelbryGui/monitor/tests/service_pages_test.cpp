@@ -10,12 +10,12 @@
 #include <memory>
 #include <set>
 
+#include "app/process_actions.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/driver_list_view.h"
 #include "monitor/service_list_view.h"
 #include "monitor/system_pages.h"
 #include "res/resource.h"
-#include "shell/process_actions.h"
 #include "shell/run.h"
 #include "system_pages_test_support.h"
 

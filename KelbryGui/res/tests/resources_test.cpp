@@ -10,8 +10,8 @@
 
 #include <mobrelix/mobrelix.h>
 
+#include "app/messages.h"
 #include "res/resource.h"
-#include "shell/messages.h"
 
 namespace {
 

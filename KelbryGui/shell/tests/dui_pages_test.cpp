@@ -1,6 +1,6 @@
 // The four option and help pages built from their files next to the program: what they show,
 // and what their controls do to the settings, the registry and their own switch panels.
-#include "shell/cloud_handover.h"
+#include "app/cloud_handover.h"
 #include "shell/dui_directuix.h"
 #include "shell/dui_pages.h"
 #include "shell/registry_options.h"

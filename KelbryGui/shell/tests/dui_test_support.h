@@ -1,8 +1,8 @@
 // Shared by the page and frame tests: the program's libraries started once, a shown top-level
 // window to put pages and frames in, message pumping and clicks on named page controls.
 #pragma once
+#include "app/settings.h"
 #include "shell/dui_child_window.h"
-#include "shell/settings.h"
 
 #include <atlwtl/atlwtl.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // names (UTF-16, one line per path). The program's own scan page registers itself as the
 // target when it is made; the host puts the recorder back before every message the thread
 // handles, so the recorder is the target whenever a path arrives.
-#include "shell/cloud_handover.h"
+#include "app/cloud_handover.h"
 #include "shell/run.h"
 
 #include <string>

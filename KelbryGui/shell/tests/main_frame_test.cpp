@@ -2,11 +2,11 @@
 // receiver, the statistics observer and the navigation commands while no content frame exists.
 #include <gtest/gtest.h>
 
-#include "shell/action_prompts.h"
-#include "shell/cloud_handover.h"
+#include "app/action_prompts.h"
+#include "app/cloud_handover.h"
+#include "app/settings.h"
 #include "shell/main_frame.h"
 #include "shell/path_handover.h"
-#include "shell/settings.h"
 #include "shell/tests/program_harness.h"
 
 #include <mobrelix/mobrelix.h>

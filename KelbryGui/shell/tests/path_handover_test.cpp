@@ -1,7 +1,7 @@
 // A second start hands a path to the running main window through the named mapping.
 #include <gtest/gtest.h>
 
-#include "shell/messages.h"
+#include "app/messages.h"
 #include "shell/path_handover.h"
 
 #include <string>

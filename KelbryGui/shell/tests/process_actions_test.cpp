@@ -1,10 +1,10 @@
 // Process and power actions: what they end, what they ask and what they report.
 #include <gtest/gtest.h>
 
-#include "shell/action_prompts.h"
-#include "shell/commands.h"
-#include "shell/process_actions.h"
-#include "shell/process_tree_walk.h"
+#include "app/action_prompts.h"
+#include "app/commands.h"
+#include "app/process_actions.h"
+#include "app/process_tree_walk.h"
 #include "shell/system_commands.h"
 
 #include <tlhelp32.h>

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "shell/settings.h"
+#include "app/settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "controls/drawing_helpers.h"
 
-#include "shell/commands.h"
+#include "app/commands.h"
 #include "shell/ribbon.h"
 
 #include <vector>

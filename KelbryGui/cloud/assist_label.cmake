@@ -1,1 +1,0 @@
-list(APPEND TORVANE_GUI_SOURCES cloud/cloudsec_assist_label_ctrl.cpp)
