@@ -8,4 +8,5 @@ list(APPEND TORVANE_GUI_SOURCES
   controls/list_vista_input.cpp
   controls/list_vista_paint.cpp
   controls/list_vista_header.cpp
-  controls/list_ctrl_data.cpp)
+  controls/list_ctrl_data.cpp
+  controls/list_columns.cpp)

@@ -1,5 +1,6 @@
 #include "monitor/load_file_list_view.h"
 
+#include "controls/list_columns.h"
 #include "monitor/process_detail_calls.h"
 #include "shell/verdict.h"
 
@@ -9,26 +10,16 @@
 
 namespace {
 
-enum class SortKind { Text, Size, Percent };
-
-struct LoadFileColumnSpec {
-    const wchar_t* title;
-    int width;
-    int type;
-    unsigned long flags;
-    SortKind sort;
-};
-
-const LoadFileColumnSpec kLoadFileColumns[] = {
-    {L"文件名", 100, kListCellText, kListAlignLeft, SortKind::Text},
-    {L"路径", 150, kListCellText, kListAlignLeft, SortKind::Text},
-    {L"文件大小", 60, kListCellText, kListAlignRight, SortKind::Size},
+const ListColumnSpec kLoadFileColumns[] = {
+    {L"文件名", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
+    {L"路径", 150, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
+    {L"文件大小", 60, false, kListCellText, kListAlignRight, ListSortOrder::Size},
     // Wide enough for their titles and "查询失败" in the list font.
-    {L"Vellox指数", 76, kListCellText, kListAlignRight, SortKind::Percent},
-    {L"拥有度", 64, kListCellText, kListAlignRight, SortKind::Percent},
-    {L"状态", 50, kListCellCustom, kListAlignCentre, SortKind::Text},
-    {L"组织名", 100, kListCellText, kListAlignLeft, SortKind::Text},
-    {L"描述", 100, kListCellText, kListAlignLeft, SortKind::Text},
+    {L"Vellox指数", 76, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"拥有度", 64, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"状态", 50, false, kListCellCustom, kListAlignCentre, ListSortOrder::Text},
+    {L"组织名", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
+    {L"描述", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
 };
 constexpr int kLoadFileColumnCount = (int)(sizeof(kLoadFileColumns) / sizeof(kLoadFileColumns[0]));
 
@@ -72,17 +63,12 @@ CloudTexts CloudTextsOf(const std::wstring& path) {
 }  // namespace
 
 void CLoadFileListViewCtrl::InitColumns() {
-    for (const LoadFileColumnSpec& column : kLoadFileColumns)
-        AddColumn(column.title, column.width, -1, FALSE, column.type, column.flags);
+    AddColumns(*this, kLoadFileColumns);
 }
 
 void CLoadFileListViewCtrl::Sort(int column, BOOL) {
-    const SortKind kind = column >= 0 && column < kLoadFileColumnCount ? kLoadFileColumns[column].sort : SortKind::Text;
-    switch (kind) {
-    case SortKind::Size: SortItemsBySize(column); break;
-    case SortKind::Percent: SortItemsByPercent(column); break;
-    case SortKind::Text: SortItemsByText(column); break;
-    }
+    const bool known = column >= 0 && column < kLoadFileColumnCount;
+    SortItemsInOrder(*this, column, known ? kLoadFileColumns[column].order : ListSortOrder::Text);
 }
 
 void CLoadFileListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
