@@ -490,7 +490,7 @@ TEST_F(GuiProcessList, HoverButtonsCountOnlyWhereTheirRowIsNow) {
         UINT message;
         WPARAM wParam;
     } moves[] = {
-        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, -3 * WHEEL_DELTA)},
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA))},
         {"scroll bar", WM_VSCROLL, SB_PAGEDOWN},
         {"key onto the idle process, which has no buttons", WM_KEYDOWN, VK_UP},
     };

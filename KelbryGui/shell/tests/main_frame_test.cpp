@@ -439,8 +439,9 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
         EXPECT_TRUE(IsWindowVisible(frame)) << "the frame of command " << c.command << " is displayed";
         for (int other = 0; other < kContentFrameCount; ++other) {
             HWND otherFrame = frame_->ContentFrame(static_cast<ContentFrameSlot>(other));
-            if (other != c.slot && otherFrame)
+            if (other != c.slot && otherFrame) {
                 EXPECT_FALSE(IsWindowVisible(otherFrame)) << "only the selected group's frame shows";
+            }
         }
     }
 }
