@@ -101,8 +101,7 @@ void CCloudhistoryListctrl::WriteFigures(int row, const CloudsecTrackItem* item)
 }
 
 void CCloudhistoryListctrl::Sort(int column, BOOL) {
-    const bool known = column >= 0 && column < kColumnCount;
-    SortItemsInOrder(*this, column, known ? kHistoryColumns[column].order : ListSortOrder::Text);
+    SortItemsByTable(*this, kHistoryColumns, column);
 }
 
 void CCloudhistoryListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {

@@ -129,8 +129,7 @@ void CFileListViewCtrl::Refresh() {
 }
 
 void CFileListViewCtrl::Sort(int column, BOOL) {
-    const bool known = column >= 0 && column < kFileColumnCount;
-    SortItemsInOrder(*this, column, known ? kFileListColumns[column].order : ListSortOrder::Text);
+    SortItemsByTable(*this, kFileListColumns, column);
 }
 
 // ---- messages -----------------------------------------------------------------------------

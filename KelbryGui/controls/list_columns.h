@@ -14,3 +14,11 @@ void AddColumns(CVistaListCtrl& list, const ListColumnSpec (&specs)[N]) {
 
 // Sorts the rows by the column (creation index) in the given order.
 void SortItemsInOrder(CVistaListCtrl& list, int column, ListSortOrder order);
+
+// Sorts the rows by the column in the order of its row of the table; a column that the table
+// does not hold sorts as text.
+template <size_t N>
+void SortItemsByTable(CVistaListCtrl& list, const ListColumnSpec (&specs)[N], int column) {
+    const bool known = column >= 0 && static_cast<size_t>(column) < N;
+    SortItemsInOrder(list, column, known ? specs[column].order : ListSortOrder::Text);
+}

@@ -21,7 +21,6 @@ const ListColumnSpec kLoadFileColumns[] = {
     {L"组织名", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
     {L"描述", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
 };
-constexpr int kLoadFileColumnCount = (int)(sizeof(kLoadFileColumns) / sizeof(kLoadFileColumns[0]));
 
 std::wstring Text(PMX_STRING text) {
     return text ? std::wstring(text->Buffer, MX_STRING_CCH(text)) : std::wstring();
@@ -67,8 +66,7 @@ void CLoadFileListViewCtrl::InitColumns() {
 }
 
 void CLoadFileListViewCtrl::Sort(int column, BOOL) {
-    const bool known = column >= 0 && column < kLoadFileColumnCount;
-    SortItemsInOrder(*this, column, known ? kLoadFileColumns[column].order : ListSortOrder::Text);
+    SortItemsByTable(*this, kLoadFileColumns, column);
 }
 
 void CLoadFileListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
