@@ -1,6 +1,12 @@
 # Shared build helpers for every Torvane target.
 
 set(TORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-cast-function-type)
+# A warning fails the build, so that a fresh clone's build (and CI's) prints none. A developer
+# may turn it off in a build folder of their own: cmake -DTORVANE_WARNINGS_AS_ERRORS=OFF.
+option(TORVANE_WARNINGS_AS_ERRORS "Compiler warnings in our own code fail the build" ON)
+if(TORVANE_WARNINGS_AS_ERRORS)
+  list(APPEND TORVANE_WARNINGS -Werror)
+endif()
 
 # Debug information stays in the build tree, in debug/<binary>.debug: the binaries in bin/ (the
 # folder a user copies) carry none, only their symbol names. Each binary names its debug file

@@ -2,6 +2,7 @@
 // reported as added, then as removed, and shows up in the list of ended processes.
 #include "fakes.h"
 #include <gtest/gtest.h>
+#include <message_pump.h>
 #include <algorithm>
 #include <mutex>
 
@@ -34,13 +35,7 @@ bool Seen(UINT_PTR action, ULONG pid) {
     return false;
 }
 
-template <typename F> bool WaitFor(F condition, DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 100) {
-        if (condition()) return true;
-        Sleep(100);
-    }
-    return condition();
-}
+using message_pump::WaitFor;
 
 // Run as the child: stay alive for a few ticks of the parent.
 TEST(BrannockRealCore, ChildStaysAlive) {

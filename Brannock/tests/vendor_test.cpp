@@ -2,6 +2,7 @@
 // vendor stand-in: login, system-version statistics, the engine list and one file's verdicts.
 #include "sched_internal.h"
 #include <gtest/gtest.h>
+#include <message_pump.h>
 #include <mutex>
 #include <set>
 
@@ -31,13 +32,7 @@ size_t Count(UINT_PTR subKind) {
     return g_subKinds.count(subKind);
 }
 
-template <typename F> bool WaitFor(F condition, DWORD ms) {
-    for (DWORD waited = 0; waited < ms; waited += 100) {
-        if (condition()) return true;
-        Sleep(100);
-    }
-    return condition();
-}
+using message_pump::WaitFor;
 
 TEST(BrannockVendor, LoginStatisticsEnginesAndAFileVerdict) {
     rtlInitializeBaseLibrary();

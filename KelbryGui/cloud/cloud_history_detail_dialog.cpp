@@ -3,6 +3,8 @@
 #include "app/verdict.h"
 #include "cloud/cloud_scan_list_ctrl.h"
 #include "controls/detail_dialog_handlers.h"
+#include "app/verdict.h"
+#include "controls/list_columns.h"
 
 #include <skins/skins.h>
 
@@ -11,17 +13,11 @@ namespace {
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // 0x56000000
 constexpr LONG_PTR kDialogUserWord = 100;
 
-struct DetailColumn {
-    const wchar_t* title;
-    int width;
-    int type;
-};
-
-const DetailColumn kDetailColumns[CCloudScanHisDetailCxtctrl::kColumnCount] = {
-    {L"杀毒引擎名称", 125, kListCellText},
-    {L"病毒库时间", 125, kListCellText},
-    {L"最后更新时间", 125, kListCellText},
-    {L"扫描结果", 100, kListCellCustom},
+const ListColumnSpec kDetailColumns[CCloudScanHisDetailCxtctrl::kColumnCount] = {
+    {L"杀毒引擎名称", 125},
+    {L"病毒库时间", 125},
+    {L"最后更新时间", 125},
+    {L"扫描结果", 100, false, kListCellCustom},
 };
 
 }  // namespace
@@ -33,7 +29,7 @@ void CCloudScanHisDetailCxtctrl::InitColumns() {
     SetFocusSubItem(TRUE);
     SetSingleSelect(TRUE);
     SetBorder(TRUE);
-    for (const DetailColumn& column : kDetailColumns) AddColumn(column.title, column.width, -1, FALSE, column.type, 0);
+    AddColumns(*this, kDetailColumns);
     if (IsWindow()) skins_EnableScrollbar(m_hWnd);
 }
 

@@ -1,14 +1,13 @@
 #include "cloud/cloud_history_list_ctrl.h"
 
 #include "app/verdict.h"
+#include "controls/list_columns.h"
 
 #include <skins/skins.h>
 
 #include <cstdio>
 
 namespace {
-
-enum class SortKind { Text, Size, Percent };
 
 std::wstring SizeCell(const CloudsecTrackItem* item) {
     PMX_STRING text = rtlFormatSize(item->Size, (ULONG)-1);
@@ -32,25 +31,21 @@ std::wstring ScanTimeCell(const CloudsecTrackItem* item) {
     return FormatUtcTimeText(static_cast<UINT32>(item->LastQueryTime));
 }
 
-struct HistoryColumn {
-    const wchar_t* title;
-    int width;
-    BOOL fixed;
-    int type;
-    unsigned long flags;
-    SortKind sort;
-    std::wstring (*cell)(const CloudsecTrackItem*);  // nullptr: written only with the row
+const ListColumnSpec kHistoryColumns[CCloudhistoryListctrl::kColumnCount] = {
+    {L"文件名", 200, false, kListCellText, 0, ListSortOrder::Text},
+    {L"文件大小", 80, true, kListCellText, kListAlignRight, ListSortOrder::Size},
+    {L"开机启动", 0, true, kListCellText, 0, ListSortOrder::Text},
+    {L"路径", 200, false, kListCellText, 0, ListSortOrder::Text},
+    {L"Vellox指数", 60, true, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"拥有度", 60, true, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"可疑度", 60, true, kListCellCustom, kListAlignRight, ListSortOrder::Percent},
+    {L"扫描时间", 200, false, kListCellText, 0, ListSortOrder::Text},
 };
 
-const HistoryColumn kHistoryColumns[CCloudhistoryListctrl::kColumnCount] = {
-    {L"文件名", 200, FALSE, kListCellText, 0, SortKind::Text, nullptr},
-    {L"文件大小", 80, TRUE, kListCellText, kListAlignRight, SortKind::Size, SizeCell},
-    {L"开机启动", 0, TRUE, kListCellText, 0, SortKind::Text, NoCell},
-    {L"路径", 200, FALSE, kListCellText, 0, SortKind::Text, PathCell},
-    {L"Vellox指数", 60, TRUE, kListCellText, kListAlignRight, SortKind::Percent, VelloxCell},
-    {L"拥有度", 60, TRUE, kListCellText, kListAlignRight, SortKind::Percent, OwnershipCell},
-    {L"可疑度", 60, TRUE, kListCellCustom, kListAlignRight, SortKind::Percent, SuspicionCell},
-    {L"扫描时间", 200, FALSE, kListCellText, 0, SortKind::Text, ScanTimeCell},
+// What each column's cells show of the item; nullptr: written only with the row.
+using HistoryCell = std::wstring (*)(const CloudsecTrackItem*);
+const HistoryCell kHistoryCells[CCloudhistoryListctrl::kColumnCount] = {
+    nullptr, SizeCell, NoCell, PathCell, VelloxCell, OwnershipCell, SuspicionCell, ScanTimeCell,
 };
 
 }  // namespace
@@ -67,8 +62,7 @@ void CCloudhistoryListctrl::InitColumns() {
     SetFocusSubItem(FALSE);
     SetSingleSelect(TRUE);
     SetBackgroundImage(static_cast<HBITMAP>(skins_Queryobject(SKIN_OBJ_LIST_WATERMARK)));  // the list owns it
-    for (const HistoryColumn& column : kHistoryColumns)
-        AddColumn(column.title, column.width, -1, column.fixed, column.type, column.flags);
+    AddColumns(*this, kHistoryColumns);
     if (IsWindow()) skins_EnableScrollbar(m_hWnd);
 }
 
@@ -102,17 +96,12 @@ int CCloudhistoryListctrl::UpdateItem(CloudsecTrackItem* item) {
 
 void CCloudhistoryListctrl::WriteFigures(int row, const CloudsecTrackItem* item) {
     for (int column = 0; column < kColumnCount; ++column)
-        if (kHistoryColumns[column].cell) SetItemText(row, column, kHistoryColumns[column].cell(item).c_str());
+        if (kHistoryCells[column]) SetItemText(row, column, kHistoryCells[column](item).c_str());
     if (IsWindow()) Invalidate();
 }
 
 void CCloudhistoryListctrl::Sort(int column, BOOL) {
-    const SortKind kind = column >= 0 && column < kColumnCount ? kHistoryColumns[column].sort : SortKind::Text;
-    switch (kind) {
-    case SortKind::Size: SortItemsBySize(column); break;
-    case SortKind::Percent: SortItemsByPercent(column); break;
-    default: SortItemsByText(column); break;
-    }
+    SortItemsByTable(*this, kHistoryColumns, column);
 }
 
 void CCloudhistoryListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {

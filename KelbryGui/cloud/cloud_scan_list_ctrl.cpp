@@ -1,5 +1,7 @@
 #include "cloud/cloud_scan_list_ctrl.h"
 
+#include "controls/list_columns.h"
+
 #include <skins/skins.h>
 
 const wchar_t kScanResultScanning[] = L"扫描中...";
@@ -9,20 +11,14 @@ const wchar_t kScanResultClean[] = L"未发现病毒";
 
 namespace {
 
-struct EngineColumn {
-    const wchar_t* title;
-    int width;
-    int type;
-};
-
-const EngineColumn kEngineColumns[CCloudScanListctrl::kColumnCount] = {
-    {L"杀毒引擎名称", 120, kListCellLink},
-    {L"国别", 80, kListCellText},
-    {L"引擎版本", 100, kListCellText},
-    {L"病毒库版本", 100, kListCellText},
-    {L"病毒库时间", 130, kListCellText},
-    {L"最后更新时间", 130, kListCellText},
-    {L"扫描结果", 200, kListCellCustom},
+const ListColumnSpec kEngineColumns[CCloudScanListctrl::kColumnCount] = {
+    {L"杀毒引擎名称", 120, false, kListCellLink},
+    {L"国别", 80},
+    {L"引擎版本", 100},
+    {L"病毒库版本", 100},
+    {L"病毒库时间", 130},
+    {L"最后更新时间", 130},
+    {L"扫描结果", 200, false, kListCellCustom},
 };
 
 LPCWSTR TextOf(PMX_STRING text) { return rtlGetStringOrEmpty(text); }
@@ -56,7 +52,7 @@ void CCloudScanListctrl::InitColumns() {
     SetFocusSubItem(TRUE);
     SetSingleSelect(TRUE);
     SetBackgroundImage(static_cast<HBITMAP>(skins_Queryobject(SKIN_OBJ_LIST_WATERMARK)));  // the list owns it
-    for (const EngineColumn& column : kEngineColumns) AddColumn(column.title, column.width, -1, FALSE, column.type, 0);
+    AddColumns(*this, kEngineColumns);
     if (IsWindow()) skins_EnableScrollbar(m_hWnd);
 }
 

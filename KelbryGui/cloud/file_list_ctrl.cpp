@@ -3,6 +3,7 @@
 #include "res/global_scan_ids.h"
 
 #include "controls/drawing_helpers.h"
+#include "controls/list_columns.h"
 #include "controls/list_compare.h"
 
 #include <uxtheme.h>
@@ -65,20 +66,20 @@ void VerticalLine(HDC dc, int x, int top, int bottom, COLORREF colour) {
 
 }  // namespace
 
-const FileListColumnSpec kFileListColumns[kFileColumnCount] = {
-    {L"文件名", 100, false, 100, false, kListCellText, 0, FileListOrder::Text},
-    {L"文件大小", 80, false, 80, false, kListCellText, kListAlignRight, FileListOrder::Size},
-    {L"文件位置", 100, false, 100, false, kListCellText, 0, FileListOrder::Text},
-    {L"文件类型", 80, false, 80, false, kListCellText, 0, FileListOrder::Text},
-    {L"同文件人数", 0, false, 0, true, kListCellText, kListAlignRight, FileListOrder::Text},
-    {L"文件总人数", 0, false, 0, true, kListCellText, kListAlignRight, FileListOrder::Text},
-    {L"Vellox指数", 120, false, 0, true, kListCellText, kListAlignRight, FileListOrder::Percent},
-    {L"可疑度", 80, false, 80, false, kListCellText, kListAlignRight, FileListOrder::Percent},
-    {L"拥有度", 120, false, 0, true, kListCellText, kListAlignRight, FileListOrder::Percent},
-    {L"扫描状态", 80, false, 80, false, kListCellCustom, 0, FileListOrder::Size},
-    {L"扫描状态 ", 80, false, 0, true, kListCellCustom, 0, FileListOrder::Size},
-    {L"扫描时间", 120, false, 120, false, kListCellText, 0, FileListOrder::Text},
-    {L"索引", 0, true, 0, true, kListCellText, 0, FileListOrder::Size},
+const ListColumnSpec kFileListColumns[kFileColumnCount] = {
+    {L"文件名", 100, false, kListCellText, 0, ListSortOrder::Text},
+    {L"文件大小", 80, false, kListCellText, kListAlignRight, ListSortOrder::Size},
+    {L"文件位置", 100, false, kListCellText, 0, ListSortOrder::Text},
+    {L"文件类型", 80, false, kListCellText, 0, ListSortOrder::Text},
+    {L"同文件人数", 0, false, kListCellText, kListAlignRight, ListSortOrder::Text},
+    {L"文件总人数", 0, false, kListCellText, kListAlignRight, ListSortOrder::Text},
+    {L"Vellox指数", 120, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"可疑度", 80, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"拥有度", 120, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"扫描状态", 80, false, kListCellCustom, 0, ListSortOrder::Size},
+    {L"扫描状态 ", 80, false, kListCellCustom, 0, ListSortOrder::Size},
+    {L"扫描时间", 120, false, kListCellText, 0, ListSortOrder::Text},
+    {L"索引", 0, true, kListCellText, 0, ListSortOrder::Size},
 };
 
 bool LookUpFileCode(int column, const std::wstring& code, LPCWSTR* word, COLORREF* colour) {
@@ -100,11 +101,18 @@ void CFileListViewCtrl::SetNotifyWindow(HWND window) { g_notifyWindow = window; 
 HWND CFileListViewCtrl::GetNotifyWindow() { return g_notifyWindow; }
 
 void CFileListViewCtrl::AddFileColumns(FileListKind kind) {
-    for (const FileListColumnSpec& shape : kFileListColumns) {
-        bool scan = kind == FileListKind::Scan;
-        AddColumn(shape.title, scan ? shape.scanWidth : shape.resultWidth, -1,
-                  (scan ? shape.scanFixed : shape.resultFixed) ? TRUE : FALSE, shape.type, shape.flags);
+    if (kind == FileListKind::Scan) {
+        AddColumns(*this, kFileListColumns);
+        return;
     }
+    ListColumnSpec columns[kFileColumnCount];
+    std::copy(kFileListColumns, kFileListColumns + kFileColumnCount, columns);
+    for (int hidden : {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership,
+                       kFileColumnLevel}) {
+        columns[hidden].width = 0;
+        columns[hidden].fixed = true;
+    }
+    AddColumns(*this, columns);
 }
 
 // ---- sorting ------------------------------------------------------------------------------
@@ -121,13 +129,7 @@ void CFileListViewCtrl::Refresh() {
 }
 
 void CFileListViewCtrl::Sort(int column, BOOL) {
-    FileListOrder order =
-        column >= 0 && column < kFileColumnCount ? kFileListColumns[column].order : FileListOrder::Text;
-    switch (order) {
-    case FileListOrder::Size: SortItemsBySize(column); break;
-    case FileListOrder::Percent: SortItemsByPercent(column); break;
-    case FileListOrder::Text: SortItemsByText(column); break;
-    }
+    SortItemsByTable(*this, kFileListColumns, column);
 }
 
 // ---- messages -----------------------------------------------------------------------------

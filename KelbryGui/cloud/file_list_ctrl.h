@@ -25,19 +25,9 @@ enum FileListColumnIndex : int {
 };
 
 enum class FileListKind { Scan, Result };
-enum class FileListOrder { Text, Size, Percent };
-
-struct FileListColumnSpec {
-    LPCWSTR title;
-    int scanWidth;
-    bool scanFixed;
-    int resultWidth;
-    bool resultFixed;
-    int type;             // kListCellText or kListCellCustom
-    unsigned long flags;  // alignment
-    FileListOrder order;
-};
-extern const FileListColumnSpec kFileListColumns[kFileColumnCount];
+// The scan list's columns; the result list hides the users' figures, the Vellox index, the
+// ownership and the level.
+extern const ListColumnSpec kFileListColumns[kFileColumnCount];
 
 // A code of the status or level column as the list draws it.
 struct FileCodeLook {

@@ -1,11 +1,21 @@
 #include "cloud/soft_list_ctrl.h"
 
 #include "cloud/global_format.h"
+#include "controls/list_columns.h"
 #include "controls/list_compare.h"
 
 #include <algorithm>
 #include <cwchar>
 #include <string>
+
+namespace {
+
+// One drawn column; the others hold the row's data.
+const ListColumnSpec kEngineColumns[] = {
+    {L"SOFT", 280, false, kListCellCustom}, {L"IOCN", 0, true}, {L"VER", 0, true}, {L"CNT", 0, true},
+};
+
+}  // namespace
 
 void CSoftListViewCtrl::SetUpEngineColumns() {
     SetFocusSubItem(FALSE);
@@ -13,10 +23,7 @@ void CSoftListViewCtrl::SetUpEngineColumns() {
     SetItemHeight(35);
     SetBorder(FALSE);
     ShowHeader(FALSE);
-    AddColumn(L"SOFT", 280, -1, FALSE, kListCellCustom);
-    AddColumn(L"IOCN", 0, -1, TRUE);
-    AddColumn(L"VER", 0, -1, TRUE);
-    AddColumn(L"CNT", 0, -1, TRUE);
+    AddColumns(*this, kEngineColumns);
 }
 
 void CSoftListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {

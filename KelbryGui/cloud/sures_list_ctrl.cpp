@@ -1,8 +1,20 @@
 #include "cloud/sures_list_ctrl.h"
 
 #include "cloud/skin_handles.h"
+#include "controls/list_columns.h"
 
 #include <shellapi.h>
+
+namespace {
+
+const ListColumnSpec kRiskyColumns[] = {
+    {L"文件名", 100, false, kListCellCustom},
+    {L"Vellox指数", 60, false, kListCellText, kListAlignCentre},
+    {L"拥有度", 60, false, kListCellText, kListAlignCentre},
+    {L"路径", 0, true},
+};
+
+}  // namespace
 
 void CSuresListViewCtrl::SetUpRiskyColumns(HWND menuTarget, UINT menuId) {
     SetFocusSubItem(FALSE);
@@ -10,10 +22,7 @@ void CSuresListViewCtrl::SetUpRiskyColumns(HWND menuTarget, UINT menuId) {
     SetItemHeight(18);
     ShowHeader(TRUE);
     SetBorder(TRUE);
-    AddColumn(L"文件名", 100, -1, FALSE, kListCellCustom);
-    AddColumn(L"Vellox指数", 60, -1, FALSE, kListCellText, kListAlignCentre);
-    AddColumn(L"拥有度", 60, -1, FALSE, kListCellText, kListAlignCentre);
-    AddColumn(L"路径", 0, -1, TRUE);
+    AddColumns(*this, kRiskyColumns);
     SetContextMenu(menuTarget, menuId);
 }
 

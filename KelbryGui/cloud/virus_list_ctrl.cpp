@@ -1,17 +1,26 @@
 #include "cloud/virus_list_ctrl.h"
 
 #include "cloud/global_format.h"
+#include "controls/list_columns.h"
 
 #include <cwchar>
 #include <string>
+
+namespace {
+
+// One drawn column; the others hold the row's data.
+const ListColumnSpec kVerdictColumns[] = {
+    {L"SOFT", 280, false, kListCellCustom}, {L"IOCN", 0, true}, {L"CNT", 0, true}, {L"VIURS", 0, true}, {L"TIME", 0, true},
+};
+
+}  // namespace
 
 void CVirusListViewCtrl::SetUpVerdictColumns() {
     SetFocusSubItem(FALSE);
     SetSingleSelect(TRUE);
     SetItemHeight(48);
     ShowHeader(FALSE);
-    AddColumn(L"SOFT", 280, -1, FALSE, kListCellCustom);
-    for (LPCWSTR title : {L"IOCN", L"CNT", L"VIURS", L"TIME"}) AddColumn(title, 0, -1, TRUE);
+    AddColumns(*this, kVerdictColumns);
 }
 
 void CVirusListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {

@@ -43,6 +43,19 @@ struct ListColumn {
     std::vector<std::wstring> choices;
 };
 
+// How a header click sorts a column's rows.
+enum class ListSortOrder { Text, Size, Percent };
+
+// A row of a view's column table: the column that AddColumns makes of it.
+struct ListColumnSpec {
+    const wchar_t* title;
+    int width = 0;
+    bool fixed = false;        // as ListColumn::fixed
+    int type = kListCellText;  // kListCellText, kListCellLink or kListCellCustom
+    unsigned long flags = 0;   // alignment
+    ListSortOrder order = ListSortOrder::Text;
+};
+
 struct ListCell {
     std::wstring key;   // group key, only in the first cell of a group row
     std::wstring text;

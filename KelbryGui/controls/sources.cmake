@@ -13,6 +13,7 @@ list(APPEND TORVANE_GUI_SOURCES
   controls/list_vista_paint.cpp
   controls/list_vista_header.cpp
   controls/list_ctrl_data.cpp
+  controls/list_columns.cpp
   controls/dialog_layout.cpp
   controls/rich_text.cpp
   controls/detail_tab.cpp

@@ -1,7 +1,7 @@
 #include "monitor/driver_list_view.h"
 
-
 #include "app/verdict.h"
+#include "controls/list_columns.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/page_menu.h"
 #include "monitor/service_list_view.h"
@@ -14,18 +14,11 @@ CPageWindowSlot g_page;
 
 enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kVerdictColumn, kStartColumn, kDescriptionColumn, kPathColumn };
 
-struct DriverColumn {
-    const wchar_t* title;
-    int width;
-    int fixed;
-    int type;
-    unsigned long align;
-};
-const DriverColumn kDriverColumns[] = {
-    {L"名称", 120, 0, kListCellCustom, kListAlignLeft},   {L"显示名称", 200, 0, kListCellText, kListAlignLeft},
-    {L"类型", 100, 0, kListCellText, kListAlignLeft},     {L"状态", 100, 0, kListCellCustom, kListAlignCentre},
-    {L"启动方式", 100, 0, kListCellText, kListAlignLeft}, {L"描述", 200, 0, kListCellText, kListAlignCentre},
-    {L"路径", 0, 1, kListCellText, kListAlignLeft},
+const ListColumnSpec kDriverColumns[] = {
+    {L"名称", 120, false, kListCellCustom, kListAlignLeft},   {L"显示名称", 200, false, kListCellText, kListAlignLeft},
+    {L"类型", 100, false, kListCellText, kListAlignLeft},     {L"状态", 100, false, kListCellCustom, kListAlignCentre},
+    {L"启动方式", 100, false, kListCellText, kListAlignLeft}, {L"描述", 200, false, kListCellText, kListAlignCentre},
+    {L"路径", 0, true, kListCellText, kListAlignLeft},
 };
 
 struct DriverText {
@@ -77,7 +70,7 @@ void ShowDriverDetailOfSelection(const CDriverListctrl& list, HWND parent) {
 // ---- list -----------------------------------------------------------------------------------
 
 void CDriverListctrl::InitColumns() {
-    for (const DriverColumn& c : kDriverColumns) AddColumn(c.title, c.width, -1, c.fixed, c.type, c.align);
+    AddColumns(*this, kDriverColumns);
     SetItemHeight(16);
     SetFocusSubItem(TRUE);
     SetSingleSelect(TRUE);

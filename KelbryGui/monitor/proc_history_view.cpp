@@ -1,5 +1,7 @@
 #include "monitor/proc_history_view.h"
 
+#include "controls/list_columns.h"
+
 #include <skins/skins.h>
 
 #include <unordered_map>
@@ -17,14 +19,9 @@ CPageWindowSlot g_page;
 
 enum : int { kNameColumn = 0, kPidColumn, kStartColumn, kExitColumn, kRunTimeColumn, kCommandLineColumn, kPathColumn };
 
-struct HistoryColumn {
-    const wchar_t* title;
-    int width;
-    int fixed;
-};
-const HistoryColumn kHistoryColumns[] = {
-    {L"pname", 0, 1}, {L"PID", 80, 0}, {L"启动时间", 120, 0}, {L"退出时间", 120, 0},
-    {L"运行时间", 100, 0}, {L"命令行", 100, 0}, {L"文件名", 100, 0},
+const ListColumnSpec kHistoryColumns[] = {
+    {L"pname", 0, true}, {L"PID", 80}, {L"启动时间", 120}, {L"退出时间", 120},
+    {L"运行时间", 100}, {L"命令行", 100}, {L"文件名", 100},
 };
 
 std::wstring TimeText(ULONG64 fileTime) {
@@ -97,7 +94,7 @@ CProcHistoryView::~CProcHistoryView() {
 }
 
 void CProcHistoryView::InitColumns() {
-    for (const HistoryColumn& c : kHistoryColumns) AddColumn(c.title, c.width, -1, c.fixed);
+    AddColumns(*this, kHistoryColumns);
     SetGroupMode(TRUE, TRUE);
     SetFocusSubItem(TRUE);
     SetBackgroundImage(static_cast<HBITMAP>(skins_Queryobject(SKIN_OBJ_LIST_WATERMARK)));

@@ -1,18 +1,15 @@
 #include "monitor/process_detail_connection_rows.h"
 
+#include "controls/list_columns.h"
 
 #include <cstdio>
 
 namespace {
 
-struct ConnectionColumnSpec {
-    const wchar_t* title;
-    int width;
-};
-
-const ConnectionColumnSpec kConnectionColumns[] = {
-    {L"连接类型", 80}, {L"本地地址", 140}, {L"本地端口", 80},
-    {L"远程地址", 140}, {L"远程端口", 80}, {L"状态", 90},
+const ListColumnSpec kConnectionColumns[] = {
+    {L"连接类型", 80, false, kListCellText, kListAlignLeft}, {L"本地地址", 140, false, kListCellText, kListAlignLeft},
+    {L"本地端口", 80, false, kListCellText, kListAlignLeft}, {L"远程地址", 140, false, kListCellText, kListAlignLeft},
+    {L"远程端口", 80, false, kListCellText, kListAlignLeft}, {L"状态", 90, false, kListCellText, kListAlignLeft},
 };
 
 std::wstring Text(PMX_STRING text) {
@@ -45,8 +42,7 @@ int FindRowWithKey(const CVistaListCtrl& list, const ConnectionKey& key) {
 }  // namespace
 
 void InitConnectionColumns(CVistaListCtrl& list) {
-    for (const ConnectionColumnSpec& column : kConnectionColumns)
-        list.AddColumn(column.title, column.width, -1, FALSE, kListCellText, kListAlignLeft);
+    AddColumns(list, kConnectionColumns);
 }
 
 int FindConnectionRow(const CVistaListCtrl& list, const EX_NETWORK_ITEM& item) {

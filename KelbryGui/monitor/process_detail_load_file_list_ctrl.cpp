@@ -1,6 +1,7 @@
 #include "monitor/process_detail_load_file_list_ctrl.h"
 
 #include "app/verdict.h"
+#include "controls/list_columns.h"
 #include "monitor/process_detail_calls.h"
 
 #include <shlwapi.h>
@@ -9,28 +10,17 @@
 
 namespace {
 
-enum class SortKind { Text, Size, Percent };
-
-struct LoadFileColumnSpec {
-    const wchar_t* title;
-    int width;
-    int type;
-    unsigned long flags;
-    SortKind sort;
-};
-
-const LoadFileColumnSpec kLoadFileColumns[] = {
-    {L"文件名", 100, kListCellText, kListAlignLeft, SortKind::Text},
-    {L"路径", 150, kListCellText, kListAlignLeft, SortKind::Text},
-    {L"文件大小", 60, kListCellText, kListAlignRight, SortKind::Size},
+const ListColumnSpec kLoadFileColumns[] = {
+    {L"文件名", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
+    {L"路径", 150, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
+    {L"文件大小", 60, false, kListCellText, kListAlignRight, ListSortOrder::Size},
     // Wide enough for their titles and "查询失败" in the list font.
-    {L"Vellox指数", 76, kListCellText, kListAlignRight, SortKind::Percent},
-    {L"拥有度", 64, kListCellText, kListAlignRight, SortKind::Percent},
-    {L"状态", 50, kListCellCustom, kListAlignCentre, SortKind::Text},
-    {L"组织名", 100, kListCellText, kListAlignLeft, SortKind::Text},
-    {L"描述", 100, kListCellText, kListAlignLeft, SortKind::Text},
+    {L"Vellox指数", 76, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"拥有度", 64, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"状态", 50, false, kListCellCustom, kListAlignCentre, ListSortOrder::Text},
+    {L"组织名", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
+    {L"描述", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
 };
-constexpr int kLoadFileColumnCount = (int)(sizeof(kLoadFileColumns) / sizeof(kLoadFileColumns[0]));
 
 std::wstring Text(PMX_STRING text) {
     return text ? std::wstring(text->Buffer, MX_STRING_CCH(text)) : std::wstring();
@@ -72,17 +62,11 @@ CloudTexts CloudTextsOf(const std::wstring& path) {
 }  // namespace
 
 void CLoadFileListViewCtrl::InitColumns() {
-    for (const LoadFileColumnSpec& column : kLoadFileColumns)
-        AddColumn(column.title, column.width, -1, FALSE, column.type, column.flags);
+    AddColumns(*this, kLoadFileColumns);
 }
 
 void CLoadFileListViewCtrl::Sort(int column, BOOL) {
-    const SortKind kind = column >= 0 && column < kLoadFileColumnCount ? kLoadFileColumns[column].sort : SortKind::Text;
-    switch (kind) {
-    case SortKind::Size: SortItemsBySize(column); break;
-    case SortKind::Percent: SortItemsByPercent(column); break;
-    case SortKind::Text: SortItemsByText(column); break;
-    }
+    SortItemsByTable(*this, kLoadFileColumns, column);
 }
 
 void CLoadFileListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {

@@ -9,15 +9,15 @@
 
 const wchar_t kPendingText[] = L"查询中";
 
-const ProcessColumnSpec kProcessColumns[kProcessColumnCount] = {
-    {L"软件名称", 400, false, kListCellCustom, 0, ColumnOrder::Text},
-    {L"Vellox指数", 90, false, kListCellText, kListAlignRight, ColumnOrder::Percent},
-    {L"拥有度", 90, false, kListCellText, kListAlignRight, ColumnOrder::Percent},
-    {L"CPU占用比例", 90, false, kListCellText, kListAlignRight, ColumnOrder::Size},
-    {L"内存使用", 90, false, kListCellText, kListAlignRight, ColumnOrder::Size},
-    {L"磁盘读写", 90, false, kListCellText, kListAlignRight, ColumnOrder::Size},
-    {L"状态", 90, false, kListCellCustom, kListAlignCentre, ColumnOrder::Text},
-    {L"状态提示", 0, true, kListCellText, 0, ColumnOrder::Size},
+const ListColumnSpec kProcessColumns[kProcessColumnCount] = {
+    {L"软件名称", 400, false, kListCellCustom, 0, ListSortOrder::Text},
+    {L"Vellox指数", 90, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"拥有度", 90, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
+    {L"CPU占用比例", 90, false, kListCellText, kListAlignRight, ListSortOrder::Size},
+    {L"内存使用", 90, false, kListCellText, kListAlignRight, ListSortOrder::Size},
+    {L"磁盘读写", 90, false, kListCellText, kListAlignRight, ListSortOrder::Size},
+    {L"状态", 90, false, kListCellCustom, kListAlignCentre, ListSortOrder::Text},
+    {L"状态提示", 0, true, kListCellText, 0, ListSortOrder::Size},
 };
 
 namespace {

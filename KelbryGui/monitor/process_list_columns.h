@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <brannock/brannock.h>
 #include <kelbrycore/kelbrycore.h>
+#include "controls/list_records.h"
 
 #include <string>
 
@@ -20,18 +21,8 @@ enum ProcessColumn : int {
     kProcessColumnCount = 8,
 };
 
-enum class ColumnOrder { Text, Percent, Size };
-
-struct ProcessColumnSpec {
-    const wchar_t* title;
-    int width;
-    bool fixed;
-    int type;             // kListCellText or kListCellCustom
-    unsigned long flags;  // alignment
-    ColumnOrder order;    // how a header click sorts the column
-};
-
-extern const ProcessColumnSpec kProcessColumns[kProcessColumnCount];
+// The table the list makes its columns of; the order says how a header click sorts.
+extern const ListColumnSpec kProcessColumns[kProcessColumnCount];
 
 // Pids 0 (idle), -2 (deferred calls) and -3 (interrupts): no program behind them.
 bool IsPseudoPid(ULONG pid);

@@ -3,6 +3,7 @@
 #include "monitor/process_list_view.h"
 
 #include "app/commands.h"
+#include "controls/list_columns.h"
 #include "monitor/process_detail_window.h"
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
@@ -48,8 +49,7 @@ void CProcessListView::OnFinalMessage(HWND window) {
 }
 
 void CProcessListView::InitColumns() {
-    for (const ProcessColumnSpec& column : kProcessColumns)
-        AddColumn(column.title, column.width, -1, column.fixed ? TRUE : FALSE, column.type, column.flags);
+    AddColumns(*this, kProcessColumns);
     SetItemHeight(kRowHeightBase);
     SetFocusSubItem(FALSE);
     SetSingleSelect(TRUE);
@@ -287,11 +287,7 @@ void CProcessListView::OnHeaderClick(int position) {
 
 void CProcessListView::Sort(int column, BOOL) {
     if (column < 0 || column >= kProcessColumnCount) return;
-    switch (kProcessColumns[column].order) {
-    case ColumnOrder::Text: SortItemsByText(column); break;
-    case ColumnOrder::Percent: SortItemsByPercent(column); break;
-    case ColumnOrder::Size: SortItemsBySize(column); break;
-    }
+    SortItemsInOrder(*this, column, kProcessColumns[column].order);
 }
 
 // ---- commands -------------------------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "monitor/service_list_view.h"
 
-
+#include "controls/list_columns.h"
 #include "monitor/page_menu.h"
 #include "monitor/system_page_actions.h"
 #include "res/resource.h"
@@ -9,19 +9,13 @@ namespace {
 
 CPageWindowSlot g_page;
 
-struct ServiceColumn {
-    const wchar_t* title;
-    int width;
-    int fixed;
-    int type;
-};
-
 enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kStateColumn, kStartColumn, kOwnerColumn, kDescriptionColumn };
 
-const ServiceColumn kServiceColumns[] = {
-    {L"名称", 120, 0, kListCellCustom}, {L"显示名称", 200, 0, kListCellText}, {L"类型", 100, 0, kListCellText},
-    {L"状态", 0, 1, kListCellText},      {L"启动方式", 80, 0, kListCellText},  {L"所属进程", 120, 0, kListCellText},
-    {L"描述", 200, 0, kListCellText},
+const ListColumnSpec kServiceColumns[] = {
+    {L"名称", 120, false, kListCellCustom, kListAlignLeft}, {L"显示名称", 200, false, kListCellText, kListAlignLeft},
+    {L"类型", 100, false, kListCellText, kListAlignLeft},   {L"状态", 0, true, kListCellText, kListAlignLeft},
+    {L"启动方式", 80, false, kListCellText, kListAlignLeft}, {L"所属进程", 120, false, kListCellText, kListAlignLeft},
+    {L"描述", 200, false, kListCellText, kListAlignLeft},
 };
 
 // The texts a row takes from its item, by column.
@@ -77,7 +71,7 @@ HWND ServiceListPageWindow() { return g_page.Window(); }
 // ---- list -----------------------------------------------------------------------------------
 
 void CServiceListctrl::InitColumns() {
-    for (const ServiceColumn& c : kServiceColumns) AddColumn(c.title, c.width, -1, c.fixed, c.type, kListAlignLeft);
+    AddColumns(*this, kServiceColumns);
     SetItemHeight(16);
     SetFocusSubItem(TRUE);
     SetSingleSelect(TRUE);

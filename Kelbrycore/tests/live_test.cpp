@@ -338,8 +338,9 @@ TEST_F(KelbrycoreLive, ListeningSocketAppearsAsATcpConnection) {
   EXPECT_STREQ(rtlGetString(outgoing->RemoteAddressString), L"127.0.0.1");
   ASSERT_NE(outgoing->RemoteHostString, nullptr);
   EXPECT_GT(outgoing->RemoteHostString->Length, 0u);
-  if (!namedWhenAdded)
+  if (!namedWhenAdded) {
     EXPECT_NE(std::find(modified.items.begin(), modified.items.end(), (PVOID)outgoing), modified.items.end());
+  }
   closesocket(client);
   closesocket(s);
   exNetworkProviderUpdate(nullptr);

@@ -2,6 +2,7 @@
 // recorder for NetEventCallback.
 #pragma once
 #include <gtest/gtest.h>
+#include <message_pump.h>
 #include <tpl/tpl.h>
 
 #include <functional>
@@ -82,11 +83,5 @@ T As(const RecordedEvent& e) {
   return value;
 }
 
-inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) {
-  ULONGLONG end = GetTickCount64() + ms;
-  while (!done()) {
-    if (GetTickCount64() > end) return false;
-    Sleep(20);
-  }
-  return true;
-}
+// The network library's replies come from its own threads: long enough for a loaded machine.
+inline bool WaitFor(const std::function<bool()>& done, DWORD ms = 15000) { return message_pump::WaitFor(done, ms); }

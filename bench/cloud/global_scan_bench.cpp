@@ -13,6 +13,7 @@
 
 #include <brannock/brannock.h>
 #include <kelbrycore/kelbrycore.h>
+#include <message_pump.h>
 #include <mobrelix/mobrelix.h>
 
 #include <stdio.h>
@@ -95,16 +96,6 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-bool PumpUntil(const bool& flag, DWORD timeoutMs) {
-    DWORD end = GetTickCount() + timeoutMs;
-    while (!flag && static_cast<LONG>(end - GetTickCount()) > 0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (!flag) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return flag;
-}
-
 std::vector<TrackedFileFacts> ListFolder(const std::wstring& folder) {
     std::vector<TrackedFileFacts> files;
     WIN32_FIND_DATAW data;
@@ -179,7 +170,7 @@ double ScanOnce(const std::vector<TrackedFileFacts>& files, int* clean) {
     QueryPerformanceCounter(&start);
     phases.OnSwitchState(2258);
     phases.OnTimer(kTimerFirstUpload);
-    bool done = PumpUntil(ports.finished, 600000);
+    bool done = message_pump::PumpUntil([&] { return ports.finished; }, 600000);
     QueryPerformanceCounter(&end);
     *clean = 0;
     for (int i = 0; i < phases.ScanRowCount(); ++i) *clean += phases.ScanRow(i)[kFileColumnStatus] == L"4";
@@ -218,7 +209,7 @@ int wmain(int argc, wchar_t** argv) {
     const char* failure = nullptr;
     int clean = 0;
     double warm = -1, best = -1;
-    if (!PumpUntil(g_enginesKnown, 30000)) {
+    if (!message_pump::PumpUntil([] { return g_enginesKnown; }, 30000)) {
         failure = "no engine list came from the cloud service within 30 s";
     } else {
         TrafficWatch watch;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <message_pump.h>
 #include <mobrelix/mobrelix.h>
 
 #include "monitor/process_list_view.h"
@@ -67,10 +68,7 @@ double Now() {
     return counter.QuadPart * 1000.0 / frequency.QuadPart;
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-}
+using message_pump::Pump;
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());

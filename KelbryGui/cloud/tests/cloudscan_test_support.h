@@ -7,6 +7,7 @@
 #include "shell/tests/program_harness.h"
 
 #include <brannock/brannock.h>
+#include <message_pump.h>
 
 #include <string>
 #include <utility>
@@ -14,24 +15,8 @@
 
 namespace cloudtest {
 
-// Dispatches messages until the condition holds or the time is up.
-template <class Done>
-bool PumpUntil(Done done, DWORD ms) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (done()) return true;
-        if (GetTickCount() - start > ms) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
-inline void Pump(DWORD ms) {
-    PumpUntil([] { return false; }, ms);
-}
+using message_pump::Pump;
+using message_pump::PumpUntil;
 
 using program_harness::TempFile;
 

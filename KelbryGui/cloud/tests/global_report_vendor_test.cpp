@@ -32,11 +32,7 @@ void OnCloudEvent(ObserverEvent* event) {
     if (event->Param == SCHED_CLOUD_FILE_RESULTS) ++g_fileResults;
 }
 
-template <typename F>
-bool PumpUntil(F condition, DWORD ms) {
-    for (DWORD waited = 0; waited < ms && !condition(); waited += 50) Pump(50);
-    return condition();
-}
+using message_pump::PumpUntil;
 
 TEST(GuiGlobalReportVendor, EnginesOfTheCloudServiceAndTheTestFilesVerdicts) {
     ULONG_PTR token = 0;

@@ -8,6 +8,7 @@
 #include "gdi_ledger.h"
 
 #include <bmp_file.h>
+#include <message_pump.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -16,17 +17,7 @@
 
 namespace global_test {
 
-inline void Pump(DWORD milliseconds = 50) {
-    DWORD end = GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
+using message_pump::Pump;
 
 // A top-level window of the system's static class, for children to live in.
 inline HWND MakeHost(int x, int y, int width, int height, DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN) {

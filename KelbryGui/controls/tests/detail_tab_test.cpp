@@ -8,6 +8,7 @@
 #include "controls/rich_text.h"
 #include "controls/separator_line.h"
 
+#include <message_pump.h>
 #include <platform_screenshot.h>
 #include <skins/skins.h>
 
@@ -329,19 +330,6 @@ public:
   CRichTextRender render;
 };
 
-void Pump(int milliseconds)
-{
-  const DWORD end = ::GetTickCount() + static_cast<DWORD>(milliseconds);
-  MSG msg;
-  while (static_cast<int>(end - ::GetTickCount()) > 0) {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  }
-}
-
 TEST(GuiDetailTabScreenshot, DetailPageOfToolkitControls)
 {
   RecordingParent page;
@@ -401,7 +389,7 @@ TEST(GuiDetailTabScreenshot, DetailPageOfToolkitControls)
   scan.SetCaptionText(L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">(共有文件12个)</FONT>");
 
   ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-  Pump(300);
+  message_pump::Pump(300);
   // The second button as under the mouse, shown in its hover half (the message is sent, so
   // the shared pointer is left alone and nothing is pumped before the capture).
   ::SendMessageW(buttons[1], WM_MOUSEMOVE, 0, MAKELPARAM(45, 14));

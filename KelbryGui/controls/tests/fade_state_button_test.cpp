@@ -5,6 +5,8 @@
 #include "controls/fade_state_button.h"
 #include "test_bitmap.h"
 
+#include <message_pump.h>
+
 namespace {
 
 // A strip of four 8x8 pictures, each a different opaque colour.
@@ -53,10 +55,7 @@ TEST_F(GuiFadeStateButton, AFadeEndsWhenTheButtonIsHidden) {
     Paint();
     ASSERT_LT(button_.Alpha(), 255) << "normal to hot fades";
     ShowWindow(parent_, SW_HIDE);
-    DWORD start = GetTickCount();
-    MSG msg;
-    while (GetTickCount() - start < 300)
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    message_pump::Pump(300);
     EXPECT_EQ(button_.Alpha(), 255);
     EXPECT_FALSE(KillTimer(button_.m_hWnd, CFadeStateButtonCtrl::kFadeTimer)) << "no timer left";
 }

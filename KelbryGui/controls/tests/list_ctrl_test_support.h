@@ -13,6 +13,8 @@
 
 #include <skins/skins.h>
 
+#include <message_pump.h>
+
 #include "controls/list_ctrl_data.h"
 #include "test_bitmap.h"
 
@@ -50,17 +52,8 @@ inline HWND MakeParent(int x, int y, int width, int height) {
                            nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-inline void Pump(DWORD milliseconds = 0) {
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (milliseconds) Sleep(5);
-    } while (GetTickCount() - start < milliseconds);
-}
+using message_pump::Pump;
+using message_pump::PumpUntil;
 
 // Moves the real pointer and waits until the display server reports it there (the move is
 // asynchronous, and slow on a loaded machine).
@@ -74,18 +67,6 @@ inline bool MovePointer(int x, int y) {
     }
     return false;
 }
-
-// Pumps until the condition holds or the time is up; the condition's last value.
-template <class Condition>
-inline bool PumpUntil(Condition condition, DWORD milliseconds = 3000) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > milliseconds) return false;
-        Pump(5);
-    }
-    return true;
-}
-
 
 inline void SetModifiers(bool ctrl, bool shift) {
     BYTE keys[256];

@@ -18,6 +18,7 @@
 #include "shell/run.h"
 
 #include <gdi_objects.h>
+#include <message_pump.h>
 #include <platform_screenshot.h>
 #include <shlwapi.h>
 
@@ -160,17 +161,7 @@ inline std::vector<int> CaptionNumbers(const std::wstring& caption) {
     return numbers;
 }
 
-inline void Pump(DWORD milliseconds = 0) {
-    const DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (milliseconds) Sleep(5);
-    } while (GetTickCount() - start < milliseconds);
-}
+using message_pump::Pump;
 
 // Copies a screenshot of the test program's folder into the build tree's screenshots folder.
 inline bool KeepShotInBuildTree(const wchar_t* name) {

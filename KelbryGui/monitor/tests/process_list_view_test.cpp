@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gdi_objects.h>
+#include <message_pump.h>
 #include <platform_screenshot.h>
 #include <skinned_scrollbar_probe.h>
 
@@ -27,17 +28,7 @@ namespace {
 
 WTL::CAppModule g_module;
 
-void Pump(DWORD milliseconds = 0) {
-    DWORD start = GetTickCount();
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (milliseconds) MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < milliseconds);
-}
+using message_pump::Pump;
 
 // Items are deleted through this type, so that a test sees when the last reference went.
 std::set<ULONG> g_deletedItems;
@@ -499,7 +490,7 @@ TEST_F(GuiProcessList, HoverButtonsCountOnlyWhereTheirRowIsNow) {
         UINT message;
         WPARAM wParam;
     } moves[] = {
-        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, -3 * WHEEL_DELTA)},
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-3 * WHEEL_DELTA))},
         {"scroll bar", WM_VSCROLL, SB_PAGEDOWN},
         {"key onto the idle process, which has no buttons", WM_KEYDOWN, VK_UP},
     };

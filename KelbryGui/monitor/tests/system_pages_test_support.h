@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gdi_objects.h"
+#include <message_pump.h>
 #include <platform_screenshot.h>
 #include "controls/list_ctrl_data.h"
 #include "monitor/system_page_actions.h"
@@ -128,17 +129,7 @@ private:
     }
 };
 
-inline void Pump(DWORD milliseconds) {
-    const DWORD end = GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    } while (static_cast<LONG>(end - GetTickCount()) > 0);
-}
+using message_pump::Pump;
 
 // Saves what the window shows, its top-level window held above the other tests' windows on the
 // shared screen meanwhile.

@@ -9,6 +9,7 @@
 #include <mobrelix/mobrelix.h>
 
 #include <bmp_file.h>
+#include <message_pump.h>
 #include <commctrl.h>
 
 #include <string>
@@ -40,20 +41,10 @@ public:
     }
 };
 
+// Runs the queue as the program's message loop does, its filters first.
 inline void PumpFor(DWORD milliseconds)
 {
-    const DWORD start = GetTickCount();
-    MSG msg;
-    do {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            if (!Loop().PreTranslateMessage(&msg)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < milliseconds);
+    message_pump::Pump(milliseconds, [](MSG* msg) { return Loop().PreTranslateMessage(msg) != FALSE; });
 }
 
 // A shown top-level window of a given client size.

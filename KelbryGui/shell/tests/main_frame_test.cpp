@@ -9,6 +9,7 @@
 #include "shell/path_handover.h"
 #include "shell/tests/program_harness.h"
 
+#include <message_pump.h>
 #include <mobrelix/mobrelix.h>
 
 #include <atomic>
@@ -21,28 +22,8 @@ namespace {
 
 WTL::CAppModule g_testModule;
 
-void PumpFor(DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    MSG msg;
-    do {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) continue;
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    } while (GetTickCount() - start < milliseconds);
-}
-
-template <class Done>
-bool PumpUntil(Done done, DWORD timeoutMs = 5000) {
-    DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        PumpFor(5);
-    }
-    return true;
-}
+using message_pump::Pump;
+using message_pump::PumpUntil;
 
 SIZE ClientSize(HWND window) {
     RECT client;
@@ -98,7 +79,7 @@ protected:
 
     void ShowFrame() {
         ShowWindow(window_, SW_SHOWNORMAL);
-        PumpFor(20);
+        Pump(20);
     }
 
     CMainFrame* frame_ = nullptr;
@@ -263,7 +244,7 @@ int AskAndWaitForTheUser(HWND, LPCWSTR, LPCWSTR, LPCWSTR content, const TaskComm
     const int open = ++g_user.open;
     if (open > g_user.deepest) g_user.deepest = open;
     const DWORD start = GetTickCount();
-    while (g_user.closes < static_cast<int>(ordinal) && GetTickCount() - start < 20000) PumpFor(5);
+    while (g_user.closes < static_cast<int>(ordinal) && GetTickCount() - start < 20000) Pump(5);
     --g_user.open;
     return kButtonCancel;
 }
@@ -420,7 +401,7 @@ TEST_F(GuiMainFrame, StatisticsReachTheWindowOnlyWhileItsSlotIsSet) {
     }
     EXPECT_EQ(frame_->SystemInfo().Core.NumberOfProcesses, 0u);
 
-    PumpFor(100);  // the start timer sets the slot
+    Pump(100);  // the start timer sets the slot
     ASSERT_TRUE(observeFromWorker(&event));
     EXPECT_EQ(frame_->SystemInfo().Core.NumberOfProcesses, 42u);
     EXPECT_FLOAT_EQ(frame_->SystemInfo().Core.CpuUsage, 0.25f);
@@ -458,8 +439,9 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
         EXPECT_TRUE(IsWindowVisible(frame)) << "the frame of command " << c.command << " is displayed";
         for (int other = 0; other < kContentFrameCount; ++other) {
             HWND otherFrame = frame_->ContentFrame(static_cast<ContentFrameSlot>(other));
-            if (other != c.slot && otherFrame)
+            if (other != c.slot && otherFrame) {
                 EXPECT_FALSE(IsWindowVisible(otherFrame)) << "only the selected group's frame shows";
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <bmp_file.h>
+#include <message_pump.h>
 
 #include <algorithm>
 #include <atomic>
@@ -95,16 +96,7 @@ private:
 
 // ---- waiting -----------------------------------------------------------------------------------
 
-// Polls until the condition holds (true) or the time is up (false).
-template <class Done>
-bool WaitFor(Done done, DWORD timeoutMs, DWORD pollMs = 50) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(pollMs);
-    }
-    return true;
-}
+using message_pump::WaitFor;
 
 // ---- windows -----------------------------------------------------------------------------------
 

@@ -1,8 +1,8 @@
 #include <asyncsocket/AsyncSocketEx.h>
 #include <gtest/gtest.h>
+#include <message_pump.h>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -15,17 +15,7 @@ struct Winsock {
   ~Winsock() { WSACleanup(); }
 };
 
-// Runs this thread's message loop until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
-  DWORD start = GetTickCount();
-  while (!done()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-  return true;
-}
+using message_pump::PumpUntil;
 
 // A blocking loopback listener on an ephemeral port.
 struct Listener {

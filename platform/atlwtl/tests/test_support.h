@@ -3,36 +3,17 @@
 
 #include <atlwtl/atlwtl.h>
 #include <bmp_file.h>
+#include <message_pump.h>
 
 #include <chrono>
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace atlwtl_test {
 
-inline void PumpPending()
-{
-  MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
-
-// Runs the queue until done() holds or the time is up; returns done().
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000)
-{
-  DWORD start = ::GetTickCount();
-  while (!done()) {
-    if (::GetTickCount() - start > timeoutMs) return done();
-    PumpPending();
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-  return true;
-}
+using message_pump::PumpUntil;
 
 // The window's current picture (whole window, frame included) as top-down 32-bit pixels.
 struct Picture {

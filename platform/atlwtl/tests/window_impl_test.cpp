@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-using atlwtl_test::PumpPending;
 
 namespace {
 

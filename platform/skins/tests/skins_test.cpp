@@ -1,6 +1,7 @@
 #include <skins/skins.h>
 
 #include <gtest/gtest.h>
+#include <message_pump.h>
 
 #include <commctrl.h>
 
@@ -253,7 +254,7 @@ TEST(PlatformSkinsScrollbars, SkinsAWindowOnceAndRefusesNone)
   si.nPos = 60;
   SetScrollInfo(window, SB_VERT, &si, TRUE);
   SendMessageW(window, WM_VSCROLL, SB_LINEDOWN, 0);
-  platform_test::PumpMessages(300);
+  message_pump::Pump(300);
   // The skinned track is light blue, not the system's grey: sample it below the thumb.
   SCROLLBARINFO sbi{};
   sbi.cbSize = sizeof(sbi);
@@ -351,7 +352,7 @@ TEST(PlatformSkinsObjects, PictureSheet)
   HWND window = CreateWindowExW(0, L"PlatformSkinsSheet", L"skin pictures", WS_POPUP | WS_VISIBLE, 20, 20, 1240, 760,
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(window, nullptr);
-  platform_test::PumpMessages(300);
+  message_pump::Pump(300);
   EXPECT_TRUE(platform_test::SaveWindowShot(window, L"skins_pictures"));
   DestroyWindow(window);
   DeleteObject(g_sheet);

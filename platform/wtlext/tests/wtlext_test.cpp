@@ -4,6 +4,7 @@
 #include <skins/skins.h>
 
 #include <gtest/gtest.h>
+#include <message_pump.h>
 
 #include <string>
 #include <vector>
@@ -123,12 +124,12 @@ protected:
     frame = std::make_unique<SampleFrame>(keepHidden);
     RECT rc = {60, 60, 660, 460};
     ASSERT_NE(frame->Create(nullptr, rc, L"Torvane sample frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE), nullptr);
-    platform_test::PumpMessages(200);
+    message_pump::Pump(200);
   }
   void TearDown() override
   {
     if (frame && frame->IsWindow()) frame->DestroyWindow();
-    platform_test::PumpMessages(50);
+    message_pump::Pump(50);
   }
   static RECT ClientIn(HWND window, HWND parent)
   {
@@ -164,7 +165,7 @@ TEST_F(PlatformWtlextFrame, DisplayTabShowsOneViewAtATime)
   EXPECT_EQ(view.top, host.GetTabAreaHeight());
   EXPECT_EQ(view.bottom, client.bottom);
   EXPECT_EQ(view.right - view.left, client.right);
-  platform_test::PumpMessages(200);
+  message_pump::Pump(200);
   platform_test::SaveWindowShot(*frame, L"wtlext_sample_frame");
 
   // A window without a tab is not displayed unless it may be added.
@@ -193,7 +194,7 @@ TEST_F(PlatformWtlextFrame, HiddenStripGivesTheViewTheWholeArea)
   host.GetClientRect(&client);
   const RECT resized = ClientIn(frame->second, host);
   EXPECT_TRUE(EqualRect(&resized, &client));
-  platform_test::PumpMessages(100);
+  message_pump::Pump(100);
   platform_test::SaveWindowShot(*frame, L"wtlext_hidden_strip");
 }
 
@@ -511,7 +512,7 @@ protected:
     const std::pair<UINT, int> map[] = {{1030, 12}, {1031, 9}, {1035, 13}, {1034, 14}, {1036, 15}};
     for (const auto& m : map) bar.SetCommandImage(m.first, m.second);
     SetForegroundWindow(owner);
-    platform_test::PumpMessages(100);
+    message_pump::Pump(100);
 
     menu = CreatePopupMenu();
     AppendMenuW(menu, MF_STRING, 1030, L"结束进程");

@@ -54,18 +54,4 @@ inline bool SaveWindowShot(HWND window, const wchar_t* name)
   return ok;
 }
 
-// Runs the thread's messages for a while (painting, timers).
-inline void PumpMessages(DWORD milliseconds)
-{
-  const DWORD end = GetTickCount() + milliseconds;
-  while (static_cast<LONG>(end - GetTickCount()) > 0) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-  }
-}
-
 }  // namespace platform_test
