@@ -1,6 +1,6 @@
 #include "monitor/driver_list_view.h"
 
-
+#include "app/window_slot.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/page_menu.h"
 #include "monitor/service_list_view.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-CPageWindowSlot g_page;
+WindowSlot g_page;
 
 enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kVerdictColumn, kStartColumn, kDescriptionColumn, kPathColumn };
 
@@ -166,7 +166,7 @@ void CDriverListView::OnCreatePage() {
 }
 
 void CDriverListView::OnDestroyPage() {
-    g_page.Set(nullptr);
+    g_page.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_SERVICE, DriverListObserverProc);
     CloseDriverDetailForGood();
 }

@@ -4,7 +4,6 @@
 // of the scheduling core on channel 8 replaces all rows (the system frame asks every 3 s).
 #pragma once
 #include "controls/list_ctrl_data.h"
-#include "monitor/page_window_slot.h"
 #include "shell/messages.h"
 
 #include <brannock/brannock.h>

@@ -1,13 +1,13 @@
 #include "monitor/service_list_view.h"
 
-
+#include "app/window_slot.h"
 #include "monitor/page_menu.h"
 #include "monitor/system_page_actions.h"
 #include "res/resource.h"
 
 namespace {
 
-CPageWindowSlot g_page;
+WindowSlot g_page;
 
 struct ServiceColumn {
     const wchar_t* title;
@@ -125,7 +125,7 @@ void CServiceListView::OnCreatePage() {
 }
 
 void CServiceListView::OnDestroyPage() {
-    g_page.Set(nullptr);
+    g_page.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_SERVICE, ServiceListObserverProc);
 }
 

@@ -12,3 +12,5 @@ target_compile_definitions(GuiUsageStats PRIVATE TORVANE_EXPECTED_VERSION="${PRO
 torvane_add_gtest(GuiUsageStatsVendor VENDOR SOURCES shell/tests/usage_stats_vendor_test.cpp res/version.rc
   LIBS TorvaneGui ws2_32)
 target_compile_definitions(GuiUsageStatsVendor PRIVATE TORVANE_EXPECTED_VERSION="${PROJECT_VERSION}")
+# The slot through which the scheduling worker's observers reach the views' windows.
+torvane_add_gtest(GuiWindowSlot GUI SOURCES app/tests/window_slot_test.cpp LIBS TorvaneGui)
