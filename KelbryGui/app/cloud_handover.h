@@ -2,9 +2,11 @@
 #pragma once
 #include <windows.h>
 
-// The main window, set once it exists and cleared when it is destroyed.
+// The main window, set once it exists and cleared when it is destroyed. Kept in a WindowSlot,
+// so any thread may read it; clearing leaves a slot that another window has taken since.
 HWND GetMainWindow();
 void SetMainWindow(HWND window);
+void ClearMainWindow(HWND window);
 
 // The single-file scan page registers itself while its window exists.
 class CloudScanTarget {

@@ -2,6 +2,7 @@
 
 #include "app/action_prompts.h"
 #include "app/settings.h"
+#include "app/window_slot.h"
 #include "cloud/global_scan_page.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/drawing_helpers.h"
@@ -9,8 +10,6 @@
 
 #include <kelbrycore/kelbrycore.h>
 #include <skins/skins.h>
-
-#include <mutex>
 
 namespace {
 
@@ -34,18 +33,7 @@ const GlobalScanCoreCalls kRealCalls = {RealNow,         RealQueryFile,    RealR
                                         RealFileExists,  RealGatherFiles,  RealAskEngineList, RealAskSysverStats};
 GlobalScanCoreCalls g_calls = kRealCalls;
 
-std::mutex g_slotLock;
-HWND g_view = nullptr;  // read by the observer on the scheduling worker
-
-void SetViewSlot(HWND window) {
-    std::lock_guard<std::mutex> hold(g_slotLock);
-    g_view = window;
-}
-
-HWND ViewSlot() {
-    std::lock_guard<std::mutex> hold(g_slotLock);
-    return g_view;
-}
+WindowSlot g_viewSlot;  // read by the observer on the scheduling worker
 
 // Whether the running process pass added a process; only the observer (worker) touches it.
 bool g_newProcessesInPass = false;
@@ -180,8 +168,8 @@ private:
 // --------------------------------------------------------------------------------- observer
 
 void CloudGlobalScanObserverProc(ObserverEvent* event) {
-    HWND view = ViewSlot();
-    if (!event || !view || !::IsWindow(view)) return;
+    HWND view = g_viewSlot.LiveWindow();
+    if (!event || !view) return;
     if (event->Category == SCHED_CATEGORY_PROCESS) {
         // New processes bring their files. One gathering at the end of the pass covers all the
         // processes it added; the first pass adds every process of the machine at once.
@@ -252,7 +240,7 @@ LRESULT CCloudGlobalScanView::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     CreateListHost(resultHost_, resultList_, FileListKind::Result, L"    云扫描结果   ", kResultListName);
     CFileListViewCtrl::SetNotifyWindow(m_hWnd);
     ShowLayout(GlobalScanLayout::kStartPage, 0);
-    SetViewSlot(m_hWnd);
+    g_viewSlot.Set(m_hWnd);
     schedObserverRegister(SCHED_CHANNEL_PROCESS, CloudGlobalScanObserverProc);
     schedObserverRegister(SCHED_CHANNEL_CLOUDSEC, CloudGlobalScanObserverProc);
     schedObserverRegister(SCHED_CHANNEL_GLOBALSTAT, CloudGlobalScanObserverProc);
@@ -261,7 +249,7 @@ LRESULT CCloudGlobalScanView::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 LRESULT CCloudGlobalScanView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    SetViewSlot(nullptr);
+    g_viewSlot.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_PROCESS, CloudGlobalScanObserverProc);
     schedObserverRemove(SCHED_CHANNEL_CLOUDSEC, CloudGlobalScanObserverProc);
     schedObserverRemove(SCHED_CHANNEL_GLOBALSTAT, CloudGlobalScanObserverProc);

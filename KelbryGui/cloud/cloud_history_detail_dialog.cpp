@@ -131,17 +131,6 @@ void CCloudHistoryDetailContext::GrowToSmallestSize() {
                  grownHeight, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT CCloudHistoryDetailContext::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-    OnDetailDialogClose(m_hWnd);
-    return 0;
-}
-
-LRESULT CCloudHistoryDetailContext::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    OnDetailDialogGetMinMaxInfo(lParam);
-    handled = FALSE;
-    return 0;
-}
-
 void CCloudHistoryDetailContext::SetTrackItem(CloudsecTrackItem* item) {
     if (!item) return;
     PMX_LIST results = schedReferenceTrackItemResults(item);

@@ -1,6 +1,7 @@
 // The detail dialog of the cloud history (resource 2003): a file's name and scan time and one
 // row per engine with its result, in a one-page tab strip. Modeless; closing only hides it.
 #pragma once
+#include "controls/detail_dialog_handlers.h"
 #include "controls/detail_tab.h"
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
@@ -31,7 +32,8 @@ private:
 };
 
 class CCloudHistoryDetailContext : public ATL::CDialogImpl<CCloudHistoryDetailContext>,
-                                   public CDialogLayout<CCloudHistoryDetailContext> {
+                                   public CDialogLayout<CCloudHistoryDetailContext>,
+                                   public CDetailDialogBehavior<CCloudHistoryDetailContext> {
 public:
     enum { IDD = IDD_CLOUDHISTORY_DETAIL };
 
@@ -51,18 +53,15 @@ public:
 
     BEGIN_MSG_MAP_EX(CCloudHistoryDetailContext)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+        CHAIN_MSG_MAP(CDetailDialogBehavior<CCloudHistoryDetailContext>)
         CHAIN_MSG_MAP(CDialogLayout<CCloudHistoryDetailContext>)
         REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 
 private:
     LRESULT OnInitDialog(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
-    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
-    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     void ReleaseShownResults();
     void GrowToSmallestSize();
 

@@ -1,12 +1,11 @@
 #include "cloud/cloudsec_defense_frm.h"
 
 #include "app/settings.h"
+#include "app/window_slot.h"
 #include "controls/drawing_helpers.h"
 
 #include <kelbrycore/kelbrycore.h>
 #include <skins/skins.h>
-
-#include <mutex>
 
 namespace {
 
@@ -26,19 +25,8 @@ const DefenseCoreCalls kRealCalls = {RealQueryModules, RealHistoryExists, RealQu
                                      RealSubmitFile,   RealFileExists,    RealAutoDefenseOn};
 DefenseCoreCalls g_calls = kRealCalls;
 
-std::mutex g_slotLock;
-HWND g_popup = nullptr;  // read by the observer on the scheduling worker
+WindowSlot g_popupSlot;  // read by the observer on the scheduling worker
 CAskedPidSet g_askedPids;
-
-void SetPopupSlot(HWND window) {
-    std::lock_guard<std::mutex> hold(g_slotLock);
-    g_popup = window;
-}
-
-HWND PopupSlot() {
-    std::lock_guard<std::mutex> hold(g_slotLock);
-    return g_popup;
-}
 
 // ------------------------------------------------------------------------------ the texts
 
@@ -75,8 +63,8 @@ DefenseCoreCalls SetDefenseCoreCalls(const DefenseCoreCalls* calls) {
 // --------------------------------------------------------------------------------- observer
 
 void DefenseObserverProc(ObserverEvent* event) {
-    HWND popup = PopupSlot();
-    if (!event || !popup || !::IsWindow(popup) || !g_calls.autoDefenseOn()) return;
+    HWND popup = g_popupSlot.LiveWindow();
+    if (!event || !popup || !g_calls.autoDefenseOn()) return;
     if (event->Category == SCHED_CATEGORY_CLOUDSEC && event->Param == SCHED_CLOUD_FILE_RESULTS) {
         ::SendMessageW(popup, UM_CLOUDSEC_RESULT, event->ItemOrCount, event->ListOrItem);
     } else if (event->Category == SCHED_CATEGORY_PROCESS && event->Action == SCHED_ACTION_ADDED) {
@@ -138,7 +126,7 @@ LRESULT CCloudsecDefenseFrm::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
     ::SendMessageW(noticeBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     ::SendMessageW(muteBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
-    SetPopupSlot(m_hWnd);
+    g_popupSlot.Set(m_hWnd);
     g_askedPids.Clear();
     schedObserverRegister(SCHED_CHANNEL_PROCESS, DefenseObserverProc);
     schedObserverRegister(SCHED_CHANNEL_CLOUDSEC, DefenseObserverProc);
@@ -146,7 +134,7 @@ LRESULT CCloudsecDefenseFrm::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 }
 
 void CCloudsecDefenseFrm::StopWatching() {
-    SetPopupSlot(nullptr);
+    g_popupSlot.Clear(m_hWnd);
     KillTimer(kDefenseHideTimer);
     schedObserverRemove(SCHED_CHANNEL_PROCESS, DefenseObserverProc);
     schedObserverRemove(SCHED_CHANNEL_CLOUDSEC, DefenseObserverProc);

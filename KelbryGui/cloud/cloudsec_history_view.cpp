@@ -1,8 +1,8 @@
 #include "cloud/cloudsec_history_view.h"
 
 #include "app/process_actions.h"
+#include "app/window_slot.h"
 #include "cloud/cloudscan_seams.h"
-#include "cloud/observer_window_slot.h"
 #include "controls/drawing_helpers.h"
 #include "res/resource.h"
 
@@ -12,13 +12,13 @@ namespace {
 
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
-ObserverWindowSlot g_historyPageSlot;
+WindowSlot g_historyPageSlot;
 
 }  // namespace
 
 void CloudsecHistoryObserverProc(ObserverEvent* event) {
     if (!event || event->Category != SCHED_CATEGORY_CLOUDSEC) return;
-    HWND page = g_historyPageSlot.Get();
+    HWND page = g_historyPageSlot.LiveWindow();
     if (!page) return;
     const WPARAM itemOrCount = static_cast<WPARAM>(event->ItemOrCount);
     const LPARAM listOrItem = static_cast<LPARAM>(event->ListOrItem);

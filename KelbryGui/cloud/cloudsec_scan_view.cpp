@@ -3,8 +3,8 @@
 #include "app/action_prompts.h"
 #include "app/process_actions.h"
 #include "app/verdict.h"
+#include "app/window_slot.h"
 #include "cloud/cloudscan_seams.h"
-#include "cloud/observer_window_slot.h"
 #include "controls/drawing_helpers.h"
 
 #include <commctrl.h>
@@ -31,7 +31,7 @@ constexpr wchar_t kLabelPart[] = L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">";
 constexpr wchar_t kValuePart[] = L"</FONT><FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">";
 constexpr wchar_t kLineEnd[] = L"</FONT><BR>";
 
-ObserverWindowSlot g_scanPageSlot;
+WindowSlot g_scanPageSlot;
 // The engine row that the animation shows next; one for the program.
 unsigned g_animationIndex = 0;
 
@@ -74,7 +74,7 @@ std::wstring BuildScanHashText(const std::wstring& md5, const std::wstring& dige
 
 void CloudsecScanObserverProc(ObserverEvent* event) {
     if (!event || event->Category != SCHED_CATEGORY_CLOUDSEC) return;
-    HWND page = g_scanPageSlot.Get();
+    HWND page = g_scanPageSlot.LiveWindow();
     if (!page) return;
     const WPARAM itemOrCount = static_cast<WPARAM>(event->ItemOrCount);
     const LPARAM listOrItem = static_cast<LPARAM>(event->ListOrItem);

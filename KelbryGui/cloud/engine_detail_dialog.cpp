@@ -107,8 +107,3 @@ LRESULT CCloudGlobalDetailContext::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&)
     return 0;
 }
 
-LRESULT CCloudGlobalDetailContext::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    OnDetailDialogGetMinMaxInfo(lParam);
-    handled = FALSE;
-    return 0;
-}

@@ -4,6 +4,7 @@
 // Explorer.
 #pragma once
 #include "cloud/engine_result_record.h"
+#include "controls/detail_dialog_handlers.h"
 #include "controls/detail_tab.h"
 #include "controls/dialog_layout.h"
 #include "controls/list_ctrl_data.h"
@@ -13,7 +14,8 @@
 #include <vector>
 
 class CCloudGlobalDetailContext : public ATL::CDialogImpl<CCloudGlobalDetailContext>,
-                                  public CDialogLayout<CCloudGlobalDetailContext> {
+                                  public CDialogLayout<CCloudGlobalDetailContext>,
+                                  public CDetailDialogBehavior<CCloudGlobalDetailContext> {
 public:
     enum { IDD = IDD_CLOUDGLOBAL_DETAIL };
     enum Column { kColumnFile = 0, kColumnVirus = 1, kColumnPath = 2 };
@@ -37,9 +39,9 @@ public:
 
     BEGIN_MSG_MAP_EX(CCloudGlobalDetailContext)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
+        MESSAGE_HANDLER(WM_CLOSE, OnClose)  // modal: it ends rather than hides
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
-        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
+        CHAIN_MSG_MAP(CDetailDialogBehavior<CCloudGlobalDetailContext>)
         CHAIN_MSG_MAP(CDialogLayout<CCloudGlobalDetailContext>)
         REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
@@ -48,7 +50,6 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&);
-    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     std::wstring SelectedText(int column) const;
 
     std::vector<EngineResultRecord> findings_;

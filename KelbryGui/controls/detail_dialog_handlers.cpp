@@ -7,11 +7,11 @@ void OnDetailDialogClose(HWND dialog) {
     ShowWindow(dialog, SW_HIDE);
 }
 
-void OnDetailDialogGetMinMaxInfo(LPARAM minMaxInfo) {
+void OnDetailDialogGetMinMaxInfo(LPARAM minMaxInfo, SIZE minimum) {
     auto* info = reinterpret_cast<MINMAXINFO*>(minMaxInfo);
     if (info == nullptr) return;
-    info->ptMinTrackSize.x = kDetailDialogMinWidth;
-    info->ptMinTrackSize.y = kDetailDialogMinHeight;
+    info->ptMinTrackSize.x = minimum.cx;
+    info->ptMinTrackSize.y = minimum.cy;
 }
 
 void ShowDetailDialogInFront(HWND dialog) {
@@ -25,4 +25,10 @@ void OnDetailDialogBringForward(HWND dialog) {
     if (!IsWindow(dialog) || !IsWindowVisible(dialog)) return;  // closed meanwhile
     SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetForegroundWindow(dialog);
+}
+
+void OnDetailDialogMouseMove(HWND dialog, WPARAM keys) {
+    // Only a press and drag moves the dialog; a mere pass of the mouse must not start the
+    // system's move loop.
+    if (keys & MK_LBUTTON) SendMessageW(dialog, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
 }

@@ -101,17 +101,6 @@ void CDriverDetailcontext::OnEndLayout() {
     }
 }
 
-LRESULT CDriverDetailcontext::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    OnDetailDialogGetMinMaxInfo(lParam);
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CDriverDetailcontext::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-    OnDetailDialogClose(m_hWnd);
-    return 0;
-}
-
 // The control may keep a copy of a bitmap with alpha instead of the bitmap itself; a copy it
 // hands back is ours to delete.
 void CDriverDetailcontext::ShowHeader() {

@@ -16,7 +16,8 @@
 #include <string>
 
 class CDriverDetailcontext : public ATL::CDialogImpl<CDriverDetailcontext>,
-                             public CDialogLayout<CDriverDetailcontext> {
+                             public CDialogLayout<CDriverDetailcontext>,
+                             public CDetailDialogBehavior<CDriverDetailcontext> {
 public:
     enum { IDD = IDD_DRIVER_DETAIL };
 
@@ -40,21 +41,13 @@ public:
 
     BEGIN_MSG_MAP(CDriverDetailcontext)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
-        MESSAGE_HANDLER(kDetailDialogBringForward, OnBringForward)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+        CHAIN_MSG_MAP(CDetailDialogBehavior<CDriverDetailcontext>)
         CHAIN_MSG_MAP(CDialogLayout<CDriverDetailcontext>)
     END_MSG_MAP()
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
-    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnBringForward(UINT, WPARAM, LPARAM, BOOL&) {
-        OnDetailDialogBringForward(m_hWnd);
-        return 0;
-    }
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&) { return 0; }
     void ShowHeader();
     void ReleaseHeader();

@@ -1,6 +1,7 @@
 #include "monitor/driver_list_view.h"
 
 #include "app/verdict.h"
+#include "app/window_slot.h"
 #include "controls/list_columns.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/page_menu.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-CPageWindowSlot g_page;
+WindowSlot g_page;
 
 enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kVerdictColumn, kStartColumn, kDescriptionColumn, kPathColumn };
 
@@ -159,7 +160,7 @@ void CDriverListView::OnCreatePage() {
 }
 
 void CDriverListView::OnDestroyPage() {
-    g_page.Set(nullptr);
+    g_page.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_SERVICE, DriverListObserverProc);
     CloseDriverDetailForGood();
 }

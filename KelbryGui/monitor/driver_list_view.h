@@ -3,7 +3,6 @@
 // verdict of each running driver's file. Its menu searches the web, shows the file, opens the
 // driver detail dialog and submits the file to the cloud scan.
 #pragma once
-#include "monitor/page_window_slot.h"
 #include "monitor/service_page.h"
 
 class CDriverListctrl : public CServiceRowList {

@@ -228,26 +228,6 @@ void CProcHistoryDetailcontext::OnEndLayout() {
     }
 }
 
-LRESULT CProcHistoryDetailcontext::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam)) {
-        info->ptMinTrackSize.x = kMinWidth;
-        info->ptMinTrackSize.y = kMinHeight;
-    }
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CProcHistoryDetailcontext::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-    OnDetailDialogClose(m_hWnd);
-    return 0;
-}
-
-// Any free spot of the dialog drags it, while the left button is down.
-LRESULT CProcHistoryDetailcontext::OnMouseMove(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    if ((wParam & MK_LBUTTON) != 0) SendMessageW(WM_SYSCOMMAND, SC_MOVE | HTCAPTION, 0);
-    return 0;
-}
-
 std::wstring CProcHistoryDetailcontext::FieldText(UINT id) const {
     WCHAR text[kTextCapacity] = L"";
     ::GetDlgItemTextW(m_hWnd, static_cast<int>(id), text, ARRAYSIZE(text));

@@ -20,7 +20,8 @@
 #include <string>
 
 class CProcHistoryDetailcontext : public ATL::CDialogImpl<CProcHistoryDetailcontext>,
-                                  public CDialogLayout<CProcHistoryDetailcontext> {
+                                  public CDialogLayout<CProcHistoryDetailcontext>,
+                                  public CDetailDialogBehavior<CProcHistoryDetailcontext> {
 public:
     enum { IDD = IDD_PROCHISTORY_DETAIL };
     static constexpr int kMinWidth = 600;
@@ -29,7 +30,10 @@ public:
     // The three value pages.
     enum Page { kCpuPage, kDiskPage, kMemoryPage, kPageCount };
 
-    CProcHistoryDetailcontext() : CDialogLayout<CProcHistoryDetailcontext>(IDD_PROCHISTORY_DETAIL) {}
+    // Any free spot of the dialog drags it, while the left button is down.
+    CProcHistoryDetailcontext()
+        : CDialogLayout<CProcHistoryDetailcontext>(IDD_PROCHISTORY_DETAIL),
+          CDetailDialogBehavior<CProcHistoryDetailcontext>({kMinWidth, kMinHeight}, DetailDialogDrag::kBySurface) {}
     ~CProcHistoryDetailcontext() override;
 
     // Shows the record, taking over the caller's reference; the record shown before is released.
@@ -45,10 +49,6 @@ public:
     BEGIN_MSG_MAP(CProcHistoryDetailcontext)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
-        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
-        MESSAGE_HANDLER(kDetailDialogBringForward, OnBringForward)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
         // Clicks only: an owner-drawn button follows the click of a double click with
         // BN_DOUBLECLICKED, which must not run the command again.
         COMMAND_HANDLER(IDC_HISTORY_WEB_SEARCH, BN_CLICKED, OnWebSearch)
@@ -56,19 +56,13 @@ public:
         COMMAND_HANDLER(IDC_HISTORY_OPEN_FOLDER, BN_CLICKED, OnOpenFolder)
         COMMAND_HANDLER(IDC_HISTORY_COPY_COMMAND, BN_CLICKED, OnCopy)
         COMMAND_HANDLER(IDC_HISTORY_COPY_IMAGE, BN_CLICKED, OnCopy)
+        CHAIN_MSG_MAP(CDetailDialogBehavior<CProcHistoryDetailcontext>)
         CHAIN_MSG_MAP(CDialogLayout<CProcHistoryDetailcontext>)
     END_MSG_MAP()
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
-    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnBringForward(UINT, WPARAM, LPARAM, BOOL&) {
-        OnDetailDialogBringForward(m_hWnd);
-        return 0;
-    }
-    LRESULT OnMouseMove(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnWebSearch(WORD, WORD, HWND, BOOL&);
     LRESULT OnSubmit(WORD, WORD, HWND, BOOL&);
     LRESULT OnOpenFolder(WORD, WORD, HWND, BOOL&);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/verdict.h"
+#include "app/window_slot.h"
 #include "monitor/detail_dialog_texts.h"
 #include "monitor/proc_history_detail_dialog.h"
 #include "monitor/system_page_actions.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-CPageWindowSlot g_page;
+WindowSlot g_page;
 
 enum : int { kNameColumn = 0, kPidColumn, kStartColumn, kExitColumn, kRunTimeColumn, kCommandLineColumn, kPathColumn };
 
@@ -112,7 +113,7 @@ LRESULT CProcHistoryView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 }
 
 LRESULT CProcHistoryView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    g_page.Set(nullptr);
+    g_page.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_PROCESS_TRACE, ProcHistoryObserverProc);
     DestroyProcHistoryDetail();
     Remember(nullptr);

@@ -5,7 +5,6 @@
 #pragma once
 #include "app/messages.h"
 #include "controls/list_ctrl_data.h"
-#include "monitor/page_window_slot.h"
 
 #include <brannock/brannock.h>
 

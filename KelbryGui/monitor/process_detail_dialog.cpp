@@ -22,7 +22,6 @@ constexpr DWORD kStripStyle = 0x4500;
 constexpr int kRowHeightBase = 8;
 constexpr int kButtonTextIndent = 20;
 constexpr int kLongestPathText = 260;
-constexpr WPARAM kMoveBySurface = 0xF012;  // SC_MOVE | HTCAPTION
 
 struct HeaderButton {
     UINT id;
@@ -90,7 +89,9 @@ bool IsSameProcess(PEX_PROCESS_ITEM a, PEX_PROCESS_ITEM b) {
 
 }  // namespace
 
-CProcDetailcontext::CProcDetailcontext() : CDialogLayout<CProcDetailcontext>(IDD_PROCESS_DETAIL) {}
+CProcDetailcontext::CProcDetailcontext()
+    : CDialogLayout<CProcDetailcontext>(IDD_PROCESS_DETAIL),
+      CDetailDialogBehavior<CProcDetailcontext>({kMinWidth, kMinHeight}, DetailDialogDrag::kBySurface) {}
 
 CProcDetailcontext::~CProcDetailcontext() {
     if (process_) ObrtlDereferenceObject(process_);
@@ -262,28 +263,6 @@ void CProcDetailcontext::LayOutNow() {
 }
 
 // ---- window messages -----------------------------------------------------------------------
-
-LRESULT CProcDetailcontext::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    if (info) {
-        info->ptMinTrackSize.x = kMinWidth;
-        info->ptMinTrackSize.y = kMinHeight;
-    }
-    handled = FALSE;
-    return 0;
-}
-
-LRESULT CProcDetailcontext::OnClose(UINT, WPARAM, LPARAM, BOOL&) {
-    OnDetailDialogClose(m_hWnd);
-    return 0;
-}
-
-LRESULT CProcDetailcontext::OnMouseMove(UINT, WPARAM wParam, LPARAM, BOOL&) {
-    // Only a press-and-drag moves the dialog; a mere pass of the mouse must not start the
-    // system's move loop.
-    if (wParam & MK_LBUTTON) SendMessageW(WM_SYSCOMMAND, kMoveBySurface, 0);
-    return 0;
-}
 
 LRESULT CProcDetailcontext::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     // First of all: the observers on the worker must not reach a window that is going.

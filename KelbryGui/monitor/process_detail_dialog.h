@@ -17,7 +17,9 @@
 
 #include <string>
 
-class CProcDetailcontext : public ATL::CDialogImpl<CProcDetailcontext>, public CDialogLayout<CProcDetailcontext> {
+class CProcDetailcontext : public ATL::CDialogImpl<CProcDetailcontext>,
+                           public CDialogLayout<CProcDetailcontext>,
+                           public CDetailDialogBehavior<CProcDetailcontext> {
 public:
     enum { IDD = IDD_PROCESS_DETAIL };
     enum Page { kPageCpu = 0, kPageDisk, kPageMemory, kPageConnections, kPageFiles, kPageCount };
@@ -35,10 +37,6 @@ public:
 
     BEGIN_MSG_MAP(CProcDetailcontext)
         MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
-        MESSAGE_HANDLER(WM_GETMINMAXINFO, OnGetMinMaxInfo)
-        MESSAGE_HANDLER(WM_CLOSE, OnClose)
-        MESSAGE_HANDLER(kDetailDialogBringForward, OnBringForward)
-        MESSAGE_HANDLER(WM_MOUSEMOVE, OnMouseMove)
         MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
         MESSAGE_HANDLER(WM_COMMAND, OnCommand)
         MESSAGE_HANDLER(UM_PROCESS_REFRESH, OnProcessRefresh)
@@ -50,6 +48,7 @@ public:
         MESSAGE_HANDLER(UM_NETCONN_CHANGED, OnConnectionUpdate)
         MESSAGE_HANDLER(UM_NETCONN_REFRESH, OnConnectionRefresh)
         MESSAGE_HANDLER(UM_NETCONN_REMOVED, OnConnectionRemoved)
+        CHAIN_MSG_MAP(CDetailDialogBehavior<CProcDetailcontext>)
         CHAIN_MSG_MAP(CDialogLayout<CProcDetailcontext>)
     END_MSG_MAP()
 
@@ -77,13 +76,6 @@ public:
 
 private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL& handled);
-    LRESULT OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, BOOL& handled);
-    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL&);
-    LRESULT OnBringForward(UINT, WPARAM, LPARAM, BOOL&) {
-        OnDetailDialogBringForward(m_hWnd);
-        return 0;
-    }
-    LRESULT OnMouseMove(UINT, WPARAM wParam, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled);
     LRESULT OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled);
     LRESULT OnProcessRefresh(UINT, WPARAM, LPARAM, BOOL&);

@@ -1,5 +1,6 @@
 #include "monitor/process_detail_window.h"
 
+#include "app/window_slot.h"
 #include "controls/detail_dialog_handlers.h"
 #include "monitor/process_detail_dialog.h"
 #include "monitor/process_detail_slot.h"
@@ -12,16 +13,9 @@ constexpr int kDialogHeight = 650;
 
 // The window handle that the observers read on the worker; the dialog object itself is only
 // used on the GUI thread.
-SRWLOCK g_slotLock = SRWLOCK_INIT;
-HWND g_slotWindow = nullptr;
+WindowSlot g_slot;
 
 CProcDetailcontext* g_dialog = nullptr;
-
-void SetSlotWindow(HWND window) {
-    AcquireSRWLockExclusive(&g_slotLock);
-    g_slotWindow = window;
-    ReleaseSRWLockExclusive(&g_slotLock);
-}
 
 // At the main window's left and top, as wide as it and 650 high, never below the minimum.
 void PlaceUnderMainWindow(CProcDetailcontext& dialog, HWND list) {
@@ -40,7 +34,7 @@ CProcDetailcontext* CreateDialogFor(HWND list) {
         return nullptr;
     }
     dialog->DeleteWithWindow();
-    SetSlotWindow(dialog->m_hWnd);
+    g_slot.Set(dialog->m_hWnd);
     PlaceUnderMainWindow(*dialog, list);
     dialog->LayOutNow();
     return dialog;
@@ -49,9 +43,7 @@ CProcDetailcontext* CreateDialogFor(HWND list) {
 }  // namespace
 
 void ForgetProcessDetailWindow(HWND window) {
-    AcquireSRWLockExclusive(&g_slotLock);
-    if (g_slotWindow == window) g_slotWindow = nullptr;
-    ReleaseSRWLockExclusive(&g_slotLock);
+    g_slot.Clear(window);
     if (g_dialog && g_dialog->m_hWnd == window) g_dialog = nullptr;
 }
 
@@ -67,11 +59,10 @@ HWND OpenProcessDetail(HWND list, EX_PROCESS_ITEM* item) {
     return dialog->m_hWnd;
 }
 
-HWND ProcessDetailWindow() {
-    AcquireSRWLockShared(&g_slotLock);
-    HWND window = g_slotWindow;
-    ReleaseSRWLockShared(&g_slotLock);
-    return window;
+HWND ProcessDetailWindow() { return g_slot.Window(); }
+
+LRESULT SendToProcessDetail(UINT message, WPARAM wParam, LPARAM lParam) {
+    return g_slot.Send(message, wParam, lParam);
 }
 
 void CloseProcessDetail() {

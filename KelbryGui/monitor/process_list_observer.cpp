@@ -1,6 +1,7 @@
 #include "monitor/process_list_observer.h"
 
 #include "app/messages.h"
+#include "app/window_slot.h"
 #include "monitor/process_detail_window.h"
 
 #include <iterator>
@@ -22,27 +23,13 @@ const CategoryRoute kRoutes[] = {
      {UM_NETCONN_ADDED, UM_NETCONN_REMOVED, UM_NETCONN_CHANGED, UM_NETCONN_REFRESH}},
 };
 
-SRWLOCK g_slotLock = SRWLOCK_INIT;
-HWND g_listWindow = nullptr;
-
-void SendIfWindow(HWND window, UINT message, ObserverEvent* event) {
-    if (window && IsWindow(window)) SendMessageW(window, message, 0, reinterpret_cast<LPARAM>(event));
-}
+WindowSlot g_listSlot;
 
 }  // namespace
 
-void SetProcessListWindow(HWND window) {
-    AcquireSRWLockExclusive(&g_slotLock);
-    g_listWindow = window;
-    ReleaseSRWLockExclusive(&g_slotLock);
-}
-
-HWND ProcessListWindow() {
-    AcquireSRWLockShared(&g_slotLock);
-    HWND window = g_listWindow;
-    ReleaseSRWLockShared(&g_slotLock);
-    return window;
-}
+void SetProcessListWindow(HWND window) { g_listSlot.Set(window); }
+void ClearProcessListWindow(HWND window) { g_listSlot.Clear(window); }
+HWND ProcessListWindow() { return g_listSlot.Window(); }
 
 ProcessEventRoute RouteProcessEvent(UINT_PTR category, UINT_PTR action) {
     if (action >= 4) return {};
@@ -56,12 +43,12 @@ ProcessEventRoute RouteProcessEvent(UINT_PTR category, UINT_PTR action) {
 
 void ProcessListObserverProc(ObserverEvent* event) {
     if (!event) return;
-    HWND list = ProcessListWindow();
-    if (!list || !IsWindow(list)) return;
+    if (!g_listSlot.LiveWindow()) return;
     ProcessEventRoute route = RouteProcessEvent(event->Category, event->Action);
     if (!route.message) return;
-    if (route.toList) SendIfWindow(list, route.message, event);
-    if (!route.toList || route.alsoToDetail) SendIfWindow(ProcessDetailWindow(), route.message, event);
+    const LPARAM lParam = reinterpret_cast<LPARAM>(event);
+    if (route.toList) g_listSlot.Send(route.message, 0, lParam);
+    if (!route.toList || route.alsoToDetail) SendToProcessDetail(route.message, 0, lParam);
 }
 
 void NoOpCallback(ObserverEvent*) {}

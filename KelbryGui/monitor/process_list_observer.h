@@ -4,8 +4,10 @@
 #include <windows.h>
 #include <brannock/brannock.h>
 
-// The list's window while it exists (set in its WM_CREATE, cleared first thing in WM_DESTROY).
+// The list's window while it exists (set in its WM_CREATE, cleared first thing in WM_DESTROY),
+// kept in a WindowSlot. Clearing leaves a slot that another list has taken since.
 void SetProcessListWindow(HWND window);
+void ClearProcessListWindow(HWND window);
 HWND ProcessListWindow();
 
 // Channel 1: process events go to the list, module and connection events of one process to the

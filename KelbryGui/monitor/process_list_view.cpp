@@ -71,7 +71,7 @@ LRESULT CProcessListView::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 LRESULT CProcessListView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
     // The slot first: the observer may run once more after its removal and must find nothing.
-    if (ProcessListWindow() == m_hWnd) SetProcessListWindow(nullptr);
+    ClearProcessListWindow(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_PROCESS, ProcessListObserverProc);
     schedObserverRemove(SCHED_CHANNEL_CLOUDSEC, NoOpCallback);
     CloseProcessDetail();

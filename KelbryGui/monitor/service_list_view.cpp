@@ -1,5 +1,6 @@
 #include "monitor/service_list_view.h"
 
+#include "app/window_slot.h"
 #include "controls/list_columns.h"
 #include "monitor/page_menu.h"
 #include "monitor/system_page_actions.h"
@@ -7,7 +8,7 @@
 
 namespace {
 
-CPageWindowSlot g_page;
+WindowSlot g_page;
 
 enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kStateColumn, kStartColumn, kOwnerColumn, kDescriptionColumn };
 
@@ -119,7 +120,7 @@ void CServiceListView::OnCreatePage() {
 }
 
 void CServiceListView::OnDestroyPage() {
-    g_page.Set(nullptr);
+    g_page.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_SERVICE, ServiceListObserverProc);
 }
 

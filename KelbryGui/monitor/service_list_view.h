@@ -3,7 +3,6 @@
 // the check box asks for all. Its menu searches the web for a service and goes to the process
 // that runs it.
 #pragma once
-#include "monitor/page_window_slot.h"
 #include "monitor/service_page.h"
 
 class CServiceListctrl : public CServiceRowList {

@@ -2,6 +2,7 @@
 
 #include "app/cloud_handover.h"
 #include "app/settings.h"
+#include "app/window_slot.h"
 #include "cloud/cloudscan_frame.h"
 #include "controls/drawing_helpers.h"
 #include "monitor/system_frame.h"
@@ -48,23 +49,9 @@ const ContentFrameEntry* FindContentFrame(UINT command) {
     return nullptr;
 }
 
-// The main frame as the channel-16 observer sees it (scheduling worker). The lock is never
-// held across the SendMessageW.
-SRWLOCK g_mainFrameSlotLock = SRWLOCK_INIT;
-CMainFrame* g_mainFrameSlot = nullptr;
-
-void SetMainFrameSlot(CMainFrame* frame) {
-    AcquireSRWLockExclusive(&g_mainFrameSlotLock);
-    g_mainFrameSlot = frame;
-    ReleaseSRWLockExclusive(&g_mainFrameSlotLock);
-}
-
-HWND MainFrameSlotWindow() {
-    AcquireSRWLockShared(&g_mainFrameSlotLock);
-    HWND window = g_mainFrameSlot ? g_mainFrameSlot->m_hWnd : nullptr;
-    ReleaseSRWLockShared(&g_mainFrameSlotLock);
-    return window;
-}
+// The main frame as the channel-16 observer sees it (scheduling worker), from the start timer
+// on: the statistics wait until the frame has started.
+WindowSlot g_statisticsSlot;
 
 }  // namespace
 
@@ -75,8 +62,7 @@ SIZE MainWindowClientSize(int workAreaWidth) {
 
 void SysInfoObserverProc(ObserverEvent* event) {
     if (!event) return;
-    HWND window = MainFrameSlotWindow();
-    if (window && IsWindow(window)) SendMessageW(window, UM_SYSINFO_UPDATE, 0, reinterpret_cast<LPARAM>(event));
+    g_statisticsSlot.Send(UM_SYSINFO_UPDATE, 0, reinterpret_cast<LPARAM>(event));
 }
 
 CMainFrame::CMainFrame() : statusPanel_(&systemInfo_) {}
@@ -224,7 +210,7 @@ LRESULT CMainFrame::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     if (wParam == kStartTimer) {
         KillTimer(kStartTimer);
         ::SetForegroundWindow(m_hWnd);
-        SetMainFrameSlot(this);
+        g_statisticsSlot.Set(m_hWnd);
         schedObserverRegister(SCHED_CHANNEL_GLOBALSTAT, SysInfoObserverProc);
         if (g_startupOptions.handOverPending) {
             g_startupOptions.handOverPending = 0;
@@ -272,13 +258,13 @@ LRESULT CMainFrame::OnSysCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
 }
 
 LRESULT CMainFrame::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    SetMainFrameSlot(nullptr);
+    g_statisticsSlot.Clear(m_hWnd);
     schedObserverRemove(SCHED_CHANNEL_GLOBALSTAT, SysInfoObserverProc);
     if (WTL::CMessageLoop* loop = WTL::CAppModule::FindMessageLoop()) {
         loop->RemoveMessageFilter(this);
         loop->RemoveIdleHandler(this);
     }
-    if (GetMainWindow() == m_hWnd) SetMainWindow(nullptr);
+    ClearMainWindow(m_hWnd);
     handled = FALSE;  // the frame base ends the message loop
     return 0;
 }

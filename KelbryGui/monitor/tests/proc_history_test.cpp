@@ -261,6 +261,17 @@ TEST_F(GuiProcHistory, ADoubleClickOnAButtonOfTheDetailsRunsItOnce) {
     DestroyProcHistoryDetail();
 }
 
+TEST_F(GuiProcHistory, TheDetailDialogKeepsItsSizeMovesByItsSurfaceAndOnlyHidesOnClose) {
+    SyntheticRecord run(1, 77, L"a.exe", L"C:\\one\\a.exe");
+    ShowProcHistoryDetail(window_, run.Reference());
+    const DetailDialogAnswers answers = AskDetailDialog(ProcHistoryDetailDialog().m_hWnd);
+    EXPECT_EQ(answers.minimum.x, 600);
+    EXPECT_EQ(answers.minimum.y, 420);
+    EXPECT_EQ(answers.surfaceMoves, 1) << "only the drag with the left button down";
+    EXPECT_TRUE(answers.closeHides);
+    DestroyProcHistoryDetail();
+}
+
 // Records of a type that counts how many were freed.
 LONG g_freedRecords = 0;
 PEX_PROCESS_RECORD CountedRecord() {

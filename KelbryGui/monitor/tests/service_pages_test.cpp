@@ -329,9 +329,11 @@ TEST_F(GuiServicePages, DriverDetailShowsARealDriverAndReusesItsWindow) {
     Pump(200);
     EXPECT_TRUE(TopmostShot(window, L"driver_detail"));
 
-    dialog.SendMessageW(WM_CLOSE, 0, 0);
-    EXPECT_TRUE(::IsWindow(window));
-    EXPECT_FALSE(::IsWindowVisible(window));
+    const DetailDialogAnswers answers = AskDetailDialog(window);
+    EXPECT_EQ(answers.minimum.x, kDetailDialogMinWidth);
+    EXPECT_EQ(answers.minimum.y, kDetailDialogMinHeight);
+    EXPECT_EQ(answers.surfaceMoves, 0) << "it moves by its caption only";
+    EXPECT_TRUE(answers.closeHides);
     ShowDriverDetail(drivers_->m_hWnd, L"no-such-driver-here");
     EXPECT_EQ(dialog.m_hWnd, window);
     EXPECT_TRUE(dialog.IsWindowVisible());

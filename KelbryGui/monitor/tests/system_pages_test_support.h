@@ -154,6 +154,33 @@ inline int CreatedColumnWidth(const CVistaListCtrl& list, int creation) {
 // A header drag as the user makes it: the column shown at `from` dropped at `to`.
 inline void DragHeader(CVistaListCtrl& list, int from, int to) { ASSERT_TRUE(list.MoveColumn(from, to)); }
 
+// What a shown detail dialog answers as the user handles it: the smallest size it may be
+// dragged to, how many moves a press and drag on its surface asks the system for (the move
+// loop itself is stood in for), and whether its close box leaves it hidden but alive.
+struct DetailDialogAnswers {
+    POINT minimum;
+    int surfaceMoves;
+    bool closeHides;
+};
+inline DetailDialogAnswers AskDetailDialog(HWND dialog) {
+    DetailDialogAnswers answers = {};
+    MINMAXINFO info = {};
+    SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    answers.minimum = info.ptMinTrackSize;
+    auto countMoves = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR moves) {
+        if (message != WM_SYSCOMMAND || wParam != (SC_MOVE | HTCAPTION)) return DefSubclassProc(window, message, wParam, lParam);
+        ++*reinterpret_cast<int*>(moves);
+        return LRESULT(0);
+    };
+    SetWindowSubclass(dialog, countMoves, 1, reinterpret_cast<DWORD_PTR>(&answers.surfaceMoves));
+    SendMessageW(dialog, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));  // a mere pass moves nothing
+    SendMessageW(dialog, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 200));
+    RemoveWindowSubclass(dialog, countMoves, 1);
+    SendMessageW(dialog, WM_CLOSE, 0, 0);
+    answers.closeHides = IsWindow(dialog) && !IsWindowVisible(dialog);
+    return answers;
+}
+
 // What the page tests start with: the common controls, the program's dialog class and the
 // process-data library (which their suites clean up again).
 inline void StartPageTestSuite() {
