@@ -1,7 +1,6 @@
 # The cloud-scan frame with its single-file scan and cloud history pages and the history's
 # detail dialog.
 list(APPEND TORVANE_GUI_SOURCES
-  cloud/cloudscan_seams.cpp
   cloud/cloud_scan_listctrl.cpp
   cloud/cloudsec_scan_view.cpp
   cloud/cloud_history_detail.cpp

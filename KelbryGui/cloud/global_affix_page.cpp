@@ -1,5 +1,6 @@
 #include "cloud/global_affix_page.h"
 
+#include "app/shell_effects.h"
 #include "cloud/global_detail_context.h"
 #include "cloud/global_format.h"
 #include "cloud/global_shell_actions.h"
@@ -320,7 +321,7 @@ LRESULT CCloudGlobalAffixPage::OnRiskyLocate(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CCloudGlobalAffixPage::OnRiskyCloudScan(WORD, WORD, HWND, BOOL&) {
     std::wstring path = SelectedRiskyText(kRiskyPath);
-    if (!path.empty()) CurrentGlobalShellActions().scanFile(path.c_str());
+    if (!path.empty()) CurrentShellEffects().handOverToCloudScan(path.c_str());
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "monitor/driver_list_view.h"
 
 
+#include "app/shell_effects.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/page_menu.h"
 #include "monitor/service_list_view.h"
@@ -181,7 +182,7 @@ LRESULT CDriverListView::OnLocateFile(WORD, WORD, HWND, BOOL&) {
     if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) {
         std::wstring text(path);
         if (text.size() > MAX_PATH - 1) text.resize(MAX_PATH - 1);
-        CurrentSystemPageActions().exploreFile(m_hWnd, text.c_str());
+        CurrentShellEffects().exploreFile(m_hWnd, text.c_str());
     }
     return 0;
 }
@@ -192,6 +193,6 @@ LRESULT CDriverListView::OnDetails(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CDriverListView::OnCloudScan(WORD, WORD, HWND, BOOL&) {
-    if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) CurrentSystemPageActions().scanFile(path);
+    if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) CurrentShellEffects().handOverToCloudScan(path);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "monitor/load_file_list_view.h"
 
-#include "monitor/process_detail_calls.h"
+#include "app/core_queries.h"
 #include "shell/verdict.h"
 
 #include <shlwapi.h>
@@ -57,7 +57,7 @@ struct CloudTexts {
 
 CloudTexts CloudTextsOf(const std::wstring& path) {
     CloudsecTrackItem* track = nullptr;
-    if (!CurrentProcessDetailCalls().queryTraceInfo(path.c_str(), &track) || !track)
+    if (!CurrentCoreQueries().queryTraceInfo(path.c_str(), &track) || !track)
         return {L"查询失败", L"查询失败", L"查询中"};
     CloudTexts texts = {L"查询中", L"查询中", L"查询中"};
     if (track->State == CLOUDSEC_STATE_ANSWERED) {

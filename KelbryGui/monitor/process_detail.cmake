@@ -3,6 +3,5 @@ list(APPEND TORVANE_GUI_SOURCES
   monitor/connection_rows.cpp
   monitor/load_file_list_view.cpp
   monitor/proc_detail_context.cpp
-  monitor/process_detail_calls.cpp
   monitor/process_detail_texts.cpp
   monitor/process_detail_window.cpp)

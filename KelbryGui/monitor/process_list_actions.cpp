@@ -1,9 +1,8 @@
 #include "monitor/process_list_actions.h"
 
+#include "app/swappable_table.h"
 #include "monitor/process_detail_window.h"
-#include "shell/cloud_handover.h"
 #include "shell/main_frame.h"
-#include "shell/process_actions.h"
 
 namespace {
 
@@ -15,20 +14,12 @@ int TrackWithCommandBar(HMENU popup, POINT screen) {
     return bar.TrackPopupMenu(popup, kMenuFlags, screen.x, screen.y);
 }
 
-const ProcessListActions kRealActions = {
-    OpenProcessDetail,       SearchProcessOnWeb,   TrimProcessMemory,       HandOverPathToCloudScan,
-    TerminateProcesses,      TerminateProcessTree, klrtlShellExploreFile,   klrtlIsDangerousProcess,
-    TrackWithCommandBar,
-};
+const ProcessListActions kRealActions = {OpenProcessDetail, TrackWithCommandBar};
 
-ProcessListActions g_actions = kRealActions;
+SwappableTable<ProcessListActions> g_actions(kRealActions);
 
 }  // namespace
 
-const ProcessListActions& CurrentProcessListActions() { return g_actions; }
+const ProcessListActions& CurrentProcessListActions() { return g_actions.Current(); }
 
-ProcessListActions SetProcessListActions(const ProcessListActions* actions) {
-    ProcessListActions previous = g_actions;
-    g_actions = actions ? *actions : kRealActions;
-    return previous;
-}
+ProcessListActions SetProcessListActions(const ProcessListActions* actions) { return g_actions.Replace(actions); }

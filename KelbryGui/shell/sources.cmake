@@ -3,5 +3,7 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/settings.cpp
   shell/registry_options.cpp
   shell/usage_stats.cpp
-  shell/verdict.cpp)
+  shell/verdict.cpp
+  app/shell_effects.cpp
+  app/core_queries.cpp)
 list(APPEND TORVANE_GUI_LIBS skins)

@@ -2,6 +2,7 @@
 // findings, one file's verdicts, risky files, the system report and its commands.
 #include <gtest/gtest.h>
 
+#include "app/shell_effects.h"
 #include "cloud/global_affix_page.h"
 #include "cloud/global_detail_context.h"
 #include "cloud/global_ids.h"
@@ -25,9 +26,16 @@ namespace {
 
 std::vector<std::wstring> g_opened, g_explored, g_scanned;
 void RecordOpen(LPCWSTR address) { g_opened.push_back(address); }
-void RecordExplore(HWND, LPCWSTR path) { g_explored.push_back(path); }
+BOOLEAN RecordExplore(HWND, PCWSTR path) { return g_explored.push_back(path), TRUE; }
 void RecordScan(LPCWSTR path) { g_scanned.push_back(path); }
-const GlobalShellActions kRecording = {RecordOpen, RecordExplore, RecordScan};
+
+ShellEffects Recording() {
+    ShellEffects effects = CurrentShellEffects();
+    effects.openAddress = RecordOpen;
+    effects.exploreFile = RecordExplore;
+    effects.handOverToCloudScan = RecordScan;
+    return effects;
+}
 
 struct DetailSeen {
     int runs = 0;
@@ -46,7 +54,8 @@ protected:
     }
     static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
     void SetUp() override {
-        SetGlobalShellActions(&kRecording);
+        const ShellEffects recording = Recording();
+        previous_ = SetShellEffects(&recording);
         CCloudGlobalAffixPage::SetDetailRunner(RecordDetail);
         g_opened.clear(), g_explored.clear(), g_scanned.clear();
         g_detail = DetailSeen();
@@ -56,7 +65,7 @@ protected:
     void TearDown() override {
         page_.DestroyWindow();
         DestroyWindow(host_);
-        SetGlobalShellActions(nullptr);
+        SetShellEffects(&previous_);
         CCloudGlobalAffixPage::SetDetailRunner(nullptr);
     }
     void SendEngines(PMX_LIST list) {
@@ -76,6 +85,7 @@ protected:
     FakeCloud cloud_;
     HWND host_ = nullptr;
     CCloudGlobalAffixPage page_;
+    ShellEffects previous_ = {};
 };
 ULONG_PTR GuiGlobalReportPage::token_ = 0;
 

@@ -2,6 +2,7 @@
 // placeholder, Esc and Enter that leave it open, its minimum size and its menu commands.
 #include <gtest/gtest.h>
 
+#include "app/shell_effects.h"
 #include "cloud/global_detail_context.h"
 #include "cloud/global_ids.h"
 #include "cloud/global_shell_actions.h"
@@ -20,9 +21,16 @@ namespace {
 
 std::vector<std::wstring> g_opened, g_explored;
 void RecordOpen(LPCWSTR address) { g_opened.push_back(address); }
-void RecordExplore(HWND, LPCWSTR path) { g_explored.push_back(path); }
+BOOLEAN RecordExplore(HWND, PCWSTR path) { return g_explored.push_back(path), TRUE; }
 void NoScan(LPCWSTR) {}
-const GlobalShellActions kRecording = {RecordOpen, RecordExplore, NoScan};
+
+ShellEffects Recording() {
+    ShellEffects effects = CurrentShellEffects();
+    effects.openAddress = RecordOpen;
+    effects.exploreFile = RecordExplore;
+    effects.handOverToCloudScan = NoScan;
+    return effects;
+}
 
 const EngineResultRecord kFindings[] = {
     {L"Estrel", L"c:\\apps\\z.exe", L"Win32.Alpha"},
@@ -34,16 +42,18 @@ class GuiGlobalDetailDialog : public testing::Test {
 protected:
     void SetUp() override {
         RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
-        SetGlobalShellActions(&kRecording);
+        const ShellEffects recording = Recording();
+        previous_ = SetShellEffects(&recording);
         g_opened.clear(), g_explored.clear();
         for (const EngineResultRecord& finding : kFindings) dialog_.AddFinding(finding);
         dialog_.SetEngine(L"Estrel", L"病毒库时间:2026-12-18 08:00:00");
     }
     void TearDown() override {
         if (dialog_.m_hWnd) dialog_.DestroyWindow();
-        SetGlobalShellActions(nullptr);
+        SetShellEffects(&previous_);
     }
     CCloudGlobalDetailContext dialog_;
+    ShellEffects previous_ = {};
 };
 
 TEST_F(GuiGlobalDetailDialog, RowsKeepTheArrivalOrderUnderTheEnginesName) {
