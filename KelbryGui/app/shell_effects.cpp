@@ -1,6 +1,7 @@
 #include "app/shell_effects.h"
 
 #include "app/swappable_table.h"
+#include "app/system_clock.h"
 #include "shell/cloud_handover.h"
 #include "shell/process_actions.h"
 
@@ -34,17 +35,6 @@ bool ChooseFileWithDialog(HWND owner, std::wstring* path) {
     return true;
 }
 
-UINT64 SystemClockSeconds() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER ticks;
-    ticks.LowPart = now.dwLowDateTime;
-    ticks.HighPart = now.dwHighDateTime;
-    constexpr UINT64 kTicksPerSecond = 10000000ULL;
-    constexpr UINT64 kSecondsFrom1601To1970 = 11644473600ULL;
-    return ticks.QuadPart / kTicksPerSecond - kSecondsFrom1601To1970;
-}
-
 int AskWithTaskDialog(HWND owner, LPCWSTR title, LPCWSTR heading, LPCWSTR content, const TaskCommonButton* buttons,
                       UINT count, int defaultId, int icon) {
     int pressed = 0;
@@ -67,7 +57,7 @@ const ShellEffects kRealEffects = {
     klrtlShellExploreFile,
     CopyTextToClipboard,
     ChooseFileWithDialog,
-    SystemClockSeconds,
+    CurrentUnixTime,
     {AskWithTaskDialog, AskWithStatusBox, ReportWithStatusBox},
     HandOverPathToCloudScan,
     SearchProcessOnWeb,

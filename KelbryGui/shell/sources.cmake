@@ -5,5 +5,6 @@ list(APPEND TORVANE_GUI_SOURCES
   shell/usage_stats.cpp
   shell/verdict.cpp
   app/shell_effects.cpp
-  app/core_queries.cpp)
+  app/core_queries.cpp
+  app/system_clock.cpp)
 list(APPEND TORVANE_GUI_LIBS skins)

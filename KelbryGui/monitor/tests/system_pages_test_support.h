@@ -14,7 +14,7 @@
 
 #include "gdi_objects.h"
 #include <platform_screenshot.h>
-#include "app/shell_effects.h"
+#include "app/tests/recorded_shell_effects.h"
 #include "controls/list_ctrl_data.h"
 #include "monitor/system_page_actions.h"
 #include "shell/run.h"
@@ -103,31 +103,7 @@ private:
 };
 
 // The outside actions, recorded instead of done (restored by the destructor).
-class RecordedActions {
-public:
-    RecordedActions() {
-        Current() = this;
-        ShellEffects recording = CurrentShellEffects();
-        recording.openAddress = [](LPCWSTR address) { Current()->addresses.push_back(address); };
-        recording.exploreFile = [](HWND, PCWSTR path) -> BOOLEAN { return Current()->explored.push_back(path), TRUE; };
-        recording.handOverToCloudScan = [](LPCWSTR path) { Current()->scanned.push_back(path); };
-        recording.copyText = [](HWND, LPCWSTR text, ULONG) { Current()->copied.push_back(text); };
-        previous_ = SetShellEffects(&recording);
-    }
-    ~RecordedActions() {
-        SetShellEffects(&previous_);
-        Current() = nullptr;
-    }
-    size_t Total() const { return addresses.size() + explored.size() + scanned.size() + copied.size(); }
-    std::vector<std::wstring> addresses, explored, scanned, copied;
-
-private:
-    ShellEffects previous_ = {};
-    static RecordedActions*& Current() {
-        static RecordedActions* current = nullptr;
-        return current;
-    }
-};
+using RecordedActions = RecordedShellEffects;
 
 inline void Pump(DWORD milliseconds) {
     const DWORD end = GetTickCount() + milliseconds;
