@@ -1,6 +1,7 @@
 // A table of outside calls that tests may swap: it starts as the real table, a replacement
 // returns the table it replaces (so that a test can put it back), and NULL restores the real one.
-// GUI thread only, as the views that read it.
+// A swap takes no lock: the observers read some tables on the scheduling worker, so tests swap
+// while no event is on its way.
 #pragma once
 
 template <class Table>
