@@ -2,6 +2,7 @@
 
 #include "app/action_prompts.h"
 #include "app/process_tree_walk.h"
+#include "app/shell_effects.h"
 
 #include <shellapi.h>
 #include <winternl.h>
@@ -22,15 +23,6 @@ constexpr NTSTATUS kStatusInvalidInfoClass = (NTSTATUS)0xC0000003;
 std::wstring ItemName(PEX_PROCESS_ITEM item) {
     const MX_STRING* name = item ? item->ProcessName : nullptr;
     return name ? std::wstring(name->Buffer, name->Length / sizeof(WCHAR)) : std::wstring();
-}
-
-NTSTATUS OpenAndTerminate(ULONG pid) {
-    HANDLE process = nullptr;
-    NTSTATUS status = psOpenProcess(&process, kTerminateAccess, pid);
-    if (status < 0) return status;  // nothing was opened, nothing to close
-    status = psTerminateProcess(process, 0);
-    CloseHandle(process);
-    return status;
 }
 
 NTSTATUS OpenAndEmptyWorkingSet(ULONG pid) {
@@ -81,7 +73,7 @@ std::wstring ProcessEndedText(PEX_PROCESS_ITEM item) {
 
 // An ended process among several may stop the rest, as any failure does; alone, it is told.
 bool TellProcessEndedAndGoOn(HWND owner, PEX_PROCESS_ITEM item, ULONG count) {
-    if (count > 1) return CurrentActionPrompts().askToContinue(owner, ProcessEndedText(item).c_str(), 0, 0);
+    if (count > 1) return CurrentShellEffects().prompts.askToContinue(owner, ProcessEndedText(item).c_str(), 0, 0);
     ReportProcessEnded(owner, item);
     return false;
 }
@@ -94,6 +86,15 @@ std::string Utf8Of(const wchar_t* text, int units) {
 }
 
 }  // namespace
+
+NTSTATUS OpenAndTerminateProcess(ULONG pid) {
+    HANDLE process = nullptr;
+    NTSTATUS status = psOpenProcess(&process, kTerminateAccess, pid);
+    if (status < 0) return status;  // nothing was opened, nothing to close
+    status = psTerminateProcess(process, 0);
+    CloseHandle(process);
+    return status;
+}
 
 std::vector<SnapshotEntry> ReadSnapshot(PVOID buffer) {
     std::vector<SnapshotEntry> entries;
@@ -109,9 +110,9 @@ std::vector<SnapshotEntry> ReadSnapshot(PVOID buffer) {
 }
 
 Walk TreeTermination::Terminate(PEX_PROCESS_ITEM item, ULONG pid, ULONG64 createTime) {
-    if (calls_.isProtected(pid)) return Walk::Stop;
+    if (CurrentShellEffects().isProtected(pid)) return Walk::Stop;
     if (!visited_.insert(pid).second) return Walk::GoOn;
-    NTSTATUS status = calls_.terminate(pid);
+    NTSTATUS status = CurrentShellEffects().terminateProcess(pid);
     if (status < 0) {
         succeeded_ = false;
         if (!ShowProcessActionFailure(item, owner_, L"终止", status)) return Walk::Stop;
@@ -122,7 +123,7 @@ Walk TreeTermination::Terminate(PEX_PROCESS_ITEM item, ULONG pid, ULONG64 create
 Walk TreeTermination::TerminateChildren(ULONG pid, ULONG64 createTime) {
     for (const SnapshotEntry& child : snapshot_) {
         if (child.pid == pid || child.parentPid != pid) continue;
-        if (calls_.isProtected(child.pid)) return Walk::Stop;
+        if (CurrentShellEffects().isProtected(child.pid)) return Walk::Stop;
         // A process older than its "parent" got a reused parent id: not a child.
         if (child.createTime < createTime) continue;
         // The snapshot knows processes the last provider pass has not seen yet, so the walk
@@ -145,7 +146,7 @@ bool ProcessStillRuns(PEX_PROCESS_ITEM item) {
 }
 
 void ReportProcessEnded(HWND owner, PEX_PROCESS_ITEM item) {
-    CurrentActionPrompts().report(owner, ProcessEndedText(item).c_str(), 0, 0);
+    CurrentShellEffects().prompts.report(owner, ProcessEndedText(item).c_str(), 0, 0);
 }
 
 std::wstring ProcessActionFailureText(PEX_PROCESS_ITEM item, LPCWSTR verb) {
@@ -155,11 +156,11 @@ std::wstring ProcessActionFailureText(PEX_PROCESS_ITEM item, LPCWSTR verb) {
 }
 
 bool ShowProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
-    return CurrentActionPrompts().askToContinue(owner, ProcessActionFailureText(item, verb).c_str(), status, 0);
+    return CurrentShellEffects().prompts.askToContinue(owner, ProcessActionFailureText(item, verb).c_str(), status, 0);
 }
 
 void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb, NTSTATUS status) {
-    CurrentActionPrompts().report(owner, ProcessActionFailureText(item, verb).c_str(), status, 0);
+    CurrentShellEffects().prompts.report(owner, ProcessActionFailureText(item, verb).c_str(), status, 0);
 }
 
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
@@ -173,7 +174,7 @@ bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
             if (!TellProcessEndedAndGoOn(owner, item, count)) break;
             continue;
         }
-        NTSTATUS status = OpenAndTerminate(item->ProcessId);
+        NTSTATUS status = OpenAndTerminateProcess(item->ProcessId);
         if (status >= 0) continue;
         result = false;
         // One process: the failure is only reported; several: the user may stop the rest.
@@ -188,7 +189,7 @@ bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item) {
     std::wstring content =
         L"您确定要终止" + ItemName(item) + L"及其子进程,终止进程树将造成该进程及其所有子进程行为不正常。";
     const TaskCommonButton buttons[2] = {kConfirmButtons[1], kConfirmButtons[0]};
-    if (CurrentActionPrompts().ask(owner, L"", L"警告！", content.c_str(), buttons, 2, kButtonCancel,
+    if (CurrentShellEffects().prompts.ask(owner, L"", L"警告！", content.c_str(), buttons, 2, kButtonCancel,
                                    SKIN_DLGICON_WARNING) != kButtonConfirm)
         return false;
 
@@ -200,7 +201,7 @@ bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item) {
         ReportProcessEnded(owner, item);
         return false;
     }
-    TreeTermination tree(owner, std::move(snapshot), {OpenAndTerminate, klrtlIsDangerousProcess});
+    TreeTermination tree(owner, std::move(snapshot));
     tree.Terminate(item, item->ProcessId, item->CreateTime);
     return tree.Succeeded();
 }
@@ -224,7 +225,7 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
         std::wstring content = L"进程" + ItemName(item) + L"内存优化完成。\r\n";
         const TaskCommonButton ok[1] = {kConfirmButtons[0]};
         // Success carries the information icon; the error icon is for failures only.
-        CurrentActionPrompts().ask(owner, L"提示", L"内存优化！", content.c_str(), ok, 1, kButtonConfirm,
+        CurrentShellEffects().prompts.ask(owner, L"提示", L"内存优化！", content.c_str(), ok, 1, kButtonConfirm,
                                    SKIN_DLGICON_INFORMATION);
     }
     return result;

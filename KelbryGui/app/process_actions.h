@@ -1,5 +1,5 @@
 // Actions on processes and texts that the views offer in their menus and buttons. Every
-// question and failure goes through the action prompts (app/action_prompts.h).
+// question and failure goes through the shell effects (app/shell_effects.h).
 #pragma once
 #include <windows.h>
 #include <kelbrycore/kelbrycore.h>
@@ -9,6 +9,9 @@
 // The actions act on a process only while its pid still names it: a question may stay open
 // for minutes, and meanwhile the process may end and its pid go to a new one. Each item is
 // checked just before it is acted on; one that has ended is reported and counts as a failure.
+
+// Opens the process and ends it; the status of whichever step failed.
+NTSTATUS OpenAndTerminateProcess(ULONG pid);
 
 // Ends the processes after one confirmation. Protected system processes are skipped. A
 // failure is reported; with more than one item the user may stop the rest. True when nothing

@@ -18,19 +18,13 @@ std::vector<SnapshotEntry> ReadSnapshot(PVOID buffer);
 
 enum class Walk { GoOn, Stop };
 
-// What the walk does to a process; the real calls open and terminate it and ask Kelbrycore
-// whether it is protected.
-struct TreeCalls {
-    NTSTATUS (*terminate)(ULONG pid);
-    BOOLEAN (*isProtected)(ULONG pid);
-};
-
 // Ends a process and then its children, depth first, in snapshot order. A protected process
-// stops the whole walk; a failure is reported with the choice to go on.
+// stops the whole walk; a failure is reported with the choice to go on. The ending and the
+// protection check go through the shell effects (terminateProcess, isProtected).
 class TreeTermination {
 public:
-    TreeTermination(HWND owner, std::vector<SnapshotEntry> snapshot, TreeCalls calls)
-        : owner_(owner), snapshot_(std::move(snapshot)), calls_(calls) {}
+    TreeTermination(HWND owner, std::vector<SnapshotEntry> snapshot)
+        : owner_(owner), snapshot_(std::move(snapshot)) {}
 
     Walk Terminate(PEX_PROCESS_ITEM item, ULONG pid, ULONG64 createTime);
     bool Succeeded() const { return succeeded_; }
@@ -40,7 +34,6 @@ private:
 
     HWND owner_;
     std::vector<SnapshotEntry> snapshot_;
-    TreeCalls calls_;
     std::set<ULONG> visited_;  // guards against a loop of reused ids
     bool succeeded_ = true;
 };

@@ -1,7 +1,9 @@
 #include "cloud/cloud_global_scan_view.h"
 
 #include "app/action_prompts.h"
+#include "app/core_queries.h"
 #include "app/settings.h"
+#include "app/shell_effects.h"
 #include "app/window_slot.h"
 #include "cloud/global_scan_page.h"
 #include "cloud/global_shell_actions.h"
@@ -13,25 +15,7 @@
 
 namespace {
 
-// ------------------------------------------------------------------------------------ seams
-
-UINT64 RealNow() { return static_cast<UINT64>(time(nullptr)); }
-int RealQueryFile(PCWSTR path, CloudsecTrackItem** item) { return schedQueryFileCloudTraceInfo(path, item); }
-void RealReleaseItem(CloudsecTrackItem* item) { ObrtlDereferenceObject(item); }
-void RealSubmitFile(PCWSTR path) {
-    if (schedQueryOrUploadCloudsecFileinfoSerialization(path) == 1) schedQueryOrUploadCloudsecFileinfo(path);
-}
-BOOL RealFileExists(PCWSTR path) { return fsFileExists(path) ? TRUE : FALSE; }
-void RealGatherFiles(bool withDrivers) {
-    schedQueryGlobalModules();
-    if (withDrivers) schedQueryGlobalDriversvc();  // so that driver files are traced too
-}
-void RealAskEngineList() { schedQueryCloudsecAntivirtusList(); }
-int RealAskSysverStats() { return schedQueryCloudsecSysverstat(); }
-
-const GlobalScanCoreCalls kRealCalls = {RealNow,         RealQueryFile,    RealReleaseItem,   RealSubmitFile,
-                                        RealFileExists,  RealGatherFiles,  RealAskEngineList, RealAskSysverStats};
-GlobalScanCoreCalls g_calls = kRealCalls;
+// -------------------------------------------------------------------------- the window slot
 
 WindowSlot g_viewSlot;  // read by the observer on the scheduling worker
 
@@ -58,35 +42,30 @@ void Show(HWND window, bool show) {
 
 }  // namespace
 
-const GlobalScanCoreCalls& CurrentGlobalScanCoreCalls() { return g_calls; }
-
-GlobalScanCoreCalls SetGlobalScanCoreCalls(const GlobalScanCoreCalls* calls) {
-    GlobalScanCoreCalls previous = g_calls;
-    g_calls = calls ? *calls : kRealCalls;
-    return previous;
-}
-
 // ------------------------------------------------------------------------------------ ports
 
 class CGlobalScanViewPorts : public GlobalScanPorts {
 public:
     explicit CGlobalScanViewPorts(CCloudGlobalScanView& view) : v_(view) {}
 
-    UINT64 Now() override { return g_calls.now(); }
+    UINT64 Now() override { return CurrentShellEffects().now(); }
     void SetTimer(UINT id, UINT ms) override { v_.SetTimer(id, ms); }
     void KillTimer(UINT id) override { v_.KillTimer(id); }
-    bool FileExists(const std::wstring& path) override { return g_calls.fileExists(path.c_str()) != FALSE; }
-    void SubmitFile(const std::wstring& path) override { g_calls.submitFile(path.c_str()); }
+    bool FileExists(const std::wstring& path) override {
+        return CurrentCoreQueries().fileExists(path.c_str()) != FALSE;
+    }
+    void SubmitFile(const std::wstring& path) override { CurrentCoreQueries().submitFile(path.c_str()); }
     bool QueryFile(const std::wstring& path, TrackedFileFacts* out) override {
+        const CoreQueries& core = CurrentCoreQueries();
         CloudsecTrackItem* item = nullptr;
-        if (g_calls.queryFile(path.c_str(), &item) != 1 || !item) return false;
+        if (core.queryTraceInfo(path.c_str(), &item) != 1 || !item) return false;
         *out = ReadTrackedFile(item);
-        g_calls.releaseItem(item);  // copied: nothing stays referenced, whatever the caller does next
+        core.releaseItem(item);  // copied: nothing stays referenced, whatever the caller does next
         return true;
     }
-    void GatherFiles(bool withDrivers) override { g_calls.gatherFiles(withDrivers); }
-    void AskEngineList() override { g_calls.askEngineList(); }
-    bool AskSysverStats() override { return g_calls.askSysverStats() != 0; }
+    void GatherFiles(bool withDrivers) override { CurrentCoreQueries().gatherFiles(withDrivers); }
+    void AskEngineList() override { CurrentCoreQueries().askEngineList(); }
+    bool AskSysverStats() override { return CurrentCoreQueries().askSysverStats() != 0; }
 
     void ScanRowChanged(int index, bool added) override {
         v_.WriteRow(v_.scanList_, index, v_.phases_->ScanRow(index), added);
@@ -131,10 +110,11 @@ public:
     }
     int GetRiskyCount() override { return v_.report_.GetRiskyCount(); }
     void ShowFileReport(const std::wstring& path) override {
+        const CoreQueries& core = CurrentCoreQueries();
         CloudsecTrackItem* item = nullptr;
-        if (g_calls.queryFile(path.c_str(), &item) != 1 || !item) return;
+        if (core.queryTraceInfo(path.c_str(), &item) != 1 || !item) return;
         v_.report_.ShowFileReport(item);
-        g_calls.releaseItem(item);
+        core.releaseItem(item);
     }
     void SetAdvanceRatio(int newer, int older) override {
         v_.advanceNewer_ = newer;
@@ -151,7 +131,7 @@ public:
     }
     void TellNotScanned(const std::wstring& name) override {
         std::wstring text = FormatWide(L"文件: %ls 未经扫描\r\n请选择其它文件。", name.c_str());
-        CurrentActionPrompts().ask(v_.m_hWnd, L"", L"提示！", text.c_str(), kConfirmButtons, 2, kButtonCancel, 64);
+        CurrentShellEffects().prompts.ask(v_.m_hWnd, L"", L"提示！", text.c_str(), kConfirmButtons, 2, kButtonCancel, 64);
     }
 
 private:
@@ -176,7 +156,7 @@ void CloudGlobalScanObserverProc(ObserverEvent* event) {
         if (event->Action == SCHED_ACTION_ADDED) g_newProcessesInPass = true;
         else if (event->Action == SCHED_ACTION_UPDATED && g_newProcessesInPass) {
             g_newProcessesInPass = false;
-            g_calls.gatherFiles(false);
+            CurrentCoreQueries().gatherFiles(false);
         }
         return;
     }

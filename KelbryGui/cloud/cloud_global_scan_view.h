@@ -19,22 +19,6 @@
 
 class CGlobalScanViewPorts;
 
-// What the view asks of the scheduling core and the clock; the tests answer it through
-// SetGlobalScanCoreCalls.
-struct GlobalScanCoreCalls {
-    UINT64 (*now)();  // seconds since 1970
-    int (*queryFile)(PCWSTR path, CloudsecTrackItem** item);  // a referenced item
-    void (*releaseItem)(CloudsecTrackItem* item);
-    void (*submitFile)(PCWSTR path);
-    BOOL (*fileExists)(PCWSTR path);
-    void (*gatherFiles)(bool withDrivers);
-    void (*askEngineList)();
-    int (*askSysverStats)();
-};
-const GlobalScanCoreCalls& CurrentGlobalScanCoreCalls();
-// NULL restores the real calls. Returns the previous ones.
-GlobalScanCoreCalls SetGlobalScanCoreCalls(const GlobalScanCoreCalls* calls);
-
 class CCloudGlobalScanView
     : public CExtendWindowImpl<CCloudGlobalScanView, ATL::CWindow, ATL::CWinTraits<0x56000000, 0>> {
 public:

@@ -1,5 +1,6 @@
 #include "cloud/cloudsec_defense_frm.h"
 
+#include "app/core_queries.h"
 #include "app/settings.h"
 #include "app/window_slot.h"
 #include "controls/drawing_helpers.h"
@@ -9,21 +10,7 @@
 
 namespace {
 
-// ---------------------------------------------------------------- seams and the window slot
-
-int RealQueryModules(UINT32 pid) { return schedQueryProcModules(pid); }
-int RealHistoryExists(PCWSTR path) { return schedQueryCloudsecHistoryExists(path); }
-int RealQueryFile(PCWSTR path, CloudsecTrackItem** item) { return schedQueryFileCloudTraceInfo(path, item); }
-void RealReleaseItem(CloudsecTrackItem* item) { ObrtlDereferenceObject(item); }
-void RealSubmitFile(PCWSTR path) {
-    if (schedQueryOrUploadCloudsecFileinfoSerialization(path) == 1) schedQueryOrUploadCloudsecFileinfo(path);
-}
-BOOL RealFileExists(PCWSTR path) { return fsFileExists(path) ? TRUE : FALSE; }
-BOOL RealAutoDefenseOn() { return cfgQueryInteger(L"AutoDefense") != 0; }
-
-const DefenseCoreCalls kRealCalls = {RealQueryModules, RealHistoryExists, RealQueryFile,    RealReleaseItem,
-                                     RealSubmitFile,   RealFileExists,    RealAutoDefenseOn};
-DefenseCoreCalls g_calls = kRealCalls;
+// -------------------------------------------------------------------------- the window slot
 
 WindowSlot g_popupSlot;  // read by the observer on the scheduling worker
 CAskedPidSet g_askedPids;
@@ -52,19 +39,11 @@ void MoveChild(HWND child, int left, int top, int right, int bottom) {
 
 }  // namespace
 
-const DefenseCoreCalls& CurrentDefenseCoreCalls() { return g_calls; }
-
-DefenseCoreCalls SetDefenseCoreCalls(const DefenseCoreCalls* calls) {
-    DefenseCoreCalls previous = g_calls;
-    g_calls = calls ? *calls : kRealCalls;
-    return previous;
-}
-
 // --------------------------------------------------------------------------------- observer
 
 void DefenseObserverProc(ObserverEvent* event) {
     HWND popup = g_popupSlot.LiveWindow();
-    if (!event || !popup || !g_calls.autoDefenseOn()) return;
+    if (!event || !popup || !CurrentCoreQueries().autoDefenseOn()) return;
     if (event->Category == SCHED_CATEGORY_CLOUDSEC && event->Param == SCHED_CLOUD_FILE_RESULTS) {
         ::SendMessageW(popup, UM_CLOUDSEC_RESULT, event->ItemOrCount, event->ListOrItem);
     } else if (event->Category == SCHED_CATEGORY_PROCESS && event->Action == SCHED_ACTION_ADDED) {
@@ -72,7 +51,7 @@ void DefenseObserverProc(ObserverEvent* event) {
         if (!process) return;
         // Every new process is watched until its modules have come, however many start at once.
         g_askedPids.Add(process->ProcessId);
-        g_calls.queryModules(process->ProcessId);
+        CurrentCoreQueries().queryModules(process->ProcessId);
     } else if (event->Category == SCHED_CATEGORY_MODULE) {
         // A pass ends with an event that names no process: the asked pids keep the pass's pid.
         if (event->Action == SCHED_ACTION_UPDATED) {
@@ -221,20 +200,21 @@ LRESULT CCloudsecDefenseFrm::OnModuleAdded(UINT, WPARAM, LPARAM lParam, BOOL&) {
     auto module = event ? reinterpret_cast<PEX_MODULE_ITEM>(event->ItemOrCount) : nullptr;
     if (!module || !module->FileName || module->FileName->Length == 0) return 0;
     std::wstring path(module->FileName->Buffer, module->FileName->Length / sizeof(WCHAR));
-    if (!g_calls.fileExists(path.c_str())) return 0;
-    if (g_calls.historyExists(path.c_str()) == 1) {
+    const CoreQueries& core = CurrentCoreQueries();
+    if (!core.fileExists(path.c_str())) return 0;
+    if (core.historyExists(path.c_str()) == 1) {
         CloudsecTrackItem* item = nullptr;
-        if (g_calls.queryFile(path.c_str(), &item) == 1 && item) {
+        if (core.queryTraceInfo(path.c_str(), &item) == 1 && item) {
             PMX_LIST results = schedReferenceTrackItemResults(item);
             if (results) {
                 if (results->Count) ::SendMessageW(m_hWnd, UM_CLOUDSEC_RESULT, 0, reinterpret_cast<LPARAM>(item));
                 ObrtlDereferenceObject(results);
             }
-            g_calls.releaseItem(item);
+            core.releaseItem(item);
         }
         return 0;
     }
-    g_calls.submitFile(path.c_str());
+    core.submitFile(path.c_str());
     return 0;
 }
 

@@ -24,21 +24,6 @@ constexpr UINT kDefenseEngineListId = 30002;
 constexpr UINT kDefenseHideTimer = 1;
 constexpr UINT kDefenseNoticeMs = 10000;
 
-// What the defense asks of the scheduling core, the settings and the file system; the tests
-// answer it through SetDefenseCoreCalls.
-struct DefenseCoreCalls {
-    int (*queryModules)(UINT32 pid);
-    int (*historyExists)(PCWSTR path);
-    int (*queryFile)(PCWSTR path, CloudsecTrackItem** item);  // a referenced item
-    void (*releaseItem)(CloudsecTrackItem* item);
-    void (*submitFile)(PCWSTR path);                          // the cloud query of the file
-    BOOL (*fileExists)(PCWSTR path);
-    BOOL (*autoDefenseOn)();
-};
-const DefenseCoreCalls& CurrentDefenseCoreCalls();
-// NULL restores the real calls. Returns the previous ones.
-DefenseCoreCalls SetDefenseCoreCalls(const DefenseCoreCalls* calls);
-
 class CCloudsecDefenseFrm
     : public CDoubleBufferWindowImplSafe<CCloudsecDefenseFrm, ATL::CWindow,
                                          ATL::CWinTraits<WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,

@@ -1,8 +1,8 @@
 #include "cloud/cloudsec_history_view.h"
 
 #include "app/process_actions.h"
+#include "app/shell_effects.h"
 #include "app/window_slot.h"
-#include "cloud/cloudscan_seams.h"
 #include "controls/drawing_helpers.h"
 #include "res/resource.h"
 
@@ -101,7 +101,7 @@ LRESULT CCloudsecHistoryView::OnWebSearch(WORD, WORD, HWND, BOOL&) {
     const int row = list_.GetSelectedIndex();
     if (row < 0) return 0;
     std::wstring name = list_.GetItemText(row, CCloudhistoryListctrl::kColumnName);
-    CurrentCloudscanSeams().openAddress(BuildWebSearchAddress(name.c_str()).c_str());
+    CurrentShellEffects().openAddress(BuildWebSearchAddress(name.c_str()).c_str());
     return 0;
 }
 
@@ -109,6 +109,6 @@ LRESULT CCloudsecHistoryView::OnLocateFile(WORD, WORD, HWND, BOOL&) {
     const int row = list_.GetSelectedIndex();
     if (row < 0) return 0;
     std::wstring path = list_.GetItemText(row, CCloudhistoryListctrl::kColumnPath);
-    if (!path.empty()) CurrentCloudscanSeams().exploreFile(m_hWnd, path.c_str());
+    if (!path.empty()) CurrentShellEffects().exploreFile(m_hWnd, path.c_str());
     return 0;
 }

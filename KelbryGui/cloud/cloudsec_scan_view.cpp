@@ -2,9 +2,9 @@
 
 #include "app/action_prompts.h"
 #include "app/process_actions.h"
+#include "app/shell_effects.h"
 #include "app/verdict.h"
 #include "app/window_slot.h"
-#include "cloud/cloudscan_seams.h"
 #include "controls/drawing_helpers.h"
 
 #include <commctrl.h>
@@ -215,7 +215,7 @@ LRESULT CCloudsecScanView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 // ---- starting, cancelling -------------------------------------------------------------------
 
 void CCloudsecScanView::AskBusyOrRefused(const std::wstring& content) {
-    CurrentActionPrompts().ask(m_hWnd, L"", L"提示！", content.c_str(), kConfirmButtons, 2, kButtonCancel,
+    CurrentShellEffects().prompts.ask(m_hWnd, L"", L"提示！", content.c_str(), kConfirmButtons, 2, kButtonCancel,
                                SKIN_DLGICON_INFORMATION);
 }
 
@@ -247,7 +247,7 @@ BOOL CCloudsecScanView::StartFileScan(LPCWSTR path) {
     }
 
     SetTimer(kWatchdogTimer, kWatchdogMs);
-    startTime_ = CurrentCloudscanSeams().now();
+    startTime_ = CurrentShellEffects().now();
     currentPath_ = requested;
     // A path the core still holds as pending is no failure: its answer comes to this page.
     SubmitCurrentPath(false);
@@ -275,7 +275,7 @@ void CCloudsecScanView::SubmitCurrentPath(bool rescan) {
 LRESULT CCloudsecScanView::OnBrowseOrCancel(WORD, WORD, HWND, BOOL&) {
     if (ButtonText() == kBrowseText) {
         std::wstring chosen;
-        if (CurrentCloudscanSeams().chooseFile(m_hWnd, &chosen)) StartFileScan(chosen.c_str());
+        if (CurrentShellEffects().chooseFile(m_hWnd, &chosen)) StartFileScan(chosen.c_str());
         return 0;
     }
     CancelScan();
@@ -355,7 +355,7 @@ void CCloudsecScanView::OnAnimationTick() {
 }
 
 void CCloudsecScanView::OnWatchdogTick() {
-    const UINT64 now = CurrentCloudscanSeams().now();
+    const UINT64 now = CurrentShellEffects().now();
     if (now > startTime_ + kGiveUpAfterSeconds) {
         EndScanWithTimeout();
     } else if (now > startTime_ + kRequeryAfterSeconds) {
@@ -409,7 +409,7 @@ LRESULT CCloudsecScanView::OnUploadProgress(UINT, WPARAM, LPARAM lParam, BOOL&) 
         return 0;
     }
     const UINT64 size = item->Size, uploaded = item->BytesUploaded;
-    startTime_ = CurrentCloudscanSeams().now();
+    startTime_ = CurrentShellEffects().now();
     list_.SetAllResults(L"");
     const COLORREF progressColor = skins_Querycolor(SKIN_CLR_SCAN_PROGRESS);
     if (size != 0 && uploaded == size) {
@@ -479,7 +479,7 @@ LRESULT CCloudsecScanView::OnResult(UINT, WPARAM, LPARAM lParam, BOOL&) {
 LRESULT CCloudsecScanView::OnEngineLink(int, LPNMHDR header, BOOL&) {
     const auto* notify = reinterpret_cast<const ListNotify*>(header);
     std::wstring engine = list_.GetItemText(notify->item, notify->column);
-    if (!engine.empty()) CurrentCloudscanSeams().openAddress(BuildEngineInfoAddress(engine.c_str()).c_str());
+    if (!engine.empty()) CurrentShellEffects().openAddress(BuildEngineInfoAddress(engine.c_str()).c_str());
     return 0;
 }
 

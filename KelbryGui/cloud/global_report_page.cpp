@@ -1,5 +1,6 @@
 #include "cloud/global_report_page.h"
 
+#include "app/shell_effects.h"
 #include "app/verdict.h"
 #include "cloud/engine_detail_dialog.h"
 #include "cloud/global_format.h"
@@ -320,7 +321,7 @@ LRESULT CCloudGlobalAffixPage::OnRiskyLocate(WORD, WORD, HWND, BOOL&) {
 
 LRESULT CCloudGlobalAffixPage::OnRiskyCloudScan(WORD, WORD, HWND, BOOL&) {
     std::wstring path = SelectedRiskyText(kRiskyPath);
-    if (!path.empty()) CurrentGlobalShellActions().scanFile(path.c_str());
+    if (!path.empty()) CurrentShellEffects().handOverToCloudScan(path.c_str());
     return 0;
 }
 

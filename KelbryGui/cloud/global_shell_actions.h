@@ -1,18 +1,7 @@
-// What the global scan windows ask of the shell: open an address in the browser, show a file
-// in Explorer and hand a file to the single-file scan. Tests answer them through
-// SetGlobalShellActions.
+// What the global scan windows open in the shell: the web search, the engine-information page
+// and Explorer, each through the shell effects (app/shell_effects.h).
 #pragma once
 #include <windows.h>
-
-struct GlobalShellActions {
-    void (*openAddress)(LPCWSTR address);           // the browser
-    void (*exploreFile)(HWND owner, LPCWSTR path);  // Explorer with the file selected
-    void (*scanFile)(LPCWSTR path);                 // the single-file cloud scan
-};
-
-const GlobalShellActions& CurrentGlobalShellActions();
-// Replaces the actions (NULL restores the real ones). Returns the previous ones.
-GlobalShellActions SetGlobalShellActions(const GlobalShellActions* actions);
 
 // The web search for a text and the engine-information page of an engine, each opened in the
 // browser; nothing for an empty text.

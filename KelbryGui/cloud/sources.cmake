@@ -4,7 +4,6 @@
 # engine detail dialog); the global scan view, its phases and the automatic-defense popup.
 list(APPEND TORVANE_GUI_SOURCES
   cloud/cloudsec_assist_label_ctrl.cpp
-  cloud/cloudscan_seams.cpp
   cloud/cloud_scan_list_ctrl.cpp
   cloud/cloudsec_scan_view.cpp
   cloud/cloud_history_detail_dialog.cpp

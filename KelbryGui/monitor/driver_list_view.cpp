@@ -1,5 +1,6 @@
 #include "monitor/driver_list_view.h"
 
+#include "app/shell_effects.h"
 #include "app/verdict.h"
 #include "app/window_slot.h"
 #include "controls/list_columns.h"
@@ -175,7 +176,7 @@ LRESULT CDriverListView::OnLocateFile(WORD, WORD, HWND, BOOL&) {
     if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) {
         std::wstring text(path);
         if (text.size() > MAX_PATH - 1) text.resize(MAX_PATH - 1);
-        CurrentSystemPageActions().exploreFile(m_hWnd, text.c_str());
+        CurrentShellEffects().exploreFile(m_hWnd, text.c_str());
     }
     return 0;
 }
@@ -186,6 +187,6 @@ LRESULT CDriverListView::OnDetails(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CDriverListView::OnCloudScan(WORD, WORD, HWND, BOOL&) {
-    if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) CurrentSystemPageActions().scanFile(path);
+    if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) CurrentShellEffects().handOverToCloudScan(path);
     return 0;
 }

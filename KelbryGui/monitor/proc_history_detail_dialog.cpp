@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "app/shell_effects.h"
 #include "controls/detail_dialog_handlers.h"
 #include "monitor/detail_dialog_texts.h"
 #include "monitor/system_page_actions.h"
@@ -247,7 +248,7 @@ LRESULT CProcHistoryDetailcontext::OnSubmit(WORD, WORD, HWND, BOOL&) {
     if (record_ == nullptr || record_->FileName == nullptr || record_->FileName->Length == 0) return 0;
     std::wstring path = rtlGetString(record_->FileName);
     ShowWindow(SW_HIDE);
-    CurrentSystemPageActions().scanFile(path.c_str());
+    CurrentShellEffects().handOverToCloudScan(path.c_str());
     return 0;
 }
 
@@ -255,13 +256,13 @@ LRESULT CProcHistoryDetailcontext::OnSubmit(WORD, WORD, HWND, BOOL&) {
 LRESULT CProcHistoryDetailcontext::OnOpenFolder(WORD, WORD, HWND, BOOL&) {
     const std::wstring folder = FieldText(IDC_HISTORY_FOLDER);
     if (folder.empty() || folder == kNotAvailable) return 0;
-    CurrentSystemPageActions().exploreFile(m_hWnd, folder.c_str());
+    CurrentShellEffects().exploreFile(m_hWnd, folder.c_str());
     return 0;
 }
 
 LRESULT CProcHistoryDetailcontext::OnCopy(WORD, WORD id, HWND, BOOL&) {
     const UINT field = id == IDC_HISTORY_COPY_COMMAND ? IDC_HISTORY_COMMAND : IDC_HISTORY_IMAGE;
-    CurrentSystemPageActions().copyText(m_hWnd, FieldText(field).c_str(), kTextCapacity);
+    CurrentShellEffects().copyText(m_hWnd, FieldText(field).c_str(), kTextCapacity);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/shell_effects.h"
 #include "app/verdict.h"
 #include "app/window_slot.h"
 #include "monitor/detail_dialog_texts.h"
@@ -165,14 +166,14 @@ LRESULT CProcHistoryView::OnMenuCommand(WORD, WORD id, HWND, BOOL&) {
     Remember(nullptr);
     if (record == nullptr) return 0;
     const wchar_t* path = record->FileName != nullptr && record->FileName->Length != 0 ? record->FileName->Buffer : nullptr;
-    const SystemPageActions& actions = CurrentSystemPageActions();
+    const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
     case ID_PROCHISTORY_WEB_SEARCH: SearchTextOnWeb(rtlGetStringOrEmpty(record->ProcessName)); break;
     case ID_PROCHISTORY_CLOUD_SCAN:
-        if (path != nullptr) actions.scanFile(path);
+        if (path != nullptr) effects.handOverToCloudScan(path);
         break;
     case ID_PROCHISTORY_LOCATE_FILE:
-        if (path != nullptr) actions.exploreFile(m_hWnd, path);
+        if (path != nullptr) effects.exploreFile(m_hWnd, path);
         break;
     case ID_PROCHISTORY_DETAILS:
         ShowProcHistoryDetail(m_hWnd, record);

@@ -1,9 +1,10 @@
 #include "monitor/process_detail_dialog.h"
 
 #include "app/commands.h"
+#include "app/core_queries.h"
 #include "app/process_actions.h"
+#include "app/shell_effects.h"
 #include "controls/detail_dialog_handlers.h"
-#include "monitor/process_detail_calls.h"
 #include "monitor/process_detail_connection_rows.h"
 #include "monitor/process_detail_slot.h"
 #include "monitor/process_detail_texts.h"
@@ -310,12 +311,12 @@ void CProcDetailcontext::SetProcess(PEX_PROCESS_ITEM item) {
 
 void CProcDetailcontext::AskForDetails(ULONG pid, bool restartModules) {
     if (pid == 0) return;
-    const ProcessDetailCalls& calls = CurrentProcessDetailCalls();
-    calls.queryNetstat(pid);
+    const CoreQueries& core = CurrentCoreQueries();
+    core.queryNetstat(pid);
     // Asking for pid 0 first makes the module pass start over, so that every module of the
     // process is reported as added.
-    if (restartModules) calls.queryModules(0);
-    calls.queryModules(pid);
+    if (restartModules) core.queryModules(0);
+    core.queryModules(pid);
 }
 
 void CProcDetailcontext::ShowIcon(const EX_PROCESS_ITEM& item) {
@@ -460,11 +461,11 @@ void CProcDetailcontext::ActOnShownProcess(ProcessAction action) {
 }
 
 void CProcDetailcontext::RunHeaderCommand(UINT id) {
-    const ProcessDetailCalls& calls = CurrentProcessDetailCalls();
+    const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
     case IDC_PROCDETAIL_OPEN_FOLDER: {
         const std::wstring folder = ControlText(IDC_PROCDETAIL_FOLDER);
-        if (folder != kNotAvailable) calls.exploreFile(m_hWnd, folder.c_str());
+        if (folder != kNotAvailable) effects.exploreFile(m_hWnd, folder.c_str());
         break;
     }
     case IDC_PROCDETAIL_COPY_COMMAND:
@@ -479,7 +480,7 @@ void CProcDetailcontext::RunHeaderCommand(UINT id) {
         if (MX_STRING_CCH(process_->FileName) != 0) {
             const std::wstring path(process_->FileName->Buffer, MX_STRING_CCH(process_->FileName));
             ShowWindow(SW_HIDE);
-            calls.handOverToCloudScan(path.c_str());
+            effects.handOverToCloudScan(path.c_str());
         }
         break;
     case IDC_PROCDETAIL_WEB_SEARCH: SearchProcessOnWeb(process_); break;
@@ -490,18 +491,18 @@ void CProcDetailcontext::RunHeaderCommand(UINT id) {
 void CProcDetailcontext::RunFilesCommand(UINT id) {
     if (id != ID_PROCDETAIL_WEB_SEARCH && id != ID_PROCDETAIL_CLOUD_SCAN && id != ID_PROCDETAIL_LOCATE_FILE) return;
     if (files_.GetSelectedIndex() < 0) return;
-    const ProcessDetailCalls& calls = CurrentProcessDetailCalls();
+    const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
     case ID_PROCDETAIL_WEB_SEARCH:
-        calls.shellExecute(nullptr, BuildWebSearchAddress(SelectedFileText(kLoadFileName).c_str()).c_str(), nullptr);
+        effects.openAddress(BuildWebSearchAddress(SelectedFileText(kLoadFileName).c_str()).c_str());
         break;
     case ID_PROCDETAIL_CLOUD_SCAN: {
         const std::wstring path = SelectedFileText(kLoadFilePath);
         ShowWindow(SW_HIDE);
-        calls.handOverToCloudScan(path.c_str());
+        effects.handOverToCloudScan(path.c_str());
         break;
     }
-    case ID_PROCDETAIL_LOCATE_FILE: calls.exploreFile(m_hWnd, SelectedFileText(kLoadFilePath).c_str()); break;
+    case ID_PROCDETAIL_LOCATE_FILE: effects.exploreFile(m_hWnd, SelectedFileText(kLoadFilePath).c_str()); break;
     default: break;
     }
 }

@@ -1,8 +1,8 @@
 #include "monitor/process_detail_load_file_list_ctrl.h"
 
+#include "app/core_queries.h"
 #include "app/verdict.h"
 #include "controls/list_columns.h"
-#include "monitor/process_detail_calls.h"
 
 #include <shlwapi.h>
 
@@ -47,7 +47,7 @@ struct CloudTexts {
 
 CloudTexts CloudTextsOf(const std::wstring& path) {
     CloudsecTrackItem* track = nullptr;
-    if (!CurrentProcessDetailCalls().queryTraceInfo(path.c_str(), &track) || !track)
+    if (!CurrentCoreQueries().queryTraceInfo(path.c_str(), &track) || !track)
         return {L"查询失败", L"查询失败", L"查询中"};
     CloudTexts texts = {L"查询中", L"查询中", L"查询中"};
     if (track->State == CLOUDSEC_STATE_ANSWERED) {

@@ -2,6 +2,7 @@
 
 #include "app/cloud_handover.h"
 #include "app/process_actions.h"
+#include "app/swappable_table.h"
 #include "controls/global_command_bar.h"
 #include "monitor/process_detail_window.h"
 
@@ -15,20 +16,12 @@ int TrackWithCommandBar(HMENU popup, POINT screen) {
     return bar.TrackPopupMenu(popup, kMenuFlags, screen.x, screen.y);
 }
 
-const ProcessListActions kRealActions = {
-    OpenProcessDetail,       SearchProcessOnWeb,   TrimProcessMemory,       HandOverPathToCloudScan,
-    TerminateProcesses,      TerminateProcessTree, klrtlShellExploreFile,   klrtlIsDangerousProcess,
-    TrackWithCommandBar,
-};
+const ProcessListActions kRealActions = {OpenProcessDetail, TrackWithCommandBar};
 
-ProcessListActions g_actions = kRealActions;
+SwappableTable<ProcessListActions> g_actions(kRealActions);
 
 }  // namespace
 
-const ProcessListActions& CurrentProcessListActions() { return g_actions; }
+const ProcessListActions& CurrentProcessListActions() { return g_actions.Current(); }
 
-ProcessListActions SetProcessListActions(const ProcessListActions* actions) {
-    ProcessListActions previous = g_actions;
-    g_actions = actions ? *actions : kRealActions;
-    return previous;
-}
+ProcessListActions SetProcessListActions(const ProcessListActions* actions) { return g_actions.Replace(actions); }

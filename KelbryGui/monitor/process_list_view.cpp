@@ -3,6 +3,7 @@
 #include "monitor/process_list_view.h"
 
 #include "app/commands.h"
+#include "app/shell_effects.h"
 #include "controls/list_columns.h"
 #include "monitor/process_detail_window.h"
 #include "monitor/process_list_actions.h"
@@ -326,26 +327,26 @@ LRESULT CProcessListView::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL& handled) 
 
 void CProcessListView::OpenDetails(PEX_PROCESS_ITEM item) { CurrentProcessListActions().openDetails(m_hWnd, item); }
 
-void CProcessListView::SearchWeb(PEX_PROCESS_ITEM item) { CurrentProcessListActions().webSearch(item); }
+void CProcessListView::SearchWeb(PEX_PROCESS_ITEM item) { CurrentShellEffects().searchProcessOnWeb(item); }
 
 void CProcessListView::TrimMemory(PEX_PROCESS_ITEM item) {
-    CurrentProcessListActions().trimMemory(m_hWnd, &item, 1);
+    CurrentShellEffects().trimProcessMemory(m_hWnd, &item, 1);
 }
 
 void CProcessListView::SubmitCloudScan(PEX_PROCESS_ITEM item) {
     std::wstring path = StringOf(item->FileName);
-    if (!path.empty()) CurrentProcessListActions().cloudScan(path.c_str());
+    if (!path.empty()) CurrentShellEffects().handOverToCloudScan(path.c_str());
 }
 
-void CProcessListView::Terminate(PEX_PROCESS_ITEM item) { CurrentProcessListActions().terminate(m_hWnd, &item, 1); }
+void CProcessListView::Terminate(PEX_PROCESS_ITEM item) { CurrentShellEffects().terminateProcesses(m_hWnd, &item, 1); }
 
 void CProcessListView::TerminateTree(PEX_PROCESS_ITEM item) {
-    CurrentProcessListActions().terminateTree(m_hWnd, item);
+    CurrentShellEffects().terminateProcessTree(m_hWnd, item);
 }
 
 void CProcessListView::LocateFile(PEX_PROCESS_ITEM item) {
     std::wstring path = StringOf(item->FileName);
-    if (!path.empty()) CurrentProcessListActions().locateFile(m_hWnd, path.c_str());
+    if (!path.empty()) CurrentShellEffects().exploreFile(m_hWnd, path.c_str());
 }
 
 LRESULT CProcessListView::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL& handled) {
@@ -376,11 +377,10 @@ void CProcessListView::ShowProcessMenu(POINT client) {
     HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
     int command = 0;
     if (popup) {
-        const ProcessListActions& actions = CurrentProcessListActions();
-        ApplyProcessMenuRules(popup, *item, actions.isProtected);
+        ApplyProcessMenuRules(popup, *item, CurrentShellEffects().isProtected);
         POINT screen = client;
         ClientToScreen(&screen);
-        command = actions.trackMenu(popup, screen);
+        command = CurrentProcessListActions().trackMenu(popup, screen);
     }
     if (menu) DestroyMenu(menu);
     ObrtlDereferenceObject(item);

@@ -16,7 +16,6 @@ list(APPEND TORVANE_GUI_SOURCES
   monitor/process_detail_connection_rows.cpp
   monitor/process_detail_load_file_list_ctrl.cpp
   monitor/process_detail_dialog.cpp
-  monitor/process_detail_calls.cpp
   monitor/process_detail_texts.cpp
   monitor/process_detail_window.cpp
   monitor/detail_dialog_texts.cpp

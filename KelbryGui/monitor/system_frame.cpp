@@ -1,5 +1,7 @@
 #include "monitor/system_frame.h"
 
+#include "app/core_queries.h"
+#include "app/swappable_table.h"
 #include "monitor/process_list_view.h"
 #include "monitor/system_pages.h"
 
@@ -14,15 +16,14 @@ constexpr DWORD kTabStyles = 0x4400;  // tool tips, drag to rearrange
 
 enum class Requery { None, Services, ProcessTrace };
 
-const SystemFrameCalls kRealCalls = {
-    CreateServiceListPage, CreateDriverListPage,       CreateProcHistoryPage,        InitServiceItemCache,
-    FreeServiceItemCache,  schedQueryGlobalDriversvc, schedQueryGlobalProcessTrace,
+const SystemFramePages kRealPages = {
+    CreateServiceListPage, CreateDriverListPage, CreateProcHistoryPage, InitServiceItemCache, FreeServiceItemCache,
 };
-SystemFrameCalls g_calls = kRealCalls;
+SwappableTable<SystemFramePages> g_pages(kRealPages);
 
-HWND MakeServicePage(HWND parent) { return g_calls.createServicePage(parent); }
-HWND MakeDriverPage(HWND parent) { return g_calls.createDriverPage(parent); }
-HWND MakeHistoryPage(HWND parent) { return g_calls.createHistoryPage(parent); }
+HWND MakeServicePage(HWND parent) { return g_pages.Current().createServicePage(parent); }
+HWND MakeDriverPage(HWND parent) { return g_pages.Current().createDriverPage(parent); }
+HWND MakeHistoryPage(HWND parent) { return g_pages.Current().createHistoryPage(parent); }
 
 // The pages by command: the tab text, the factory of the pages made on first use (the process
 // list is made with the frame) and what the frame asks the scheduling core for.
@@ -51,26 +52,22 @@ const PageEntry* EntryOfCommand(UINT command) {
 }
 
 void AskFor(Requery requery) {
-    if (requery == Requery::Services) g_calls.queryServices();
-    else if (requery == Requery::ProcessTrace) g_calls.queryProcessTrace();
+    if (requery == Requery::Services) CurrentCoreQueries().queryServices();
+    else if (requery == Requery::ProcessTrace) CurrentCoreQueries().queryProcessTrace();
 }
 
 }  // namespace
 
-SystemFrameCalls SetSystemFrameCalls(const SystemFrameCalls* calls) {
-    SystemFrameCalls previous = g_calls;
-    g_calls = calls ? *calls : kRealCalls;
-    return previous;
-}
+SystemFramePages SetSystemFramePages(const SystemFramePages* pages) { return g_pages.Replace(pages); }
 
 CSystemFrame::CSystemFrame() {
     InitProcessTree();
-    g_calls.initServiceCache();
+    g_pages.Current().initServiceCache();
 }
 
 CSystemFrame::~CSystemFrame() {
     FreeProcessTree();
-    g_calls.freeServiceCache();
+    g_pages.Current().freeServiceCache();
 }
 
 void CSystemFrame::UpdateLayout() {

@@ -12,19 +12,18 @@
 
 class CProcessListView;
 
-// What the frame calls outside itself: the factories of the later pages, the service-item cache
-// and the scheduling core's queries. Tests put their own in with SetSystemFrameCalls.
-struct SystemFrameCalls {
+// The factories of the later pages and the service-item cache that they share; tests put their
+// own in with SetSystemFramePages. The frame's queries go through the core queries
+// (app/core_queries.h: queryServices, queryProcessTrace).
+struct SystemFramePages {
     HWND (*createServicePage)(HWND parent);
     HWND (*createDriverPage)(HWND parent);
     HWND (*createHistoryPage)(HWND parent);
     void (*initServiceCache)();
     void (*freeServiceCache)();
-    int (*queryServices)();
-    int (*queryProcessTrace)();
 };
-// Replaces the calls (NULL restores the real ones). Returns the previous ones.
-SystemFrameCalls SetSystemFrameCalls(const SystemFrameCalls* calls);
+// Replaces the factories (NULL restores the real ones). Returns the previous ones.
+SystemFramePages SetSystemFramePages(const SystemFramePages* pages);
 
 class CSystemFrame : public CExtendChildFrame<CSystemFrame>, public WTL::CMessageFilter {
 public:

@@ -2,6 +2,7 @@
 
 #include "app/action_prompts.h"
 #include "app/commands.h"
+#include "app/shell_effects.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ bool RunPowerAction(HWND owner, UINT command) {
     LONG status = action->call();
     if (status >= 0) return true;
     if (action->failureCode == FailureCode::NtStatus)
-        CurrentActionPrompts().report(owner, action->failureText, status, 0);
+        CurrentShellEffects().prompts.report(owner, action->failureText, status, 0);
     else
-        CurrentActionPrompts().report(owner, action->failureText, 0, GetLastError());
+        CurrentShellEffects().prompts.report(owner, action->failureText, 0, GetLastError());
     return false;
 }
 

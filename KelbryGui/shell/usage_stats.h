@@ -5,6 +5,8 @@
 #include <windows.h>
 #include <kelbrynet/kelbrynet.h>
 
+#include "app/system_clock.h"
+
 enum UsageAction : UINT32 {
     kUsageInstall = 1,
     kUsageUninstall = 2,
@@ -35,5 +37,3 @@ void ReportExit(UINT32 launchMode);
 // True when neither config.xml nor filetrace.db exists yet.
 bool IsFirstRun();
 
-// The current time in seconds since 1970 (UTC).
-UINT64 CurrentUnixTime();

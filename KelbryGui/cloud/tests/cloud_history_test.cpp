@@ -52,7 +52,7 @@ protected:
     CCloudhistoryListctrl& List() { return page_->List(); }
     std::wstring Cell(int row, int column) { return List().GetItemText(row, column); }
 
-    RecordedSeams seams_;
+    RecordedEffects effects_;
     HWND host_ = nullptr;
     std::unique_ptr<CCloudsecHistoryView> page_;
     CloudsecAntiItem* aldmere_ = nullptr;

@@ -103,7 +103,7 @@ protected:
     }
     CCloudsecScanView& ScanPage() { return frame_->ScanPage(); }
 
-    RecordedSeams seams_;
+    RecordedEffects effects_;
     WTL::CAppModule module_;
     std::unique_ptr<WTL::CMessageLoop> loop_;
     HWND host_ = nullptr;

@@ -1,9 +1,9 @@
-// What the cloud page tests share: files and items made for a test, the recorded prompts and
-// seams with a settable clock, a message pump that lets the worker's messages through, and
+// What the cloud page tests share: files and items made for a test, the recorded shell effects
+// with a settable clock, a message pump that lets the worker's messages through, and
 // screenshots.
 #pragma once
 #include "app/action_prompts.h"
-#include "cloud/cloudscan_seams.h"
+#include "app/shell_effects.h"
 #include "shell/tests/program_harness.h"
 
 #include <brannock/brannock.h>
@@ -76,7 +76,7 @@ inline CloudsecTrackItem* MakeItem(const std::wstring& path, UINT64 size, PMX_LI
     return item;
 }
 
-// ---- prompts and seams ----------------------------------------------------------------------
+// ---- the recorded shell effects -------------------------------------------------------------
 
 struct Recorded {
     std::vector<std::wstring> asked;     // contents of the task dialogs
@@ -105,27 +105,30 @@ inline bool RecordChoose(HWND, std::wstring* path) {
     return true;
 }
 inline void RecordOpen(LPCWSTR address) { Record().opened.push_back(address); }
-inline void RecordExplore(HWND, LPCWSTR path) { Record().explored.push_back(path); }
+inline BOOLEAN RecordExplore(HWND, PCWSTR path) {
+    Record().explored.push_back(path);
+    return TRUE;
+}
 inline UINT64 TestClock() { return Record().now; }
 
-// Installs the recording prompts and seams for the life of the object.
-class RecordedSeams {
+// Installs the recording prompts, browser, Explorer, file dialog and clock for the life of the
+// object.
+class RecordedEffects {
 public:
-    RecordedSeams() {
+    RecordedEffects() {
         Record() = Recorded();
-        ActionPrompts prompts = {RecordAsk, RecordContinue, RecordReport};
-        previousPrompts_ = SetActionPrompts(&prompts);
-        CloudscanSeams seams = {RecordChoose, RecordOpen, RecordExplore, TestClock};
-        previousSeams_ = SetCloudscanSeams(&seams);
+        ShellEffects effects = CurrentShellEffects();
+        effects.prompts = {RecordAsk, RecordContinue, RecordReport};
+        effects.chooseFile = RecordChoose;
+        effects.openAddress = RecordOpen;
+        effects.exploreFile = RecordExplore;
+        effects.now = TestClock;
+        previous_ = SetShellEffects(&effects);
     }
-    ~RecordedSeams() {
-        SetActionPrompts(&previousPrompts_);
-        SetCloudscanSeams(&previousSeams_);
-    }
+    ~RecordedEffects() { SetShellEffects(&previous_); }
 
 private:
-    ActionPrompts previousPrompts_ = {};
-    CloudscanSeams previousSeams_ = {};
+    ShellEffects previous_ = {};
 };
 
 // A screenshot of the test's own window, which paints while the pump runs.

@@ -212,7 +212,7 @@ protected:
     }
     static std::wstring Shot(const wchar_t* name) { return ShotPath(CLOUDSCAN_SCREENSHOT_DIR, name); }
 
-    RecordedSeams seams_;
+    RecordedEffects effects_;
     static HWND host_;
     static CCloudscanFrame* frame_;
 };

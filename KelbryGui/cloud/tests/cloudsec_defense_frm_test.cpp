@@ -1,5 +1,6 @@
 // The automatic-defense popup driven in-process: the observer's events, the module checks, the
 // queue of alerts with its buttons, the notice and the pictures it takes.
+#include "app/core_queries.h"
 #include "app/settings.h"
 #include "cloud/cloudsec_defense_frm.h"
 #include "cloud/tests/global_test_support.h"
@@ -27,21 +28,23 @@ struct Core {
     std::map<std::wstring, FakeFile*> history;
 } g_core;
 
-const DefenseCoreCalls kFakeCalls = {
-    [](UINT32 pid) { return g_core.asked.push_back(pid), 1; },
-    [](PCWSTR path) { return g_core.history.count(path) ? 1 : 0; },
-    [](PCWSTR path, CloudsecTrackItem** out) {
+CoreQueries FakeQueries() {
+    CoreQueries queries = CurrentCoreQueries();
+    queries.queryModules = [](UINT32 pid) { return g_core.asked.push_back(pid), 1; };
+    queries.historyExists = [](PCWSTR path) { return g_core.history.count(path) ? 1 : 0; };
+    queries.queryTraceInfo = [](PCWSTR path, CloudsecTrackItem** out) {
         auto found = g_core.history.find(path);
         if (found == g_core.history.end()) return 0;
         *out = &found->second->item;
         ObrtlReferenceObject(found->second->item.Path);  // stands for the item's reference
         return 1;
-    },
-    [](CloudsecTrackItem* item) { ObrtlDereferenceObject(item->Path); },
-    [](PCWSTR path) { g_core.submitted.push_back(path); },
-    [](PCWSTR path) -> BOOL { return !g_core.missing.count(path); },
-    []() -> BOOL { return g_core.autoDefense; },
-};
+    };
+    queries.releaseItem = [](CloudsecTrackItem* item) { ObrtlDereferenceObject(item->Path); };
+    queries.submitFile = [](PCWSTR path) { g_core.submitted.push_back(path); };
+    queries.fileExists = [](PCWSTR path) -> BOOL { return !g_core.missing.count(path); };
+    queries.autoDefenseOn = []() -> BOOL { return g_core.autoDefense; };
+    return queries;
+}
 
 // The owner page: counts the results passed on and the commands it gets.
 struct Owner {
@@ -61,7 +64,8 @@ protected:
     void SetUp() override {
         g_core = Core();
         g_owner = Owner();
-        SetDefenseCoreCalls(&kFakeCalls);
+        const CoreQueries fake = FakeQueries();
+        previousQueries_ = SetCoreQueries(&fake);
         WNDCLASSW wc = {};
         wc.lpfnWndProc = OwnerProc;
         wc.lpszClassName = L"DefenseTestOwner";
@@ -75,7 +79,7 @@ protected:
         popup_->DestroyWindow();
         delete popup_;
         DestroyWindow(owner_);
-        SetDefenseCoreCalls(nullptr);
+        SetCoreQueries(&previousQueries_);
     }
 
     static void ProcessStarted(UINT32 pid) {
@@ -104,6 +108,7 @@ protected:
 
     HWND owner_ = nullptr;
     CCloudsecDefenseFrm* popup_ = nullptr;
+    CoreQueries previousQueries_ = {};
 };
 
 TEST_F(GuiDefensePopup, ModulesOfEveryNewProcessAreCheckedAndADangerousOneRaisesTheAlert) {

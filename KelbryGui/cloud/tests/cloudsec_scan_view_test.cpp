@@ -53,7 +53,7 @@ protected:
     }
     void Tick(UINT_PTR timer) { page_->SendMessage(WM_TIMER, timer, 0); }
 
-    RecordedSeams seams_;
+    RecordedEffects effects_;
     HWND host_ = nullptr;
     std::unique_ptr<CCloudsecScanView> page_;
     std::vector<CloudsecAntiItem*> engines_;

@@ -1,6 +1,7 @@
 // The automatic defense and an open process detail dialog on the real scheduling core: the
 // defense's module queries for a new process leave the dialog's rows of its own process alone,
 // and showing that process again lists every module.
+#include "app/core_queries.h"
 #include "app/messages.h"
 #include "app/settings.h"
 #include "cloud/cloudsec_defense_frm.h"
@@ -100,10 +101,10 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     schedObserverRegister(SCHED_CHANNEL_PROCESS, WatchProcessA);
     schedObserverRegister(SCHED_CHANNEL_PROCESS, ProcessListObserverProc);
     schedStartupLibrary(GetModuleHandleW(nullptr), 1);
-    DefenseCoreCalls calls = CurrentDefenseCoreCalls();
-    calls.historyExists = RecordHistoryCheck;
-    calls.submitFile = [](PCWSTR) {};  // the check is what counts here, not the cloud's answer
-    SetDefenseCoreCalls(&calls);
+    CoreQueries queries = CurrentCoreQueries();
+    queries.historyExists = RecordHistoryCheck;
+    queries.submitFile = [](PCWSTR) {};  // the check is what counts here, not the cloud's answer
+    const CoreQueries previous = SetCoreQueries(&queries);
     auto* popup = new CCloudsecDefenseFrm;
     ASSERT_NE(nullptr, popup->CreatePopup());
     popup->SetOwnerWindow(host);
@@ -149,7 +150,7 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     popup->DestroyWindow();
     delete popup;
     DestroyWindow(host);
-    SetDefenseCoreCalls(nullptr);
+    SetCoreQueries(&previous);
     schedObserverRemove(SCHED_CHANNEL_PROCESS, ProcessListObserverProc);
     schedObserverRemove(SCHED_CHANNEL_PROCESS, WatchProcessA);
     schedCleanupLibrary();

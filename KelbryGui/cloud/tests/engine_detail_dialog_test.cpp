@@ -4,6 +4,7 @@
 
 #include "app/cloud_handover.h"
 #include "app/commands.h"
+#include "app/tests/recorded_shell_effects.h"
 #include "cloud/engine_detail_dialog.h"
 #include "cloud/global_shell_actions.h"
 #include "controls/detail_dialog_handlers.h"
@@ -18,12 +19,6 @@ using namespace global_test;
 
 namespace {
 
-std::vector<std::wstring> g_opened, g_explored;
-void RecordOpen(LPCWSTR address) { g_opened.push_back(address); }
-void RecordExplore(HWND, LPCWSTR path) { g_explored.push_back(path); }
-void NoScan(LPCWSTR) {}
-const GlobalShellActions kRecording = {RecordOpen, RecordExplore, NoScan};
-
 const EngineResultRecord kFindings[] = {
     {L"Estrel", L"c:\\apps\\z.exe", L"Win32.Alpha"},
     {L"Estrel", L"c:\\apps\\a.dll", L"Win32.Beta"},
@@ -34,15 +29,13 @@ class GuiGlobalDetailDialog : public testing::Test {
 protected:
     void SetUp() override {
         RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
-        SetGlobalShellActions(&kRecording);
-        g_opened.clear(), g_explored.clear();
         for (const EngineResultRecord& finding : kFindings) dialog_.AddFinding(finding);
         dialog_.SetEngine(L"Estrel", L"病毒库时间:2026-12-18 08:00:00");
     }
     void TearDown() override {
         if (dialog_.m_hWnd) dialog_.DestroyWindow();
-        SetGlobalShellActions(nullptr);
     }
+    RecordedShellEffects shell_;
     CCloudGlobalDetailContext dialog_;
 };
 
@@ -87,14 +80,14 @@ TEST_F(GuiGlobalDetailDialog, MenuCommandsWorkOnTheSelectedRowOnly) {
     ASSERT_NE(dialog_.Create(nullptr), nullptr);
     for (UINT command : {ID_ENGINEDETAIL_SEARCH_FILE, ID_ENGINEDETAIL_SEARCH_VIRUS, ID_ENGINEDETAIL_LOCATE_FILE})
         dialog_.SendMessage(WM_COMMAND, command, 0);
-    EXPECT_TRUE(g_opened.empty());
-    EXPECT_TRUE(g_explored.empty());
+    EXPECT_TRUE(shell_.addresses.empty());
+    EXPECT_TRUE(shell_.explored.empty());
     dialog_.GetList().SelectItem(1, 0, 0);
     for (UINT command : {ID_ENGINEDETAIL_SEARCH_FILE, ID_ENGINEDETAIL_SEARCH_VIRUS, ID_ENGINEDETAIL_LOCATE_FILE})
         dialog_.SendMessage(WM_COMMAND, command, 0);
-    EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"https://www.baidu.com/s?wd=a.dll",
+    EXPECT_EQ(shell_.addresses, (std::vector<std::wstring>{L"https://www.baidu.com/s?wd=a.dll",
                                                    L"https://www.baidu.com/s?wd=Win32.Beta"}));
-    EXPECT_EQ(g_explored, (std::vector<std::wstring>{L"c:\\apps\\a.dll"}));
+    EXPECT_EQ(shell_.explored, (std::vector<std::wstring>{L"c:\\apps\\a.dll"}));
 }
 
 // What the timer saw while the dialog ran modally.

@@ -2,6 +2,7 @@
 // findings, one file's verdicts, risky files, the system report and its commands.
 #include <gtest/gtest.h>
 
+#include "app/tests/recorded_shell_effects.h"
 #include "app/verdict.h"
 #include "cloud/engine_detail_dialog.h"
 #include "cloud/global_report_page.h"
@@ -23,12 +24,6 @@ using namespace global_test;
 
 namespace {
 
-std::vector<std::wstring> g_opened, g_explored, g_scanned;
-void RecordOpen(LPCWSTR address) { g_opened.push_back(address); }
-void RecordExplore(HWND, LPCWSTR path) { g_explored.push_back(path); }
-void RecordScan(LPCWSTR path) { g_scanned.push_back(path); }
-const GlobalShellActions kRecording = {RecordOpen, RecordExplore, RecordScan};
-
 struct DetailSeen {
     int runs = 0;
     std::vector<EngineResultRecord> findings;
@@ -46,9 +41,7 @@ protected:
     }
     static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(token_); }
     void SetUp() override {
-        SetGlobalShellActions(&kRecording);
         CCloudGlobalAffixPage::SetDetailRunner(RecordDetail);
-        g_opened.clear(), g_explored.clear(), g_scanned.clear();
         g_detail = DetailSeen();
         host_ = MakeHost(40, 40, 300, 560);
         ASSERT_NE(page_.Create(host_, RECT{0, 0, 300, 560}), nullptr);
@@ -56,7 +49,6 @@ protected:
     void TearDown() override {
         page_.DestroyWindow();
         DestroyWindow(host_);
-        SetGlobalShellActions(nullptr);
         CCloudGlobalAffixPage::SetDetailRunner(nullptr);
     }
     void SendEngines(PMX_LIST list) {
@@ -76,6 +68,7 @@ protected:
     FakeCloud cloud_;
     HWND host_ = nullptr;
     CCloudGlobalAffixPage page_;
+    RecordedShellEffects shell_;
 };
 ULONG_PTR GuiGlobalReportPage::token_ = 0;
 
@@ -197,7 +190,7 @@ TEST_F(GuiGlobalReportPage, TypeTwoShowsOneFilesVerdictsFindingsFirst) {
     Shot(page_, "global_report_file");
 
     ::SendMessageW(page_.GetLocateButton(), BM_CLICK, 0, 0);
-    EXPECT_EQ(g_explored, (std::vector<std::wstring>{L"c:\\tools\\agent.exe"}));
+    EXPECT_EQ(shell_.explored, (std::vector<std::wstring>{L"c:\\tools\\agent.exe"}));
     ::SendMessageW(page_.GetOverviewButton(), BM_CLICK, 0, 0);
     EXPECT_EQ(page_.GetReportType(), 1);
 
@@ -248,14 +241,14 @@ TEST_F(GuiGlobalReportPage, TypeThreeShowsThePieAndTheRiskyFiles) {
 
     // The risky list's menu commands work on the selected row.
     page_.SendMessage(WM_COMMAND, ID_CLOUDFILE_WEB_SEARCH, 0);
-    EXPECT_TRUE(g_opened.empty()) << "no row selected";
+    EXPECT_TRUE(shell_.addresses.empty()) << "no row selected";
     page_.GetRiskyList().SelectItem(1, 0, 0);
     page_.SendMessage(WM_COMMAND, ID_CLOUDFILE_WEB_SEARCH, 0);
     page_.SendMessage(WM_COMMAND, ID_CLOUDFILE_LOCATE_FILE, 0);
     page_.SendMessage(WM_COMMAND, ID_CLOUDFILE_CLOUD_SCAN, 0);
-    EXPECT_EQ(g_opened, (std::vector<std::wstring>{L"https://www.baidu.com/s?wd=file4.dll"}));
-    EXPECT_EQ(g_explored, (std::vector<std::wstring>{L"c:\\WINDOWS\\system32\\FILE4.dll"}));
-    EXPECT_EQ(g_scanned, (std::vector<std::wstring>{L"c:\\WINDOWS\\system32\\FILE4.dll"}));
+    EXPECT_EQ(shell_.addresses, (std::vector<std::wstring>{L"https://www.baidu.com/s?wd=file4.dll"}));
+    EXPECT_EQ(shell_.explored, (std::vector<std::wstring>{L"c:\\WINDOWS\\system32\\FILE4.dll"}));
+    EXPECT_EQ(shell_.scanned, (std::vector<std::wstring>{L"c:\\WINDOWS\\system32\\FILE4.dll"}));
 }
 
 TEST_F(GuiGlobalReportPage, EngineLinkOpensOnlyOnTheSelectedRowWithTheNameEncoded) {
@@ -267,13 +260,13 @@ TEST_F(GuiGlobalReportPage, EngineLinkOpensOnlyOnTheSelectedRowWithTheNameEncode
     LPARAM icon = MAKELPARAM(first.left + 10, first.top + 10);
     rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, icon);
     rows.SendMessage(WM_LBUTTONUP, 0, icon);
-    EXPECT_TRUE(g_opened.empty()) << "the first click only selects";
+    EXPECT_TRUE(shell_.addresses.empty()) << "the first click only selects";
     rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, icon);
     rows.SendMessage(WM_LBUTTONUP, 0, icon);
     LPARAM time = MAKELPARAM(first.left + 200, first.top + 25);
     rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, time);
     rows.SendMessage(WM_LBUTTONUP, 0, time);
-    EXPECT_EQ(g_opened, (std::vector<std::wstring>{
+    EXPECT_EQ(shell_.addresses, (std::vector<std::wstring>{
                             L"http://www.torvane.example/redirect.php?engine=Vellox%20%E4%BA%91%E5%BC%95%E6%93%8E"}));
 }
 

@@ -2,7 +2,9 @@
 // stand-in's faults: a refused and a stalled cloud endpoint. The page's clock is a seam, so the
 // 40-second re-query and the 120-second give-up take no time; a second thread checks all along
 // that the page answers WM_NULL within a second.
+#include "app/core_queries.h"
 #include "app/settings.h"
+#include "app/shell_effects.h"
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/global_scan_page.h"
 #include "cloud/tests/global_test_support.h"
@@ -71,10 +73,12 @@ protected:
 
 TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKeepsAnswering) {
     ASSERT_EQ("ok", ControlWhilePumping("reset"));
-    GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
-    calls.now = [] { return g_now.load(); };
-    calls.gatherFiles = [](bool) {};  // only the files this test lists
-    GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
+    CoreQueries queries = CurrentCoreQueries();
+    queries.gatherFiles = [](bool) {};  // only the files this test lists
+    const CoreQueries real = SetCoreQueries(&queries);
+    ShellEffects clock = CurrentShellEffects();
+    clock.now = [] { return g_now.load(); };
+    const ShellEffects realEffects = SetShellEffects(&clock);
 
     const std::vector<std::wstring> paths =
         ScratchPrograms(L"torvane-global-faults", {L"refused.exe", L"stalled.exe", L"answered.exe"});
@@ -147,7 +151,8 @@ TEST_F(GuiGlobalScanFaults, RefusedAndStalledCloudEndsFilesAsFailedAndThePageKee
     EXPECT_LT(pinger.LongestStall(), 5000u);
     DestroyWindow(window);
     DestroyWindow(host);
-    SetGlobalScanCoreCalls(&real);
+    SetCoreQueries(&real);
+    SetShellEffects(&realEffects);
 }
 
 // A cloud that refuses or never answers: every file fails, and the page says that the scan could
@@ -167,16 +172,18 @@ TEST_P(GuiGlobalScanCloudDown, EveryFileFailsAndTheScanCouldNotComplete) {
     const CloudDown& down = GetParam();
     ASSERT_EQ("ok", ControlWhilePumping("reset"));
     cfgSetInteger(L"AutoDefense", 0);  // the popup would check and upload this program's modules
-    GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
-    calls.now = [] { return g_now.load(); };
-    calls.gatherFiles = [](bool) {};  // only the files this test lists
+    CoreQueries queries = CurrentCoreQueries();
+    queries.gatherFiles = [](bool) {};  // only the files this test lists
     g_submitted = 0;
-    g_realSubmit = calls.submitFile;
-    calls.submitFile = [](PCWSTR path) {
+    g_realSubmit = queries.submitFile;
+    queries.submitFile = [](PCWSTR path) {
         if (path && wcsstr(path, L"torvane-cloud-down-")) ++g_submitted;  // not the re-asks of other files
         g_realSubmit(path);
     };
-    GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
+    const CoreQueries real = SetCoreQueries(&queries);
+    ShellEffects clock = CurrentShellEffects();
+    clock.now = [] { return g_now.load(); };
+    const ShellEffects realEffects = SetShellEffects(&clock);
 
     std::wstring folder = std::wstring(L"torvane-cloud-down-") + std::wstring(down.shot, down.shot + strlen(down.shot));
     const std::vector<std::wstring> paths = ScratchPrograms(folder.c_str(), {L"first.exe", L"second.exe"});
@@ -222,7 +229,8 @@ TEST_P(GuiGlobalScanCloudDown, EveryFileFailsAndTheScanCouldNotComplete) {
     global_test::Shot(host, (std::string("global_cloud_") + down.shot).c_str());
     global_test::Shot(tip, (std::string("global_tip_cloud_") + down.shot).c_str());
     DestroyWindow(host);
-    SetGlobalScanCoreCalls(&real);
+    SetCoreQueries(&real);
+    SetShellEffects(&realEffects);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, GuiGlobalScanCloudDown,

@@ -2,6 +2,7 @@
 // stand-in whose upload endpoint reads slowly (a slow uplink): every new file is uploaded once
 // and answered, with one upload connection open at a time; and the page
 // tells what it lists to nobody who asks by window message.
+#include "app/core_queries.h"
 #include "app/settings.h"
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
@@ -49,9 +50,9 @@ protected:
 
 TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionAtATime) {
     ASSERT_EQ("ok", Control("reset"));
-    GlobalScanCoreCalls calls = CurrentGlobalScanCoreCalls();
-    calls.gatherFiles = [](bool) {};  // only the files this test lists
-    GlobalScanCoreCalls real = SetGlobalScanCoreCalls(&calls);
+    CoreQueries core = CurrentCoreQueries();
+    core.gatherFiles = [](bool) {};  // only the files this test lists
+    const CoreQueries real = SetCoreQueries(&core);
 
     // Three new programs of 2 MiB, read by the stand-in at 512 KiB/s: about four seconds each,
     // while the client's socket takes each whole file at once.
@@ -132,7 +133,7 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
 
     DestroyWindow(window);
     DestroyWindow(host);
-    SetGlobalScanCoreCalls(&real);
+    SetCoreQueries(&real);
     for (const auto& path : paths) DeleteFileW(path.c_str());
 }
 

@@ -3,7 +3,9 @@
 // switches, and the references of every traced file the core hands out. Screenshots in
 // <build>/screenshots.
 #include "app/commands.h"
+#include "app/core_queries.h"
 #include "app/settings.h"
+#include "app/shell_effects.h"
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
@@ -30,26 +32,33 @@ struct FakeCore {
     int handedOut = 0;
 } g_core;
 
-const GlobalScanCoreCalls kFakeCalls = {
-    [] { return g_core.now; },
-    [](PCWSTR path, CloudsecTrackItem** out) {
+CoreQueries FakeQueries() {
+    CoreQueries queries = CurrentCoreQueries();
+    queries.queryTraceInfo = [](PCWSTR path, CloudsecTrackItem** out) {
         auto found = g_core.files.find(path);
         if (!out || found == g_core.files.end()) return 0;
         *out = &found->second->item;
         ++g_core.held[*out];
         ++g_core.handedOut;
         return 1;
-    },
-    [](CloudsecTrackItem* item) {
+    };
+    queries.releaseItem = [](CloudsecTrackItem* item) {
         EXPECT_GT(g_core.held[item], 0) << "released more often than handed out";
         --g_core.held[item];
-    },
-    [](PCWSTR path) { g_core.submitted.push_back(path); },
-    [](PCWSTR path) -> BOOL { return g_core.files.count(path) != 0; },
-    [](bool) {},
-    [] {},
-    [] { return 0; },
-};
+    };
+    queries.submitFile = [](PCWSTR path) { g_core.submitted.push_back(path); };
+    queries.fileExists = [](PCWSTR path) -> BOOL { return g_core.files.count(path) != 0; };
+    queries.gatherFiles = [](bool) {};
+    queries.askEngineList = [] {};
+    queries.askSysverStats = [] { return 0; };
+    return queries;
+}
+
+ShellEffects FakeClock() {
+    ShellEffects effects = CurrentShellEffects();
+    effects.now = [] { return g_core.now; };
+    return effects;
+}
 
 constexpr UINT64 kOverUploadLimit = 0x1400001;
 
@@ -61,7 +70,10 @@ protected:
     }
     void SetUp() override {
         g_core = FakeCore();
-        real_ = SetGlobalScanCoreCalls(&kFakeCalls);
+        const CoreQueries queries = FakeQueries();
+        realQueries_ = SetCoreQueries(&queries);
+        const ShellEffects clock = FakeClock();
+        realEffects_ = SetShellEffects(&clock);
         host_ = global_test::MakeHost(0, 0, 1200, 600);
         view_ = new CCloudGlobalScanView;
         ASSERT_NE(view_->Create(host_, ATL::_U_RECT(nullptr), nullptr, 0x56000000, 0, 0U), nullptr);
@@ -70,7 +82,8 @@ protected:
     void TearDown() override {
         for (const auto& entry : g_core.held) EXPECT_EQ(0, entry.second) << "a traced file was not released";
         ::DestroyWindow(host_);  // the view goes with it
-        SetGlobalScanCoreCalls(&real_);
+        SetCoreQueries(&realQueries_);
+        SetShellEffects(&realEffects_);
     }
 
     // A traced file of the core: bad < 0 has no engine results, else bad of 14 engines found
@@ -126,7 +139,8 @@ protected:
     HWND host_ = nullptr;
     CCloudGlobalScanView* view_ = nullptr;
     std::vector<std::unique_ptr<FakeFile>> files_;
-    GlobalScanCoreCalls real_{};
+    CoreQueries realQueries_{};
+    ShellEffects realEffects_{};
 };
 
 // ------------------------------------------------------------------------------ references

@@ -138,7 +138,7 @@ TEST_F(GuiProcessDetail, ScreenshotOfTheTrimsSuccessBox) {
     PEX_PROCESS_ITEM child = StartChild();
     ASSERT_NE(child, nullptr);
     Open(child);
-    SetActionPrompts(nullptr);  // the real box; the fixture puts its own prompts back
+    SetShellEffects(nullptr);  // the real box; the fixture puts its own effects back
     g_boxShot = false;
     SetTimer(nullptr, 0, 200, ShootAndCloseTheBox);
     SendMessageW(dialog_, WM_COMMAND, IDC_PROCDETAIL_TRIM, 0);

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "app/action_prompts.h"
+#include "app/core_queries.h"
 #include "app/messages.h"
 #include "app/process_actions.h"
+#include "app/shell_effects.h"
 #include "app/verdict.h"
-#include "monitor/process_detail_calls.h"
 #include "monitor/process_detail_connection_rows.h"
 #include "monitor/process_detail_dialog.h"
 #include "monitor/process_detail_slot.h"
@@ -63,10 +64,7 @@ inline BOOLEAN FakeExplore(HWND, PCWSTR path) {
     g_log.explored.push_back(path);
     return TRUE;
 }
-inline BOOLEAN FakeExecute(HWND, PCWSTR target, PCWSTR) {
-    g_log.executed.push_back(target);
-    return TRUE;
-}
+inline void FakeOpenAddress(LPCWSTR target) { g_log.executed.push_back(target); }
 inline void FakeHandOver(LPCWSTR path) { g_log.handedOver.push_back(path); }
 
 inline int FakeAsk(HWND, LPCWSTR, LPCWSTR heading, LPCWSTR, const TaskCommonButton*, UINT, int, int icon) {
@@ -190,10 +188,17 @@ protected:
 
     void SetUp() override {
         g_log = CallLog();
-        const ProcessDetailCalls calls = {FakeNetstat, FakeModules, FakeTrace, FakeExplore, FakeExecute, FakeHandOver};
-        previousCalls_ = SetProcessDetailCalls(&calls);
-        const ActionPrompts prompts = {FakeAsk, FakeContinue, FakeReport};
-        previousPrompts_ = SetActionPrompts(&prompts);
+        CoreQueries queries = CurrentCoreQueries();
+        queries.queryNetstat = FakeNetstat;
+        queries.queryModules = FakeModules;
+        queries.queryTraceInfo = FakeTrace;
+        previousQueries_ = SetCoreQueries(&queries);
+        ShellEffects effects = CurrentShellEffects();
+        effects.exploreFile = FakeExplore;
+        effects.openAddress = FakeOpenAddress;
+        effects.handOverToCloudScan = FakeHandOver;
+        effects.prompts = {FakeAsk, FakeContinue, FakeReport};
+        previousEffects_ = SetShellEffects(&effects);
         main_ = CreateWindowExW(0, L"ProcessDetailTestMain", L"Torvane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30,
                                 900, 520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         list_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, main_, nullptr, nullptr,
@@ -210,8 +215,8 @@ protected:
             CloseHandle(child);
         }
         if (g_log.track) ObrtlDereferenceObject(g_log.track);
-        SetProcessDetailCalls(&previousCalls_);
-        SetActionPrompts(&previousPrompts_);
+        SetCoreQueries(&previousQueries_);
+        SetShellEffects(&previousEffects_);
     }
 
     PEX_PROCESS_ITEM Keep(PEX_PROCESS_ITEM item) {
@@ -313,8 +318,8 @@ protected:
     HWND main_ = nullptr, list_ = nullptr, dialog_ = nullptr;
     std::vector<PEX_PROCESS_ITEM> items_;
     std::vector<HANDLE> children_;
-    ProcessDetailCalls previousCalls_ = {};
-    ActionPrompts previousPrompts_ = {};
+    CoreQueries previousQueries_ = {};
+    ShellEffects previousEffects_ = {};
 };
 
 }  // namespace process_detail_test

@@ -9,6 +9,7 @@
 #include <skinned_scrollbar_probe.h>
 
 #include "app/commands.h"
+#include "app/shell_effects.h"
 #include "monitor/process_list_actions.h"
 #include "monitor/process_list_observer.h"
 #include "monitor/process_list_view.h"
@@ -78,34 +79,39 @@ struct Calls {
 
 std::set<ULONG> g_protected;
 
+ShellEffects RecordingEffects() {
+    ShellEffects effects = CurrentShellEffects();
+    effects.searchProcessOnWeb = [](PEX_PROCESS_ITEM item) {
+        g_calls.actions.push_back({"search", item->ProcessId});
+        return true;
+    };
+    effects.trimProcessMemory = [](HWND, PEX_PROCESS_ITEM* items, ULONG count) {
+        g_calls.actions.push_back({"trim" + std::to_string(count), items[0]->ProcessId});
+        return true;
+    };
+    effects.handOverToCloudScan = [](LPCWSTR) { g_calls.actions.push_back({"scan", 0}); };
+    effects.terminateProcesses = [](HWND, PEX_PROCESS_ITEM* items, ULONG count) {
+        g_calls.actions.push_back({"end" + std::to_string(count), items[0]->ProcessId});
+        return true;
+    };
+    effects.terminateProcessTree = [](HWND, PEX_PROCESS_ITEM item) {
+        g_calls.actions.push_back({"endtree", item->ProcessId});
+        return true;
+    };
+    effects.exploreFile = [](HWND, PCWSTR) -> BOOLEAN {
+        g_calls.actions.push_back({"locate", 0});
+        return TRUE;
+    };
+    effects.isProtected = [](ULONG pid) -> BOOLEAN { return g_protected.count(pid) != 0; };
+    return effects;
+}
+
 ProcessListActions RecordingActions() {
     ProcessListActions actions = {};
     actions.openDetails = [](HWND, PEX_PROCESS_ITEM item) -> HWND {
         g_calls.actions.push_back({"details", item->ProcessId});
         return nullptr;
     };
-    actions.webSearch = [](PEX_PROCESS_ITEM item) {
-        g_calls.actions.push_back({"search", item->ProcessId});
-        return true;
-    };
-    actions.trimMemory = [](HWND, PEX_PROCESS_ITEM* items, ULONG count) {
-        g_calls.actions.push_back({"trim" + std::to_string(count), items[0]->ProcessId});
-        return true;
-    };
-    actions.cloudScan = [](LPCWSTR) { g_calls.actions.push_back({"scan", 0}); };
-    actions.terminate = [](HWND, PEX_PROCESS_ITEM* items, ULONG count) {
-        g_calls.actions.push_back({"end" + std::to_string(count), items[0]->ProcessId});
-        return true;
-    };
-    actions.terminateTree = [](HWND, PEX_PROCESS_ITEM item) {
-        g_calls.actions.push_back({"endtree", item->ProcessId});
-        return true;
-    };
-    actions.locateFile = [](HWND, PCWSTR) -> BOOLEAN {
-        g_calls.actions.push_back({"locate", 0});
-        return TRUE;
-    };
-    actions.isProtected = [](ULONG pid) -> BOOLEAN { return g_protected.count(pid) != 0; };
     actions.trackMenu = [](HMENU popup, POINT) {
         g_calls.menuGreyed.clear();
         for (int i = 0; i < GetMenuItemCount(popup); ++i) {
@@ -199,6 +205,8 @@ protected:
         g_protected.clear();
         ProcessListActions actions = RecordingActions();
         SetProcessListActions(&actions);
+        const ShellEffects effects = RecordingEffects();
+        previousEffects_ = SetShellEffects(&effects);
         host_ = MakeHost(1000, 600);
         ASSERT_TRUE(list_.CreateView(host_, false));
         RECT client;
@@ -215,6 +223,7 @@ protected:
         }
         items_.clear();
         SetProcessListActions(nullptr);
+        SetShellEffects(&previousEffects_);
         Pump();
     }
 
@@ -277,6 +286,7 @@ protected:
     HWND host_ = nullptr;
     CProcessListView list_;
     std::map<ULONG, PEX_PROCESS_ITEM> items_;
+    ShellEffects previousEffects_ = {};
 };
 
 TEST_F(GuiProcessList, RowsFollowTheTreeInPreOrderWithTheirDepth) {

@@ -3,6 +3,7 @@
 // selecting a process, and the lifetimes of the tree and the service-item cache.
 #include <gtest/gtest.h>
 
+#include "app/core_queries.h"
 #include "monitor/process_list_view.h"
 #include "monitor/system_frame.h"
 
@@ -41,15 +42,20 @@ HWND MakePage(HWND parent) {
                            0, 10, 10, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-const SystemFrameCalls kRecordingCalls = {
+const SystemFramePages kRecordingPages = {
     [](HWND parent) { return ++g_record.serviceMade, MakePage(parent); },
     [](HWND parent) { return ++g_record.driverMade, MakePage(parent); },
     [](HWND parent) { return ++g_record.historyMade, MakePage(parent); },
     [] { ++g_record.cacheInit; },
     [] { ++g_record.cacheFree; },
-    [] { return ++g_record.serviceQueries, 1; },
-    [] { return ++g_record.traceQueries, 1; },
 };
+
+CoreQueries RecordingQueries() {
+    CoreQueries queries = CurrentCoreQueries();
+    queries.queryServices = [] { return ++g_record.serviceQueries, 1; };
+    queries.queryProcessTrace = [] { return ++g_record.traceQueries, 1; };
+    return queries;
+}
 
 PEX_PROCESS_ITEM NewItem(ULONG pid, const wchar_t* name) {
     PEX_PROCESS_ITEM item = nullptr;
@@ -70,7 +76,9 @@ protected:
         g_module.AddMessageLoop(&g_loop);
         INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
-        SetSystemFrameCalls(&kRecordingCalls);
+        SetSystemFramePages(&kRecordingPages);
+        const CoreQueries queries = RecordingQueries();
+        previousQueries_ = SetCoreQueries(&queries);
         owner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"owner", WS_POPUP | WS_VISIBLE, 0, 0, 900, 500, nullptr,
                                  nullptr, nullptr, nullptr);
         frame_ = new CSystemFrame;
@@ -83,7 +91,8 @@ protected:
     }
     static void TearDownTestSuite() {
         if (IsWindow(owner_)) DestroyWindow(owner_);
-        SetSystemFrameCalls(nullptr);
+        SetSystemFramePages(nullptr);
+        SetCoreQueries(&previousQueries_);
     }
     void SetUp() override { ASSERT_NE(frame_, nullptr); }
 
@@ -92,9 +101,11 @@ protected:
 
     static HWND owner_;
     static CSystemFrame* frame_;
+    static CoreQueries previousQueries_;
 };
 HWND GuiSystemFrame::owner_ = nullptr;
 CSystemFrame* GuiSystemFrame::frame_ = nullptr;
+CoreQueries GuiSystemFrame::previousQueries_ = {};
 
 TEST_F(GuiSystemFrame, CommandsShowOnePageMakeTheLatePagesOnceAndAskWhileTheyShow) {
     EXPECT_EQ(g_record.cacheInit, 1);

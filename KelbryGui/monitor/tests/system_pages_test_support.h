@@ -15,6 +15,7 @@
 #include "gdi_objects.h"
 #include <message_pump.h>
 #include <platform_screenshot.h>
+#include "app/tests/recorded_shell_effects.h"
 #include "controls/list_ctrl_data.h"
 #include "monitor/system_page_actions.h"
 #include "shell/run.h"
@@ -103,31 +104,7 @@ private:
 };
 
 // The outside actions, recorded instead of done (restored by the destructor).
-class RecordedActions {
-public:
-    RecordedActions() {
-        Current() = this;
-        const SystemPageActions recording = {
-            [](LPCWSTR address) { Current()->addresses.push_back(address); },
-            [](HWND, LPCWSTR path) { Current()->explored.push_back(path); },
-            [](LPCWSTR path) { Current()->scanned.push_back(path); },
-            [](HWND, LPCWSTR text, ULONG) { Current()->copied.push_back(text); },
-        };
-        SetSystemPageActions(&recording);
-    }
-    ~RecordedActions() {
-        SetSystemPageActions(nullptr);
-        Current() = nullptr;
-    }
-    size_t Total() const { return addresses.size() + explored.size() + scanned.size() + copied.size(); }
-    std::vector<std::wstring> addresses, explored, scanned, copied;
-
-private:
-    static RecordedActions*& Current() {
-        static RecordedActions* current = nullptr;
-        return current;
-    }
-};
+using RecordedActions = RecordedShellEffects;
 
 using message_pump::Pump;
 

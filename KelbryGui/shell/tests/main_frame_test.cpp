@@ -5,6 +5,7 @@
 #include "app/action_prompts.h"
 #include "app/cloud_handover.h"
 #include "app/settings.h"
+#include "app/shell_effects.h"
 #include "shell/main_frame.h"
 #include "shell/path_handover.h"
 #include "shell/tests/program_harness.h"
@@ -260,17 +261,17 @@ protected:
         GuiMainFrame::SetUp();
         g_user.shown.clear();
         g_user.open = g_user.deepest = g_user.closes = 0;
-        const ActionPrompts prompts = {AskAndWaitForTheUser, CurrentActionPrompts().askToContinue,
-                                       CurrentActionPrompts().report};
-        previous_ = SetActionPrompts(&prompts);
+        ShellEffects effects = CurrentShellEffects();
+        effects.prompts.ask = AskAndWaitForTheUser;
+        previous_ = SetShellEffects(&effects);
         ShowFrame();  // the program's own scan page takes the paths
     }
     void TearDown() override {
         g_user.closes = 1000;
-        SetActionPrompts(&previous_);
+        SetShellEffects(&previous_);
         GuiMainFrame::TearDown();
     }
-    ActionPrompts previous_ = {};
+    ShellEffects previous_ = {};
 };
 
 // A second start waits in SendMessageW only while the running instance reads the path: the scan

@@ -5,6 +5,7 @@
 #include "app/commands.h"
 #include "app/process_actions.h"
 #include "app/process_tree_walk.h"
+#include "app/shell_effects.h"
 #include "shell/system_commands.h"
 
 #include <tlhelp32.h>
@@ -39,11 +40,12 @@ class ProcessActions : public testing::Test {
 protected:
     void SetUp() override {
         g_log = PromptLog();
-        ActionPrompts fake = {FakeAsk, FakeContinue, FakeReport};
-        previous_ = SetActionPrompts(&fake);
+        ShellEffects fake = CurrentShellEffects();
+        fake.prompts = {FakeAsk, FakeContinue, FakeReport};
+        previous_ = SetShellEffects(&fake);
     }
     void TearDown() override {
-        SetActionPrompts(&previous_);
+        SetShellEffects(&previous_);
         for (HANDLE h : started_) {
             TerminateProcess(h, 0);
             CloseHandle(h);
@@ -82,7 +84,7 @@ protected:
         return process.hProcess;
     }
 
-    ActionPrompts previous_ = {};
+    ShellEffects previous_ = {};
     std::vector<HANDLE> started_;
 };
 
@@ -113,12 +115,16 @@ TEST_F(ProcessActions, TreeWalkFollowsChildrenStartedAfterTheirParent) {
         {0, 11, false, {10, 11}, false},    // failure, and the user stops
         {0, 11, true, {10, 11, 12}, false}, // failure, and the user goes on
     };
+    ShellEffects walk = CurrentShellEffects();
+    walk.terminateProcess = RecordTerminate;
+    walk.isProtected = IsProtected;
+    SetShellEffects(&walk);  // the fixture puts its previous table back
     for (const Case& c : cases) {
         g_terminated.clear();
         g_protectedPid = c.protectedPid;
         g_failingPid = c.failingPid;
         g_log.goOn = c.goOn;
-        TreeTermination tree(nullptr, snapshot, {RecordTerminate, IsProtected});
+        TreeTermination tree(nullptr, snapshot);
         tree.Terminate(nullptr, 10, 100);
         EXPECT_EQ(g_terminated, c.expected) << "protected " << c.protectedPid << ", failing " << c.failingPid;
         EXPECT_EQ(tree.Succeeded(), c.succeeded);
