@@ -16,7 +16,7 @@
 #include <message_pump.h>
 
 #include "controls/list_ctrl_data.h"
-#include "test_bitmap.h"
+#include <window_capture.h>
 
 namespace list_test {
 

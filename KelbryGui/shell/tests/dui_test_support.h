@@ -10,6 +10,7 @@
 
 #include <bmp_file.h>
 #include <message_pump.h>
+#include <window_capture.h>
 #include <commctrl.h>
 
 #include <string>
@@ -107,41 +108,12 @@ inline int CurrentSwitchItem(CDuiChildWndTemplate* page)
 }
 
 // Saves what a page paints (through WM_PRINTCLIENT, so windows of other tests on the same
-// screen cannot cover it) as a 24-bit BMP in the "screenshots" folder next to the test.
+// screen cannot cover it) as a BMP in the "screenshots" folder next to the test.
 inline bool SavePageShot(HWND page, const wchar_t* name)
 {
-    RECT rc = {};
-    GetClientRect(page, &rc);
-    const int w = rc.right, h = rc.bottom;
-    if (w <= 0 || h <= 0) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        DeleteDC(memory);
-        return false;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SendMessageW(page, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    GdiFlush();
-    SelectObject(memory, old);
-    DeleteDC(memory);
-
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    folder += L"screenshots";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const bool ok = WriteBmpFile(folder + L"\\" + name + L".bmp", info.bmiHeader, bits);
-    DeleteObject(bitmap);
-    return ok;
+    const Capture shot = CaptureClient(page);
+    if (shot.pixels.empty()) return false;
+    return WriteOpaqueBmp32(ScreenshotFolder() + L"\\" + name + L".bmp", shot.width, shot.height, shot.pixels.data());
 }
 
 }  // namespace dui_test
