@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <test_window_class.h>
 
 namespace dui_test {
 
@@ -53,16 +54,11 @@ class HostWindow {
 public:
     HostWindow(int cx = 640, int cy = 440)
     {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"DuiTestHost";
-        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        RegisterClassW(&wc);
+        RegisterTestWindowClass(L"DuiTestHost", DefWindowProcW, GetSysColorBrush(COLOR_WINDOW));
         RECT rc = {0, 0, cx, cy};
         AdjustWindowRect(&rc, WS_OVERLAPPEDWINDOW, FALSE);
         hWnd = CreateWindowExW(0, L"DuiTestHost", L"pages", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 20,
-                               20, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, wc.hInstance, nullptr);
+                               20, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         PumpFor(10);
     }
     ~HostWindow()
