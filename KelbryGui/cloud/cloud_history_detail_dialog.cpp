@@ -46,15 +46,6 @@ void CCloudScanHisDetailCxtctrl::DrawCustomCell(HDC dc, int row, int position, c
                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-LRESULT CCloudScanHisDetailCxtctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    handled = FALSE;
-    const int last = GetColumnCount() - 1;
-    if (last < 0) return 0;
-    const int width = WidthBesideColumns(static_cast<short>(LOWORD(lParam)), last);
-    if (width > 0) SetColumnWidth(last, width);
-    return 0;
-}
-
 // ---- the dialog -----------------------------------------------------------------------------
 
 CCloudHistoryDetailContext::~CCloudHistoryDetailContext() { ReleaseShownResults(); }

@@ -23,12 +23,9 @@ public:
     static COLORREF ResultColor(const std::wstring& text);
 
     BEGIN_MSG_MAP_EX(CCloudScanHisDetailCxtctrl)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_SIZE, OnSizeStretchLastColumn)
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
-
-private:
-    LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled);
 };
 
 class CCloudHistoryDetailContext : public ATL::CDialogImpl<CCloudHistoryDetailContext>,

@@ -112,15 +112,6 @@ void CCloudhistoryListctrl::DrawCustomCell(HDC dc, int row, int position, const 
     DrawCellTextInColour(dc, row, column, cell, colour, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
-LRESULT CCloudhistoryListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    handled = FALSE;
-    const int last = GetColumnCount() - 1;
-    if (last < 0) return 0;
-    const int width = WidthBesideColumns(static_cast<short>(LOWORD(lParam)), last);
-    if (width > 0) SetColumnWidth(last, width);
-    return 0;
-}
-
 LRESULT CCloudhistoryListctrl::OnDoubleClick(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {
     // The list's own handling selects the row under the mouse and notifies first.
     LRESULT result = OnLButtonDblClk(message, wParam, lParam, handled);

@@ -38,13 +38,12 @@ public:
     CCloudHistoryDetailContext& DetailDialog() { return detail_; }
 
     BEGIN_MSG_MAP_EX(CCloudhistoryListctrl)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_SIZE, OnSizeStretchLastColumn)
         MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnDoubleClick)
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
 
 private:
-    LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled);
     LRESULT OnDoubleClick(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     void WriteFigures(int row, const CloudsecTrackItem* item);
 

@@ -95,12 +95,3 @@ void CCloudScanListctrl::DrawCustomCell(HDC dc, int row, int position, const REC
     DrawCellTextInColour(dc, row, column, cell, ResultColor(GetItemText(row, column)),
                          DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
-
-LRESULT CCloudScanListctrl::OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
-    handled = FALSE;  // the list's own handling follows
-    const int last = GetColumnCount() - 1;
-    if (last < 0) return 0;
-    const int width = WidthBesideColumns(static_cast<short>(LOWORD(lParam)), last);
-    if (width > 0) SetColumnWidth(last, width);
-    return 0;
-}

@@ -34,12 +34,9 @@ public:
     static COLORREF ResultColor(const std::wstring& text);
 
     BEGIN_MSG_MAP_EX(CCloudScanListctrl)
-        MESSAGE_HANDLER(WM_SIZE, OnSize)
+        MESSAGE_HANDLER(WM_SIZE, OnSizeStretchLastColumn)
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
-
-private:
-    LRESULT OnSize(UINT, WPARAM, LPARAM lParam, BOOL& handled);
 };
 
 // Texts of the result column while a scan runs.

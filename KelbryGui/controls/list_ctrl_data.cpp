@@ -412,4 +412,14 @@ BOOL CVistaListCtrlData<DATA>::SetCreatedColumnWidth(int creation, int width) {
     return this->SetColumnWidth(this->GetColumnPosition(creation), width);
 }
 
+template <class DATA>
+LRESULT CVistaListCtrlData<DATA>::OnSizeStretchLastColumn(UINT, WPARAM, LPARAM lParam, BOOL& handled) {
+    handled = FALSE;
+    const int last = this->GetColumnCount() - 1;
+    if (last < 0) return 0;
+    const int width = WidthBesideColumns(static_cast<short>(LOWORD(lParam)), last);
+    if (width > 0) this->SetColumnWidth(last, width);
+    return 0;
+}
+
 template class CVistaListCtrlData<ULONG_PTR>;

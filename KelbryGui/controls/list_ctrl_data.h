@@ -104,6 +104,9 @@ protected:
     int WidthBesideColumns(int clientWidth, int positions) const;
     // The width of the column created as `creation`, wherever it shows.
     BOOL SetCreatedColumnWidth(int creation, int width);
+    // WM_SIZE of a list whose last column takes what the others leave of the client width; the
+    // list's own handling follows.
+    LRESULT OnSizeStretchLastColumn(UINT, WPARAM, LPARAM lParam, BOOL& handled);
 
     std::vector<ListRow> rows_;
     std::unordered_map<std::wstring, ListGroupInfo> groups_;

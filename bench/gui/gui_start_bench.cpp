@@ -3,6 +3,8 @@
 // median and the ratio.
 #include <windows.h>
 
+#include <process_windows.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
@@ -21,32 +23,22 @@ struct Target {
     WPARAM closeParam;
 };
 
-struct WindowSearch {
-    DWORD pid;
-    HWND found;
-    LONG area;
-};
-
-// The largest visible top-level window of the process.
-BOOL CALLBACK CollectWindow(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != search->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
-    RECT rect;
-    GetWindowRect(window, &rect);
-    LONG area = (rect.right - rect.left) * (rect.bottom - rect.top);
-    if (area > search->area) {
-        search->area = area;
-        search->found = window;
-    }
-    return TRUE;
-}
-
+// The largest visible unowned top-level window of the process.
 HWND MainWindowOf(DWORD pid) {
-    WindowSearch search = {pid, nullptr, 0};
-    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    HWND found = nullptr;
+    LONG largest = 0;
+    ForEachProcessWindow(pid, [&](HWND window) {
+        if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return true;
+        RECT rect;
+        GetWindowRect(window, &rect);
+        const LONG area = (rect.right - rect.left) * (rect.bottom - rect.top);
+        if (area > largest) {
+            largest = area;
+            found = window;
+        }
+        return true;
+    });
+    return found;
 }
 
 COLORREF ScreenPixel(HDC screen, POINT point) { return GetPixel(screen, point.x, point.y); }

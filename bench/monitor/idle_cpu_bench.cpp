@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <kelbrycore/kelbrycore.h>
+#include <process_windows.h>
 #include <vendor_usage_reports.h>
 
 namespace {
@@ -44,28 +45,12 @@ Program Start(const std::wstring& path, const wchar_t* arguments = nullptr, DWOR
     return program;
 }
 
-struct Search {
-    DWORD pid;
-    const wchar_t* className;
-    HWND found;
-};
-
+// The process's visible unowned top-level window of that class (of any class for nullptr).
 HWND TopWindowOf(DWORD pid, const wchar_t* className) {
-    Search search = {pid, className, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = L"";
-            GetClassNameW(window, name, 64);
-            if (owner != s->pid || !IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
-            if (s->className && wcscmp(name, s->className) != 0) return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FirstProcessWindow(pid, [className](HWND window) {
+        if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return false;
+        return !className || WindowClassName(window) == className;
+    });
 }
 
 HWND WaitForWindow(DWORD pid, const wchar_t* className) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <test_window_class.h>
 
 namespace {
 
@@ -18,13 +19,9 @@ LRESULT CALLBACK ClearingWindowProc(HWND window, UINT message, WPARAM wParam, LP
 }
 
 HWND CreateClearingWindow() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = ClearingWindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"WindowSlotTestWindow";
-    RegisterClassW(&windowClass);
-    return CreateWindowExW(0, windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                           windowClass.hInstance, nullptr);
+    RegisterTestWindowClass(L"WindowSlotTestWindow", ClearingWindowProc);
+    return CreateWindowExW(0, L"WindowSlotTestWindow", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleW(nullptr), nullptr);
 }
 
 }  // namespace

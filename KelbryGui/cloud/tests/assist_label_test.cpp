@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/cloudsec_assist_label_ctrl.h"
-#include "controls/tests/test_bitmap.h"
+#include <window_capture.h>
 #include "gdi_objects.h"
 
 #include <memory>
@@ -37,20 +37,9 @@ protected:
     }
     // The label's client area as it paints it.
     static std::vector<DWORD> Capture(CCloudsecAssistLabelCtrl& label) {
-        RECT client;
-        label.GetClientRect(&client);
-        DWORD* pixels = nullptr;
-        HDC dc = CreateCompatibleDC(nullptr);
-        HBITMAP bitmap = CreateTestBitmap(dc, client.right, client.bottom, reinterpret_cast<void**>(&pixels));
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        label.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-        GdiFlush();
-        std::vector<DWORD> copy(pixels, pixels + client.right * client.bottom);
-        for (DWORD& p : copy) p &= 0xFFFFFF;
-        SelectObject(dc, old);
-        DeleteObject(bitmap);
-        DeleteDC(dc);
-        return copy;
+        std::vector<DWORD> pixels = CaptureClient(label).pixels;
+        for (DWORD& p : pixels) p &= 0xFFFFFF;
+        return pixels;
     }
     static bool Pending(HWND window) { return GetUpdateRect(window, nullptr, FALSE) != FALSE; }
 

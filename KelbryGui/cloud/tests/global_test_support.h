@@ -9,6 +9,7 @@
 
 #include <bmp_file.h>
 #include <message_pump.h>
+#include <window_capture.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -54,22 +55,7 @@ inline long RepaintGrowth(std::initializer_list<HWND> windows, int times) {
     return growth;
 }
 
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<DWORD> pixels;
-    COLORREF At(int x, int y) const {
-        DWORD p = pixels[y * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-    // Pixels of the rectangle that have that colour.
-    int Count(const RECT& r, COLORREF colour) const {
-        int n = 0;
-        for (int y = r.top; y < r.bottom && y < height; ++y)
-            for (int x = r.left; x < r.right && x < width; ++x)
-                if (At(x, y) == colour) ++n;
-        return n;
-    }
-};
+using ::Capture;
 
 // Paints the window (WM_PRINTCLIENT, into a bitmap of its own) and then each visible child
 // over it, bottom of the z-order first, at its place.
@@ -102,29 +88,7 @@ inline void PrintTree(HWND window, HDC dc, POINT origin) {
 inline Capture CaptureTree(HWND window) {
     RECT client;
     GetClientRect(window, &client);
-    Capture capture;
-    capture.width = client.right;
-    capture.height = client.bottom;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = capture.width;
-    info.bmiHeader.biHeight = -capture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    PrintTree(window, dc, POINT{0, 0});
-    GdiFlush();
-    auto* pixels = static_cast<DWORD*>(bits);
-    capture.pixels.assign(pixels, pixels + capture.width * capture.height);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return capture;
+    return CapturePainting(client.right, client.bottom, [window](HDC dc) { PrintTree(window, dc, POINT{0, 0}); });
 }
 
 // <build>/screenshots/<name>.bmp

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/bitmap_button.h"
-#include "test_bitmap.h"
+#include <window_capture.h>
 
 #include <commctrl.h>
 

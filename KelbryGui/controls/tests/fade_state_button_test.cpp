@@ -3,7 +3,7 @@
 
 #include "controls/drawing_helpers.h"
 #include "controls/fade_state_button.h"
-#include "test_bitmap.h"
+#include <window_capture.h>
 
 #include <message_pump.h>
 

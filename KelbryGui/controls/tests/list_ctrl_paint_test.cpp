@@ -234,38 +234,6 @@ TEST_F(GuiList, RowTipTextGoesIntoTheTooltip) {
 
 // ---- painting -----------------------------------------------------------------------------
 
-// The client area as the list paints it, as a 32-bit top-down bitmap.
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<DWORD> pixels;
-    COLORREF At(int x, int y) const {
-        DWORD p = pixels[y * width + x];
-        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-    }
-};
-
-Capture CaptureClient(HWND window) {
-    RECT client;
-    GetClientRect(window, &client);
-    Capture capture;
-    capture.width = client.right;
-    capture.height = client.bottom;
-    void* bits = nullptr;
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateTestBitmap(screen, capture.width, capture.height, &bits);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
-    GdiFlush();
-    auto* pixels = static_cast<DWORD*>(bits);
-    capture.pixels.assign(pixels, pixels + capture.width * capture.height);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    ReleaseDC(nullptr, screen);
-    return capture;
-}
-
 void SaveBitmap(const Capture& capture, const std::string& path) {
     EXPECT_TRUE(WriteOpaqueBmp32(WidePath(path), capture.width, capture.height, capture.pixels.data())) << path;
 }

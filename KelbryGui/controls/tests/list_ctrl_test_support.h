@@ -16,7 +16,8 @@
 #include <message_pump.h>
 
 #include "controls/list_ctrl_data.h"
-#include "test_bitmap.h"
+#include <window_capture.h>
+#include <test_window_class.h>
 
 namespace list_test {
 
@@ -38,15 +39,7 @@ inline LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPA
 }
 
 inline HWND MakeParent(int x, int y, int width, int height) {
-    static ATOM atom = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = ParentProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GuiListTestParent";
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        return RegisterClassW(&wc);
-    }();
-    (void)atom;
+    RegisterTestWindowClass(L"GuiListTestParent", ParentProc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     // Top-most, so that windows of tests running beside these never lie over the lists.
     return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiListTestParent", L"list", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
                            nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/rich_text.h"
-#include "test_bitmap.h"
+#include <window_capture.h>
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/separator_line.h"
-#include "test_bitmap.h"
+#include <window_capture.h>
 
 namespace {
 

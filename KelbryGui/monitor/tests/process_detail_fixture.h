@@ -28,6 +28,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <test_window_class.h>
 
 
 namespace process_detail_test {
@@ -178,12 +179,7 @@ protected:
         RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
         coreInitializeCoreLibrary(-1);
         exProcessProviderUpdate(nullptr);
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"ProcessDetailTestMain";
-        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        RegisterClassW(&wc);
+        RegisterTestWindowClass(L"ProcessDetailTestMain", DefWindowProcW, GetSysColorBrush(COLOR_WINDOW));
     }
 
     void SetUp() override {

@@ -12,6 +12,8 @@
 #include "app/verdict.h"
 #include "program_gdi_objects.h"
 
+#include <process_windows.h>
+
 #include <commctrl.h>
 #include <tlhelp32.h>
 #include <winternl.h>
@@ -106,28 +108,15 @@ int ParentRow(const std::vector<Row>& rows, int row) {
 // The program's visible window that the main window owns and that is no tooltip or menu: the
 // process detail dialog.
 HWND DetailDialogOf(DWORD pid, HWND mainWindow) {
-    struct Search {
-        DWORD pid;
-        HWND owner, found;
-    } search = {pid, mainWindow, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(context);
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            wchar_t name[64] = L"";
-            GetClassNameW(window, name, 64);
-            if (owner != s->pid || window == s->owner || !IsWindowVisible(window)) return TRUE;
-            if (!wcscmp(name, TOOLTIPS_CLASSW) || !wcscmp(name, L"#32768")) return TRUE;
-            if (GetAncestor(window, GA_ROOTOWNER) != s->owner) return TRUE;
-            RECT rect;
-            GetWindowRect(window, &rect);
-            if (rect.bottom - rect.top < 300) return TRUE;  // a title tip or the like
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return FirstProcessWindow(pid, [mainWindow](HWND window) {
+        if (window == mainWindow || !IsWindowVisible(window)) return false;
+        const std::wstring name = WindowClassName(window);
+        if (name == TOOLTIPS_CLASSW || name == L"#32768") return false;
+        if (GetAncestor(window, GA_ROOTOWNER) != mainWindow) return false;
+        RECT rect;
+        GetWindowRect(window, &rect);
+        return rect.bottom - rect.top >= 300;  // not a title tip or the like
+    });
 }
 
 std::wstring ScreenshotPath(const wchar_t* name) { return ShotPath(PROCESS_LIST_SCREENSHOT_DIR, name); }

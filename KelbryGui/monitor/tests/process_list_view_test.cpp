@@ -24,6 +24,7 @@
 #include <set>
 #include <string>
 #include <vector>
+#include <test_window_class.h>
 
 namespace {
 
@@ -134,14 +135,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakeHost(int width, int height) {
-    static ATOM atom = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GuiProcessListHost";
-        return RegisterClassW(&wc);
-    }();
-    (void)atom;
+    RegisterTestWindowClass(L"GuiProcessListHost", HostProc);
     return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiProcessListHost", L"host", WS_POPUP | WS_VISIBLE, 0,
                            0, width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }

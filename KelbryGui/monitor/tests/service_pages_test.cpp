@@ -25,18 +25,8 @@ namespace {
 
 bool Running(PEX_SERVICE_ITEM item) { return item->State == SERVICE_RUNNING; }
 
-class GuiServicePages : public testing::Test {
+class GuiServicePages : public ServicePagesSuite {
 protected:
-    static void SetUpTestSuite() {
-        StartPageTestSuite();
-        exProcessProviderUpdate(nullptr);
-        exServiceProviderUpdate(nullptr);
-    }
-    // The dialogs' windows and the process-data library go before the program ends.
-    static void TearDownTestSuite() {
-        CloseDriverDetailForGood();
-        coreCleanupCoreLibrary();
-    }
     void SetUp() override {
         InitServiceItemCache();
         services_ = new CServiceListView();

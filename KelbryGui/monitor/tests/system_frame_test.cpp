@@ -11,6 +11,7 @@
 
 #include <map>
 #include <vector>
+#include <test_window_class.h>
 
 namespace {
 
@@ -30,14 +31,7 @@ LRESULT CALLBACK PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HWND MakePage(HWND parent) {
-    static ATOM atom = [] {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = PageProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"GuiSystemFramePage";
-        return RegisterClassW(&wc);
-    }();
-    (void)atom;
+    RegisterTestWindowClass(L"GuiSystemFramePage", PageProc);
     return CreateWindowExW(0, L"GuiSystemFramePage", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
                            0, 10, 10, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }

@@ -23,19 +23,8 @@ namespace {
 
 constexpr LONG kSlack = 4;
 
-class GuiSystemPagesGdi : public testing::Test {
+class GuiSystemPagesGdi : public ServicePagesSuite {
 protected:
-    static void SetUpTestSuite() {
-        StartPageTestSuite();
-        exProcessProviderUpdate(nullptr);
-        exServiceProviderUpdate(nullptr);
-    }
-    // The dialogs' windows and the process-data library go before the program ends.
-    static void TearDownTestSuite() {
-        CloseDriverDetailForGood();
-        DestroyProcHistoryDetail();
-        coreCleanupCoreLibrary();
-    }
     void SetUp() override { InitServiceItemCache(); }
     void TearDown() override { FreeServiceItemCache(); }
 

@@ -17,6 +17,8 @@
 #include <platform_screenshot.h>
 #include "app/tests/recorded_shell_effects.h"
 #include "controls/list_ctrl_data.h"
+#include "monitor/driver_detail_dialog.h"
+#include "monitor/proc_history_detail_dialog.h"
 #include "monitor/system_page_actions.h"
 #include "shell/run.h"
 
@@ -166,5 +168,21 @@ inline void StartPageTestSuite() {
     RegisterTorvaneDialogClass(GetModuleHandleW(nullptr));
     coreInitializeCoreLibrary(-1);
 }
+
+// A suite over the service and driver pages: the pages' start and the process and service data
+// read once; the dialogs' windows and the process-data library go before the program ends.
+class ServicePagesSuite : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        StartPageTestSuite();
+        exProcessProviderUpdate(nullptr);
+        exServiceProviderUpdate(nullptr);
+    }
+    static void TearDownTestSuite() {
+        CloseDriverDetailForGood();
+        DestroyProcHistoryDetail();
+        coreCleanupCoreLibrary();
+    }
+};
 
 }  // namespace system_pages_test

@@ -10,9 +10,11 @@
 
 #include <bmp_file.h>
 #include <message_pump.h>
+#include <window_capture.h>
 #include <commctrl.h>
 
 #include <string>
+#include <test_window_class.h>
 
 namespace dui_test {
 
@@ -52,16 +54,11 @@ class HostWindow {
 public:
     HostWindow(int cx = 640, int cy = 440)
     {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"DuiTestHost";
-        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        RegisterClassW(&wc);
+        RegisterTestWindowClass(L"DuiTestHost", DefWindowProcW, GetSysColorBrush(COLOR_WINDOW));
         RECT rc = {0, 0, cx, cy};
         AdjustWindowRect(&rc, WS_OVERLAPPEDWINDOW, FALSE);
         hWnd = CreateWindowExW(0, L"DuiTestHost", L"pages", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 20,
-                               20, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, wc.hInstance, nullptr);
+                               20, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         PumpFor(10);
     }
     ~HostWindow()
@@ -107,41 +104,12 @@ inline int CurrentSwitchItem(CDuiChildWndTemplate* page)
 }
 
 // Saves what a page paints (through WM_PRINTCLIENT, so windows of other tests on the same
-// screen cannot cover it) as a 24-bit BMP in the "screenshots" folder next to the test.
+// screen cannot cover it) as a BMP in the "screenshots" folder next to the test.
 inline bool SavePageShot(HWND page, const wchar_t* name)
 {
-    RECT rc = {};
-    GetClientRect(page, &rc);
-    const int w = rc.right, h = rc.bottom;
-    if (w <= 0 || h <= 0) return false;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HDC memory = CreateCompatibleDC(nullptr);
-    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap) {
-        DeleteDC(memory);
-        return false;
-    }
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    SendMessageW(page, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory), PRF_CLIENT);
-    GdiFlush();
-    SelectObject(memory, old);
-    DeleteDC(memory);
-
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    folder += L"screenshots";
-    CreateDirectoryW(folder.c_str(), nullptr);
-    const bool ok = WriteBmpFile(folder + L"\\" + name + L".bmp", info.bmiHeader, bits);
-    DeleteObject(bitmap);
-    return ok;
+    const Capture shot = CaptureClient(page);
+    if (shot.pixels.empty()) return false;
+    return WriteOpaqueBmp32(ScreenshotFolder() + L"\\" + name + L".bmp", shot.width, shot.height, shot.pixels.data());
 }
 
 }  // namespace dui_test

@@ -5,6 +5,7 @@
 #include "shell/path_handover.h"
 
 #include <string>
+#include <test_window_class.h>
 
 namespace {
 
@@ -23,13 +24,9 @@ LRESULT CALLBACK ReceiverProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 class GuiPathHandOver : public testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = ReceiverProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kMainWindowClass;
-        RegisterClassW(&wc);
+        RegisterTestWindowClass(kMainWindowClass, ReceiverProc);
         window_ = CreateWindowW(kMainWindowClass, L"receiver", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+                                GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(window_, nullptr);
         g_received = L"unset";
         g_messages = 0;

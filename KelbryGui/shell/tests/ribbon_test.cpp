@@ -7,6 +7,7 @@
 #include "shell/ribbon.h"
 
 #include <vector>
+#include <test_window_class.h>
 
 namespace {
 
@@ -30,14 +31,9 @@ LONG CALLBACK ContinueOnBounds(EXCEPTION_POINTERS* info) {
 class GuiRibbon : public testing::Test {
 protected:
     void SetUp() override {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = RecordingParent;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"RibbonTestParent";
-        wc.hbrBackground = GetSysColorBrush(COLOR_WINDOW);
-        RegisterClassW(&wc);
+        RegisterTestWindowClass(L"RibbonTestParent", RecordingParent, GetSysColorBrush(COLOR_WINDOW));
         parent_ = CreateWindowW(L"RibbonTestParent", L"", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 900, 200,
-                                nullptr, nullptr, wc.hInstance, nullptr);
+                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         ASSERT_NE(parent_, nullptr);
         ASSERT_NE(ribbon_.Create(parent_, RECT{0, 0, 880, 10}, nullptr, 0x54000000), nullptr);
         ribbon_.SetItems(MainRibbonModel().data(), (UINT)MainRibbonModel().size());

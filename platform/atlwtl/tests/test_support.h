@@ -4,6 +4,7 @@
 #include <atlwtl/atlwtl.h>
 #include <bmp_file.h>
 #include <message_pump.h>
+#include <screen_pixels.h>
 
 #include <chrono>
 #include <cstdio>
@@ -38,26 +39,8 @@ inline Picture CaptureWindow(HWND hWnd)
   pic.width = rc.right - rc.left;
   pic.height = rc.bottom - rc.top;
   if (pic.width <= 0 || pic.height <= 0) return pic;
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = pic.width;
-  bi.bmiHeader.biHeight = -pic.height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(mem, dib);
-  ::BitBlt(mem, 0, 0, pic.width, pic.height, screen, rc.left, rc.top, SRCCOPY);
-  ::GdiFlush();
-  pic.pixels.assign(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + pic.width * pic.height);
+  pic.pixels = ScreenPixels(rc);
   for (auto& p : pic.pixels) p &= 0x00FFFFFF;
-  ::SelectObject(mem, old);
-  ::DeleteObject(dib);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
   return pic;
 }
 

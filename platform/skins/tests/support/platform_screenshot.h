@@ -5,22 +5,14 @@
 #include <windows.h>
 
 #include <bmp_file.h>
+#include <window_capture.h>
 
 #include <string>
 #include <vector>
 
 namespace platform_test {
 
-inline std::wstring ScreenshotFolder()
-{
-  wchar_t path[MAX_PATH] = {};
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring folder(path);
-  folder.erase(folder.find_last_of(L"\\/") + 1);
-  folder += L"screenshots";
-  CreateDirectoryW(folder.c_str(), nullptr);
-  return folder;
-}
+using ::ScreenshotFolder;
 
 // Copies the window's screen rectangle (with its frame) into <folder>\<name>.bmp.
 inline bool SaveWindowShot(HWND window, const wchar_t* name)
