@@ -55,28 +55,38 @@ public:
   }
 };
 
-template <class T, class TBase = ATL::CWindow, class TWinTraits = CChildWinTraits>
-class CExtendWindowImpl : public CDoubleBufferWindowImplSafe<T, TBase, TWinTraits> {
+// Calls T::UpdateLayout at each real size. A window without a client area (made, not yet laid
+// out by its parent) has nothing to lay out; its first real size does it.
+template <class T>
+class CLayOutAtRealSize {
 public:
-  virtual void UpdateLayout() {}
-
-  BEGIN_MSG_MAP(CExtendWindowImpl)
+  BEGIN_MSG_MAP(CLayOutAtRealSize)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
-    CHAIN_MSG_MAP(WTL::CDoubleBufferImpl<T>)
   END_MSG_MAP()
 
-  // A window without a client area (made, not yet laid out by its parent) has nothing to lay
-  // out; its first real size does it.
   LRESULT OnSize(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
   {
-    if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) this->UpdateLayout();
+    if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) static_cast<T*>(this)->UpdateLayout();
     bHandled = FALSE;
     return 0;
   }
 };
 
+template <class T, class TBase = ATL::CWindow, class TWinTraits = CChildWinTraits>
+class CExtendWindowImpl : public CDoubleBufferWindowImplSafe<T, TBase, TWinTraits>, public CLayOutAtRealSize<T> {
+public:
+  virtual void UpdateLayout() {}
+
+  BEGIN_MSG_MAP(CExtendWindowImpl)
+    CHAIN_MSG_MAP(CLayOutAtRealSize<T>)
+    CHAIN_MSG_MAP(WTL::CDoubleBufferImpl<T>)
+  END_MSG_MAP()
+};
+
 template <class T, class TBase = ATL::CWindow, class TWinTraits = CChildFrameWinTraits>
-class CExtendChildFrame : public CWindowImplSafe<T, TBase, TWinTraits>, public WTL::CDoubleBufferImpl<T> {
+class CExtendChildFrame : public CWindowImplSafe<T, TBase, TWinTraits>,
+                          public WTL::CDoubleBufferImpl<T>,
+                          public CLayOutAtRealSize<T> {
 public:
   // The owner creates a frame with new and never deletes it: the frame goes with its window.
   void OnFinalMessage(HWND hWnd) override { this->DeleteOnFinalMessage(hWnd); }
@@ -91,16 +101,7 @@ public:
   }
 
   BEGIN_MSG_MAP(CExtendChildFrame)
-    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    CHAIN_MSG_MAP(CLayOutAtRealSize<T>)
     CHAIN_MSG_MAP(WTL::CDoubleBufferImpl<T>)
   END_MSG_MAP()
-
-  // A window without a client area (made, not yet laid out by its parent) has nothing to lay
-  // out; its first real size does it.
-  LRESULT OnSize(UINT, WPARAM wParam, LPARAM lParam, BOOL& bHandled)
-  {
-    if (wParam != SIZE_MINIMIZED && LOWORD(lParam) > 0 && HIWORD(lParam) > 0) this->UpdateLayout();
-    bHandled = FALSE;
-    return 0;
-  }
 };
