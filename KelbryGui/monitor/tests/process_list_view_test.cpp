@@ -606,6 +606,8 @@ TEST_F(GuiProcessList, APassPaintsTheFiguresItChangedOnceAtItsEnd) {
     for (ULONG pid : changed) EXPECT_TRUE(cellIsDue(pid)) << pid;
     EXPECT_FALSE(cellIsDue(20)) << "an unchanged row is painted again";
     DeleteObject(due);
+    Pump(200);
+    EXPECT_TRUE(platform_test::SaveWindowShot(host_, L"process_list_after_a_pass"));
 }
 
 // A pass in which many processes start and end (a build, a script) costs the rows about one
