@@ -133,7 +133,15 @@ void CProcessListView::SetCellIfChanged(int row, int column, const std::wstring&
     if (column >= static_cast<int>(data.cells.size()) || data.cells[column].text == text) return;
     data.cells[column].text = text;
     int position = GetColumnPosition(column);
-    if (position >= 0) InvalidateItem(row, position);
+    if (position < 0) return;
+    if (passRunning_ && !filling_) heldCells_.emplace_back(row, position);
+    else InvalidateItem(row, position);
+}
+
+void CProcessListView::PaintHeldCells() {
+    passRunning_ = false;
+    for (const auto& cell : heldCells_) InvalidateItem(cell.first, cell.second);
+    heldCells_.clear();
 }
 
 void CProcessListView::UpdateRow(int row, ProcessTreeNode* node) {
@@ -262,6 +270,7 @@ LRESULT CProcessListView::OnProcessRemoved(UINT, WPARAM, LPARAM lParam, BOOL&) {
 LRESULT CProcessListView::OnProcessRefresh(UINT, WPARAM, LPARAM, BOOL&) {
     if (rowsStale_) Rebuild();
     else FillTree(nullptr, 0);
+    PaintHeldCells();
     return 0;
 }
 
@@ -273,6 +282,7 @@ LRESULT CProcessListView::OnProcessChanged(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (node) ObrtlReferenceObject(node);
     ProcessTreeUnlockShared();
     if (!node) return 0;
+    passRunning_ = true;
     UpdateProcessRow(node);
     ObrtlDereferenceObject(node);
     return 0;

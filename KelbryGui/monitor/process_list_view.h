@@ -129,6 +129,7 @@ private:
     int AppendNodeRow(ProcessTreeNode* node);
     void ShowAppendedRows();
     void SetCellIfChanged(int row, int column, const std::wstring& text);
+    void PaintHeldCells();
     void UpdateRow(int row, ProcessTreeNode* node);
     bool ReadRowFacts(int row, RowFacts& facts) const;
     void ReleaseAllRowReferences();
@@ -165,4 +166,9 @@ private:
     // by one and then its end: the rows are rebuilt once, at the end, not once per process (a
     // rebuild per process left the list seconds behind a machine that starts many of them).
     bool rowsStale_ = false;
+    // Cells that a modified event of the running pass changed, painted at the pass's end. The
+    // worker sends its events one by one and the thread paints whenever its queue runs dry, so
+    // a cell invalidated at once cost a paint of the list for every modified process.
+    bool passRunning_ = false;
+    std::vector<std::pair<int, int>> heldCells_;  // (row, column position)
 };

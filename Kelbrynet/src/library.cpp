@@ -17,6 +17,8 @@ HANDLE g_worker;
 
 // How long one-way reports already queued at stop may take to leave.
 constexpr DWORD kOneWayGraceMs = 2000;
+constexpr ULONGLONG kDeadlineCheckMs = 1000;
+constexpr DWORD kReapIdleMs = 100;  // without work for that long, finished sockets are reaped
 
 // Block sizes copied by each request code.
 constexpr size_t kBlockSize[] = {
@@ -111,11 +113,12 @@ unsigned __stdcall net_worker_thread(void*) {
   HANDLE handles[2] = {g_stopEvent, g_wakeEvent};
   ULONGLONG lastDeadlineCheck = GetTickCount64();
   for (;;) {
-    if (GetTickCount64() - lastDeadlineCheck >= 1000) {
+    if (GetTickCount64() - lastDeadlineCheck >= kDeadlineCheckMs) {
       lastDeadlineCheck = GetTickCount64();
       net_check_transfer_deadlines();
     }
-    DWORD result = MsgWaitForMultipleObjectsEx(2, handles, 100, QS_POSTMESSAGE | QS_SENDMESSAGE, MWMO_ALERTABLE);
+    const DWORD wait = net_idle_wait_ms(net_tcp_sockets_registered(), GetTickCount64() - lastDeadlineCheck);
+    DWORD result = MsgWaitForMultipleObjectsEx(2, handles, wait, QS_POSTMESSAGE | QS_SENDMESSAGE, MWMO_ALERTABLE);
     if (result == WAIT_OBJECT_0) {
       net_dispatch_requests();
       LetOneWayReportsLeave();
@@ -138,6 +141,11 @@ unsigned __stdcall net_worker_thread(void*) {
 }
 
 }  // namespace
+
+DWORD net_idle_wait_ms(bool tcpSockets, ULONGLONG sinceDeadlineCheck) {
+  if (tcpSockets) return kReapIdleMs;
+  return sinceDeadlineCheck >= kDeadlineCheckMs ? 0 : static_cast<DWORD>(kDeadlineCheckMs - sinceDeadlineCheck);
+}
 
 const BYTE* NetMachineId() { return g_net.machineInfo; }
 

@@ -162,6 +162,12 @@ void net_check_transfer_deadlines();
 bool net_oneway_transfers_pending();
 // Sockets in the registry (the UDP socket included).
 size_t net_transfer_socket_count();
+// True while a TCP socket is registered: the only kind that the reap can end.
+bool net_tcp_sockets_registered();
+// How long the idle worker waits for work: 100 ms while a TCP socket is registered, so that the
+// reap runs as often as before; with the UDP socket alone the reap has nothing to do, and the
+// worker sleeps until the next deadline check (one a second) instead of waking ten times.
+DWORD net_idle_wait_ms(bool tcpSockets, ULONGLONG sinceDeadlineCheck);
 CCommonTransferSocket* net_udp_socket();
 
 // Test seams.

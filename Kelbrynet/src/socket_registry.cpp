@@ -86,6 +86,12 @@ size_t net_transfer_socket_count() {
   return count;
 }
 
+bool net_tcp_sockets_registered() {
+  bool tcp = false;
+  ForEachEntry([&](RegistryEntry* entry) { tcp = tcp || !entry->socket->isUdp(); });
+  return tcp;
+}
+
 void net_close_transfer_sockets() {
   if (!g_registryReady) return;
   LockSerializedList(&g_registry);

@@ -1,5 +1,6 @@
 torvane_add_gtest(KelbrynetUnitTest
   SOURCES tests/text_test.cpp tests/server_messages_test.cpp tests/cloud_messages_test.cpp tests/sampler_test.cpp tests/answer_fuzz_test.cpp
+    tests/worker_wait_test.cpp
   LIBS KelbrynetCore)
 target_compile_options(KelbrynetUnitTest PRIVATE -Wno-address-of-packed-member)
 

@@ -575,6 +575,35 @@ TEST_F(GuiProcessList, RowsKeepTheirNodesUntilTheyAreRebuilt) {
     EXPECT_EQ(g_deletedItems.count(91), 1u);
 }
 
+// At idle a pass changes the figures of a few processes. The worker sends their events one by
+// one and the thread paints whenever its queue runs dry, so a list that invalidated each changed
+// cell at once painted once per changed process; the pass's end paints them all together.
+TEST_F(GuiProcessList, APassPaintsTheFiguresItChangedOnceAtItsEnd) {
+    StartTree();
+    list_.UpdateWindow();
+    const ULONG changed[] = {11, 13};
+    for (ULONG pid : changed) {
+        items_[pid]->CpuUsage = 0.25f;
+        ObserverEvent event = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_MODIFIED, pid, (UINT_PTR)items_[pid], 0};
+        list_.SendMessageW(UM_PROCESS_CHANGED, 0, reinterpret_cast<LPARAM>(&event));
+        EXPECT_EQ(list_.GetItemText(RowOf(pid), kColumnCpu), FormatCpuText(0.25f)) << "the row follows its event";
+        EXPECT_FALSE(GetUpdateRect(list_, nullptr, FALSE)) << "a paint due in the middle of the pass, after " << pid;
+    }
+    EndPass();
+    HRGN due = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(GetUpdateRgn(list_, due, FALSE), NULLREGION) << "the pass's end paints nothing";
+    auto cellIsDue = [&](ULONG pid) {
+        RECT cell;
+        EXPECT_TRUE(list_.GetItemRect(RowOf(pid), list_.GetColumnPosition(kColumnCpu), cell));
+        return PtInRegion(due, (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2) != FALSE;
+    };
+    for (ULONG pid : changed) EXPECT_TRUE(cellIsDue(pid)) << pid;
+    EXPECT_FALSE(cellIsDue(20)) << "an unchanged row is painted again";
+    DeleteObject(due);
+    Pump(200);
+    EXPECT_TRUE(platform_test::SaveWindowShot(host_, L"process_list_after_a_pass"));
+}
+
 // A pass in which many processes start and end (a build, a script) costs the rows about one
 // rebuild. A list that rebuilt its rows for each process fell seconds behind such a machine, and
 // replayed processes that had long ended.
