@@ -44,18 +44,26 @@ void NTAPI schedOnProcessAdded(PVOID parameter, PVOID) {
 }
 
 void NTAPI schedOnProcessModified(PVOID p, PVOID) {
-    if (auto item = static_cast<PEX_PROCESS_ITEM>(p)) PostItem(CmdProcessModified, item->ProcessId, item->ProcessId, item);
+    if (auto item = static_cast<PEX_PROCESS_ITEM>(p))
+        PostItem(CmdProcessModified, item->ProcessId, item->ProcessId, item);
 }
 void NTAPI schedOnProcessRemoved(PVOID p, PVOID) {
-    if (auto item = static_cast<PEX_PROCESS_ITEM>(p)) PostItem(CmdProcessRemoved, item->ProcessId, item->ProcessId, item);
+    if (auto item = static_cast<PEX_PROCESS_ITEM>(p))
+        PostItem(CmdProcessRemoved, item->ProcessId, item->ProcessId, item);
 }
 void NTAPI schedOnProcessesUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdProcessesUpdated, 0, nullptr); }
 
 // ---------------------------------------------------------------- services
 
-void NTAPI schedOnServiceAdded(PVOID p, PVOID) { if (p) PostItem(CmdServiceAdded, (UINT32)-1, 0, p); }
-void NTAPI schedOnServiceModified(PVOID p, PVOID) { if (p) PostItem(CmdServiceModified, (UINT32)-1, 0, p); }
-void NTAPI schedOnServiceRemoved(PVOID p, PVOID) { if (p) PostItem(CmdServiceRemoved, (UINT32)-1, 0, p); }
+void NTAPI schedOnServiceAdded(PVOID p, PVOID) {
+    if (p) PostItem(CmdServiceAdded, (UINT32)-1, 0, p);
+}
+void NTAPI schedOnServiceModified(PVOID p, PVOID) {
+    if (p) PostItem(CmdServiceModified, (UINT32)-1, 0, p);
+}
+void NTAPI schedOnServiceRemoved(PVOID p, PVOID) {
+    if (p) PostItem(CmdServiceRemoved, (UINT32)-1, 0, p);
+}
 void NTAPI schedOnServicesUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdServicesUpdated, 0, nullptr); }
 
 // ---------------------------------------------------------------- connections
@@ -81,9 +89,15 @@ void NTAPI schedOnNetworkItemsUpdated(PVOID, PVOID) {
 // ---------------------------------------------------------------- file monitor
 
 UINT32 FilemonPid(PVOID p) { return p ? static_cast<PEX_FILEMON_ITEM>(p)->ProcessId : 0; }
-void NTAPI schedOnFilemonAdded(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonAdded, FilemonPid(p), nullptr); }
-void NTAPI schedOnFilemonModified(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonModified, FilemonPid(p), nullptr); }
-void NTAPI schedOnFilemonRemoved(PVOID p, PVOID) { schedPostCommand(FilemonPid(p), CmdFilemonRemoved, FilemonPid(p), nullptr); }
+void NTAPI schedOnFilemonAdded(PVOID p, PVOID) {
+    schedPostCommand(FilemonPid(p), CmdFilemonAdded, FilemonPid(p), nullptr);
+}
+void NTAPI schedOnFilemonModified(PVOID p, PVOID) {
+    schedPostCommand(FilemonPid(p), CmdFilemonModified, FilemonPid(p), nullptr);
+}
+void NTAPI schedOnFilemonRemoved(PVOID p, PVOID) {
+    schedPostCommand(FilemonPid(p), CmdFilemonRemoved, FilemonPid(p), nullptr);
+}
 void NTAPI schedOnFilemonUpdated(PVOID, PVOID) { schedPostCommand((UINT32)-1, CmdFilemonUpdated, 0, nullptr); }
 
 struct Subscription {
@@ -103,8 +117,8 @@ struct ProviderCallbacks {
 
 struct ProviderSlot {
     ProviderCallbacks callbacks;
-    PEX_PROVIDER (*const *create)(ULONG);
-    VOID (*const *update)(PEX_PROVIDER);
+    PEX_PROVIDER (*const* create)(ULONG);
+    VOID (*const* update)(PEX_PROVIDER);
     UINT32 addedCode, modifiedCode, updatedCode;
     PEX_PROVIDER provider;
     UINT32 pid;
@@ -114,8 +128,8 @@ struct ProviderSlot {
 void NTAPI schedIgnoreEvent(PVOID, PVOID) {}
 
 // The callbacks of one kind of per-process provider: each passes its slot on.
-#define SCHED_PROVIDER_CALLBACKS(kind, slot)                                                     \
-    void NTAPI schedOn##kind##Added(PVOID item, PVOID) { PostProviderItem(slot, slot.addedCode, item); } \
+#define SCHED_PROVIDER_CALLBACKS(kind, slot)                                                                   \
+    void NTAPI schedOn##kind##Added(PVOID item, PVOID) { PostProviderItem(slot, slot.addedCode, item); }       \
     void NTAPI schedOn##kind##Modified(PVOID item, PVOID) { PostProviderItem(slot, slot.modifiedCode, item); } \
     void NTAPI schedOn##kind##sUpdated(PVOID, PVOID) { schedPostCommand(slot.pid, slot.updatedCode, 0, nullptr); }
 
@@ -129,9 +143,33 @@ void NTAPI schedOnThreadAdded(PVOID, PVOID);
 void NTAPI schedOnThreadModified(PVOID, PVOID);
 void NTAPI schedOnThreadsUpdated(PVOID, PVOID);
 
-ProviderSlot g_modules = {{schedOnModuleAdded, schedOnModuleModified, schedOnModulesUpdated}, &g_core.createModuleProvider, &g_core.moduleUpdate, CmdModuleAdded, CmdModuleModified, CmdModulesUpdated, nullptr, (UINT32)-1, {}};
-ProviderSlot g_handles = {{schedOnHandleAdded, schedOnHandleModified, schedOnHandlesUpdated}, &g_core.createHandleProvider, &g_core.handleUpdate, CmdHandleAdded, CmdHandleModified, CmdHandlesUpdated, nullptr, (UINT32)-1, {}};
-ProviderSlot g_threads = {{schedOnThreadAdded, schedOnThreadModified, schedOnThreadsUpdated}, &g_core.createThreadProvider, &g_core.threadUpdate, CmdThreadAdded, CmdThreadModified, CmdThreadsUpdated, nullptr, (UINT32)-1, {}};
+ProviderSlot g_modules = {{schedOnModuleAdded, schedOnModuleModified, schedOnModulesUpdated},
+                          &g_core.createModuleProvider,
+                          &g_core.moduleUpdate,
+                          CmdModuleAdded,
+                          CmdModuleModified,
+                          CmdModulesUpdated,
+                          nullptr,
+                          (UINT32)-1,
+                          {}};
+ProviderSlot g_handles = {{schedOnHandleAdded, schedOnHandleModified, schedOnHandlesUpdated},
+                          &g_core.createHandleProvider,
+                          &g_core.handleUpdate,
+                          CmdHandleAdded,
+                          CmdHandleModified,
+                          CmdHandlesUpdated,
+                          nullptr,
+                          (UINT32)-1,
+                          {}};
+ProviderSlot g_threads = {{schedOnThreadAdded, schedOnThreadModified, schedOnThreadsUpdated},
+                          &g_core.createThreadProvider,
+                          &g_core.threadUpdate,
+                          CmdThreadAdded,
+                          CmdThreadModified,
+                          CmdThreadsUpdated,
+                          nullptr,
+                          (UINT32)-1,
+                          {}};
 
 void PostProviderItem(const ProviderSlot& slot, UINT32 code, PVOID item) {
     if (item) PostItem(code, slot.pid, slot.pid, item);
@@ -170,7 +208,7 @@ void SelectProvider(ProviderSlot& slot, UINT32 pid) {
     (*slot.update)(p);
 }
 
-} // namespace
+}  // namespace
 
 void schedSubscribeProviderEvents() {
     static MX_INITONCE once = MX_INITONCE_INIT;
@@ -220,7 +258,8 @@ PMX_LIST schedListProcessTrace() {
     for (ULONG i = 0; i < count; ++i) rtlAddItemList(list, records[i]);
     rtlFree(records);
     std::stable_sort(list->Items, list->Items + list->Count, [](PVOID a, PVOID b) {
-        return rtlCompareString(static_cast<PEX_PROCESS_RECORD>(a)->ProcessName, static_cast<PEX_PROCESS_RECORD>(b)->ProcessName, TRUE) < 0;
+        return rtlCompareString(static_cast<PEX_PROCESS_RECORD>(a)->ProcessName,
+                                static_cast<PEX_PROCESS_RECORD>(b)->ProcessName, TRUE) < 0;
     });
     return list;
 }
@@ -233,4 +272,4 @@ void schedResetBridgeForTest() {
     g_networkFilterPid = (UINT32)-1;
 }
 
-} // namespace brannock
+}  // namespace brannock

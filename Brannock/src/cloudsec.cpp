@@ -60,7 +60,8 @@ void NTAPI DeleteTrackItem(PVOID object, ULONG) {
 
 void NTAPI DeleteAntiItem(PVOID object, ULONG) {
     auto engine = static_cast<CloudsecAntiItem*>(object);
-    PMX_STRING* texts[] = {&engine->EngineName, &engine->Text2, &engine->Country, &engine->Text4, &engine->EngineVersion, &engine->DatabaseVersion};
+    PMX_STRING* texts[] = {&engine->EngineName, &engine->Text2,         &engine->Country,
+                           &engine->Text4,      &engine->EngineVersion, &engine->DatabaseVersion};
     for (auto t : texts) ReleaseString(*t);
 }
 
@@ -87,11 +88,11 @@ bool FoldedEquals(PCWSTR a, PCWSTR b) {
     return *a == *b;
 }
 
-
 bool ContainsText(const std::wstring& folded, const wchar_t* part) { return folded.find(part) != std::wstring::npos; }
 
 bool IsZeroMd5(const BYTE* md5) {
-    for (int i = 0; i < 16; ++i) if (md5[i]) return false;
+    for (int i = 0; i < 16; ++i)
+        if (md5[i]) return false;
     return true;
 }
 
@@ -102,7 +103,8 @@ bool ReadFileTimes(PCWSTR path, ULONGLONG* lastWrite, ULONGLONG* size) {
         if (size) *size = 0;
         return false;
     }
-    if (lastWrite) *lastWrite = ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
+    if (lastWrite)
+        *lastWrite = ((ULONGLONG)data.ftLastWriteTime.dwHighDateTime << 32) | data.ftLastWriteTime.dwLowDateTime;
     if (size) *size = ((ULONGLONG)data.nFileSizeHigh << 32) | data.nFileSizeLow;
     return true;
 }
@@ -125,7 +127,10 @@ void UnfileMd5Locked(CloudsecTrackItem* item) {
     if (!obj->inMd5Table) return;
     auto range = g_byMd5->equal_range(Md5Key(obj->filedMd5));
     for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == item) { g_byMd5->erase(it); break; }
+        if (it->second == item) {
+            g_byMd5->erase(it);
+            break;
+        }
     }
     obj->inMd5Table = false;
 }
@@ -162,13 +167,14 @@ void RecomputeRatiosLocked(CloudsecTrackItem* item) {
 
 PMX_LIST NewPointerList(ULONG capacity) { return rtlCreatePointerList(capacity ? capacity : 1); }
 
-} // namespace
+}  // namespace
 
 bool cloudsecFoldedEquals(PCWSTR a, PCWSTR b) { return FoldedEquals(a, b); }
 
 std::wstring cloudsecFoldPath(PCWSTR path) {
     std::wstring folded = path ? path : L"";
-    for (auto& c : folded) if (c >= L'A' && c <= L'Z') c = (wchar_t)(c + (L'a' - L'A'));
+    for (auto& c : folded)
+        if (c >= L'A' && c <= L'Z') c = (wchar_t)(c + (L'a' - L'A'));
     return folded;
 }
 
@@ -283,14 +289,19 @@ void cloudsecReadImageInfo(CloudsecTrackItem* item, PCWSTR path) {
         klUnloadMappedImage(&image);
         return;
     }
-    struct Name { WORD value; PCWSTR text; };
+    struct Name {
+        WORD value;
+        PCWSTR text;
+    };
     static const Name machines[] = {{0x14C, L"i386"}, {0x8664, L"AMD64"}, {0x200, L"IA64"}};
-    static const Name subsystems[] = {{1, L"Native"}, {2, L"Windows GUI"}, {3, L"Windows CUI"}, {7, L"POSIX CUI"},
-                                      {10, L"EFI Application"}, {14, L"Xbox"}};
+    static const Name subsystems[] = {{1, L"Native"},    {2, L"Windows GUI"},      {3, L"Windows CUI"},
+                                      {7, L"POSIX CUI"}, {10, L"EFI Application"}, {14, L"Xbox"}};
     PCWSTR machineText = L"Unknown";
-    for (const auto& m : machines) if (m.value == machine) machineText = m.text;
+    for (const auto& m : machines)
+        if (m.value == machine) machineText = m.text;
     PCWSTR subsystemText = L"Unknown";
-    for (const auto& s : subsystems) if (s.value == subsystem) subsystemText = s.text;
+    for (const auto& s : subsystems)
+        if (s.value == subsystem) subsystemText = s.text;
     item->Machine = rtlCreateString(machineText);
     item->Subsystem = rtlCreateString(subsystemText);
     item->Checksum = checksum;
@@ -311,10 +322,10 @@ CloudsecTrackItem* cloudsecCreateTrackItem(PCWSTR path) {
         return nullptr;
     }
     item->IsExe = ContainsText(folded, L".exe") ? 1 : 0;
-    item->Kind = item->IsExe ? CLOUDSEC_KIND_EXE
-               : ContainsText(folded, L".dll") ? CLOUDSEC_KIND_DLL
-               : ContainsText(folded, L".sys") ? CLOUDSEC_KIND_SYS
-               : CLOUDSEC_KIND_OTHER;
+    item->Kind = item->IsExe                     ? CLOUDSEC_KIND_EXE
+                 : ContainsText(folded, L".dll") ? CLOUDSEC_KIND_DLL
+                 : ContainsText(folded, L".sys") ? CLOUDSEC_KIND_SYS
+                                                 : CLOUDSEC_KIND_OTHER;
     ReadFileTimes(path, &item->LastWriteTime, &item->Size);
     cloudsecReadImageInfo(item, path);
     item->State = CLOUDSEC_STATE_NEW;
@@ -625,7 +636,10 @@ bool cloudsecIsUploadCancelled(PCWSTR path) {
     bool cancelled = false;
     rtlAcquireQueuedLockShared(&g_cancelLock);
     for (PMX_STRING s : *g_cancelled) {
-        if (FoldedEquals(s->Buffer, path)) { cancelled = true; break; }
+        if (FoldedEquals(s->Buffer, path)) {
+            cancelled = true;
+            break;
+        }
     }
     rtlReleaseQueuedLockShared(&g_cancelLock);
     return cancelled;
@@ -696,7 +710,8 @@ void cloudsecQueryOrUploadFile(PCWSTR path) {
     }
     bool stored = false;
     rtlAcquireQueuedLockShared(&g_trackLock);
-    if (item->State >= CLOUDSEC_STATE_HASHED && item->State <= CLOUDSEC_STATE_ANSWERED && item->LastWriteTime == lastWrite) {
+    if (item->State >= CLOUDSEC_STATE_HASHED && item->State <= CLOUDSEC_STATE_ANSWERED &&
+        item->LastWriteTime == lastWrite) {
         memcpy(request.md5, item->Md5, 16);
         memcpy(request.digest2, item->Digest2, 20);
         request.fileSize = item->Size;
@@ -808,4 +823,4 @@ void cloudsecResetForTest() {
     rtlReleaseQueuedLockExclusive(&g_sysverLock);
 }
 
-} // namespace brannock
+}  // namespace brannock

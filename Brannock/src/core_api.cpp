@@ -51,4 +51,4 @@ CoreApi KelbrycoreApi() {
 
 CoreApi g_core = KelbrycoreApi();
 
-} // namespace brannock
+}  // namespace brannock

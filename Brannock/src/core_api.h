@@ -31,4 +31,4 @@ struct CoreApi {
 extern CoreApi g_core;
 CoreApi KelbrycoreApi();
 
-} // namespace brannock
+}  // namespace brannock

@@ -31,7 +31,8 @@ void MarkModulesOf(ULONG pid) {
     PMX_LIST paths = rtlCreatePointerList(16);
     while (paths && rtlEnumHashtable(modules->Items, &entry, &context)) {
         auto module = *static_cast<PEX_MODULE_ITEM*>(entry);
-        if (module && module->FileName && rtlAddItemList(paths, module->FileName)) ObrtlReferenceObject(module->FileName);
+        if (module && module->FileName && rtlAddItemList(paths, module->FileName))
+            ObrtlReferenceObject(module->FileName);
     }
     ObrtlDereferenceObject(modules);
     for (ULONG i = 0; paths && i < paths->Count; ++i) {
@@ -55,22 +56,24 @@ enum ItemStep { Skip, Hash, Send };
 
 ItemStep DecideLocked(CloudsecTrackItem* item, bool executables, ULONGLONG now) {
     switch (item->State) {
-    case CLOUDSEC_STATE_UNREADABLE: return Skip;
-    case CLOUDSEC_STATE_ANSWERED:
-        if (now - item->LastSendTime <= kRetraceSeconds || now < item->LastSendTime) return Skip;
-        item->State = CLOUDSEC_STATE_HASHED;
-        break;
-    case CLOUDSEC_STATE_SENT:
-        if (now - item->LastSendTime <= kResendSeconds || now < item->LastSendTime) return Skip;
-        item->State = CLOUDSEC_STATE_HASHED;
-        break;
-    default: break;
+        case CLOUDSEC_STATE_UNREADABLE:
+            return Skip;
+        case CLOUDSEC_STATE_ANSWERED:
+            if (now - item->LastSendTime <= kRetraceSeconds || now < item->LastSendTime) return Skip;
+            item->State = CLOUDSEC_STATE_HASHED;
+            break;
+        case CLOUDSEC_STATE_SENT:
+            if (now - item->LastSendTime <= kResendSeconds || now < item->LastSendTime) return Skip;
+            item->State = CLOUDSEC_STATE_HASHED;
+            break;
+        default:
+            break;
     }
     if ((item->IsExe != 0) != executables) return Skip;
     return item->State == CLOUDSEC_STATE_NEW ? Hash : Send;
 }
 
-} // namespace
+}  // namespace
 
 PMX_STRING cloudsecDatabasePath() { return g_core.getKnownLocation(26, L"\\Torvane\\filetrace.db"); }
 
@@ -197,4 +200,4 @@ void cloudsecResetTraceForTest() {
     g_savedChangeCount = ~0ull;
 }
 
-} // namespace brannock
+}  // namespace brannock

@@ -174,9 +174,11 @@ bool WriteDatabase(CImageStream& io, PMX_LIST engines, PMX_LIST items, UINT* end
     header[25] = 2;
     w.ok = io.Seek(kBodyOffset, SeekBegin) == kBodyOffset && io.Write(header, kHeaderSize) == kHeaderSize &&
            io.Seek(kFirstRecordOffset, SeekBegin) == kFirstRecordOffset;
-    for (ULONG i = 0; w.ok && i < engines->Count; ++i) WriteEngine(w, static_cast<CloudsecAntiItem*>(engines->Items[i]));
+    for (ULONG i = 0; w.ok && i < engines->Count; ++i)
+        WriteEngine(w, static_cast<CloudsecAntiItem*>(engines->Items[i]));
     UINT trackOffset = (UINT)io.GetPosition();
-    for (ULONG i = 0; w.ok && i < items->Count; ++i) WriteTrackItem(w, static_cast<CloudsecTrackItem*>(items->Items[i]));
+    for (ULONG i = 0; w.ok && i < items->Count; ++i)
+        WriteTrackItem(w, static_cast<CloudsecTrackItem*>(items->Items[i]));
     *end = (UINT)io.GetPosition();
     // Descriptors last, so their counts are the records really written.
     WriteDescriptor(io, w.ok, kEngineDescriptorOffset, "antieng", kFirstRecordOffset, engines->Count);
@@ -216,7 +218,8 @@ struct Cursor {
 };
 
 // The tags of one record by id; a slot counts only when the current record set it.
-template <UINT Ids> struct RecordTags {
+template <UINT Ids>
+struct RecordTags {
     std::array<TagView, Ids + 1> byId;
     std::array<bool, Ids + 1> present;
     // Reads count tags; false when the bytes end early or a tag cannot be read.
@@ -276,18 +279,21 @@ public:
     LoadContext(const LoadContext&) = delete;
     LoadContext& operator=(const LoadContext&) = delete;
 
-    template <UINT Ids> static PMX_STRING Text(const RecordTags<Ids>& tags, UINT id) {
+    template <UINT Ids>
+    static PMX_STRING Text(const RecordTags<Ids>& tags, UINT id) {
         const TagView* t = tags.Get(id, TagText);
         return t ? rtlCreateStringEx(reinterpret_cast<PCWCH>(t->data), TextUnits(*t) * sizeof(WCHAR)) : nullptr;
     }
     // A text that many records repeat (result texts, machine and subsystem names): one string
     // object for each, referenced by every record that holds it (string objects never change).
-    template <UINT Ids> PMX_STRING SharedText(const RecordTags<Ids>& tags, UINT id) {
+    template <UINT Ids>
+    PMX_STRING SharedText(const RecordTags<Ids>& tags, UINT id) {
         const TagView* t = tags.Get(id, TagText);
         if (!t) return nullptr;
         ULONG length = TextUnits(*t) * sizeof(WCHAR);
         for (PMX_STRING s : m_shared)
-            if (s->Length == length && memcmp(s->Buffer, t->data, length) == 0) return (PMX_STRING)ObrtlReferenceObject(s);
+            if (s->Length == length && memcmp(s->Buffer, t->data, length) == 0)
+                return (PMX_STRING)ObrtlReferenceObject(s);
         PMX_STRING s = rtlCreateStringEx(reinterpret_cast<PCWCH>(t->data), length);
         if (s && m_shared.size() < kMaxShared) m_shared.push_back((PMX_STRING)ObrtlReferenceObject(s));
         return s;
@@ -397,7 +403,9 @@ bool LoadTrackItem(Cursor& c, LoadContext& context) {
     t->HasResults = tags.U32(27);
     t->LastQueryTime = tags.U64(28);
 
-    PMX_LIST results = resultCount || t->HasResults ? cloudsecNewResultList(resultCount < kMaxResultsPerFile ? resultCount : kMaxResultsPerFile) : nullptr;
+    PMX_LIST results = resultCount || t->HasResults
+                           ? cloudsecNewResultList(resultCount < kMaxResultsPerFile ? resultCount : kMaxResultsPerFile)
+                           : nullptr;
     bool ok = LoadResults(c, context, resultCount, results);
     t->Results = results;
     if (ok && t->Path && t->Path->Length) {
@@ -438,7 +446,9 @@ bool LoadView(const BYTE* view, ULONGLONG size, ULONG* withResults) {
     if (size < kFirstRecordOffset || size > 0xFFFFFFFFull) return false;
     if (view[0] != kFormatMark || view[kVersionOffset] != kFormatVersion) return false;
     BYTE digest[16];
-    if (!MiscRtlBuildMd5raw(view + kBodyOffset, (SIZE_T)size - kBodyOffset, digest) || memcmp(digest, view + 1, 16) != 0) return false;
+    if (!MiscRtlBuildMd5raw(view + kBodyOffset, (SIZE_T)size - kBodyOffset, digest) ||
+        memcmp(digest, view + 1, 16) != 0)
+        return false;
     Descriptor engines = ReadDescriptor(view, kEngineDescriptorOffset);
     Descriptor items = ReadDescriptor(view, kTrackDescriptorOffset);
     // The engine records end where the track items begin: a count too large for them must not
@@ -505,7 +515,7 @@ bool WriteImage(HANDLE file, const BYTE* image, UINT end) {
     return body.Wait() && digested && WriteAt(file, 0, head, kBodyOffset);
 }
 
-} // namespace
+}  // namespace
 
 bool filetraceSave(PCWSTR path) {
     if (!path || !cloudsecTablesReady()) return false;
@@ -524,7 +534,8 @@ bool filetraceSave(PCWSTR path) {
             file.Open(temporary.c_str(), CREATE_ALWAYS, 0, GENERIC_READ | GENERIC_WRITE)) {
             bool written = WriteImage(file.Handle(), image.Buffer(), end) && file.Flush();
             file.Close();
-            saved = written && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+            saved = written &&
+                    MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
             if (!saved) DeleteFileW(temporary.c_str());
         }
     } catch (const CFileException&) {
@@ -562,4 +573,4 @@ bool filetraceLoad(PCWSTR path, ULONG* withResults) {
     return loaded;
 }
 
-} // namespace brannock
+}  // namespace brannock

@@ -49,7 +49,8 @@ void NotifyProcessConnections(UINT32 pid) {
         }
         rtlFree(items);
     }
-    Notify(SCHED_CHANNEL_PROCESS, MakeEvent(SCHED_CATEGORY_PROCESS_NETWORK, SCHED_ACTION_UPDATED, PidWord(pid), 0, (UINT_PTR)list));
+    Notify(SCHED_CHANNEL_PROCESS,
+           MakeEvent(SCHED_CATEGORY_PROCESS_NETWORK, SCHED_ACTION_UPDATED, PidWord(pid), 0, (UINT_PTR)list));
     ReleaseListAndItems(list);
 }
 
@@ -99,10 +100,8 @@ struct CloudEventRow {
     bool listOfObjects;  // release each item and the list; else release the one item
 };
 const CloudEventRow kCloudEvents[] = {
-    {CmdEngineList, SCHED_CLOUD_ENGINE_LIST, true},
-    {CmdUploadProgress, SCHED_CLOUD_UPLOAD_PROGRESS, false},
-    {CmdHistoryList, SCHED_CLOUD_HISTORY, true},
-    {CmdFileResults, SCHED_CLOUD_FILE_RESULTS, false},
+    {CmdEngineList, SCHED_CLOUD_ENGINE_LIST, true},      {CmdUploadProgress, SCHED_CLOUD_UPLOAD_PROGRESS, false},
+    {CmdHistoryList, SCHED_CLOUD_HISTORY, true},         {CmdFileResults, SCHED_CLOUD_FILE_RESULTS, false},
     {CmdServerRating, SCHED_CLOUD_SERVER_RATING, false},
 };
 
@@ -110,31 +109,49 @@ UINT32 NetworkChannel(UINT32 pid) { return pid == (UINT32)-1 ? SCHED_CHANNEL_NET
 
 // The channel whose observers a command needs, or 0 for commands that always run.
 UINT32 NeededChannel(UINT32 code, UINT32 pid) {
-    for (const auto& row : kItemEvents) if (row.code == code) return row.channel;
-    for (const auto& row : kPassEvents) if (row.code == code) return row.channel;
-    for (const auto& row : kCloudEvents) if (row.code == code) return SCHED_CHANNEL_CLOUDSEC;
+    for (const auto& row : kItemEvents)
+        if (row.code == code) return row.channel;
+    for (const auto& row : kPassEvents)
+        if (row.code == code) return row.channel;
+    for (const auto& row : kCloudEvents)
+        if (row.code == code) return SCHED_CHANNEL_CLOUDSEC;
     switch (code) {
-    case CmdSelectModules: case CmdSelectHandles: case CmdSelectThreads: case CmdSetNetworkFilter:
-    case CmdFilemonAdded:
-        return SCHED_CHANNEL_PROCESS;
-    case CmdGlobalStat: return SCHED_CHANNEL_GLOBALSTAT;
-    case CmdProcessTrace: return SCHED_CHANNEL_PROCESS_TRACE;
-    case CmdEngineQuery: case CmdQueryOrUpload: case CmdAllFilesQuery: case CmdSysverStats:
-        return SCHED_CHANNEL_CLOUDSEC;
-    case CmdNetworkAdded: case CmdNetworkRemoved: case CmdNetworkModified: case CmdNetworkUpdated:
-        return NetworkChannel(pid);
-    default: return 0;
+        case CmdSelectModules:
+        case CmdSelectHandles:
+        case CmdSelectThreads:
+        case CmdSetNetworkFilter:
+        case CmdFilemonAdded:
+            return SCHED_CHANNEL_PROCESS;
+        case CmdGlobalStat:
+            return SCHED_CHANNEL_GLOBALSTAT;
+        case CmdProcessTrace:
+            return SCHED_CHANNEL_PROCESS_TRACE;
+        case CmdEngineQuery:
+        case CmdQueryOrUpload:
+        case CmdAllFilesQuery:
+        case CmdSysverStats:
+            return SCHED_CHANNEL_CLOUDSEC;
+        case CmdNetworkAdded:
+        case CmdNetworkRemoved:
+        case CmdNetworkModified:
+        case CmdNetworkUpdated:
+            return NetworkChannel(pid);
+        default:
+            return 0;
     }
 }
 
 UINT32 NetworkAction(UINT32 code) {
-    return code == CmdNetworkAdded ? SCHED_ACTION_ADDED : code == CmdNetworkRemoved ? SCHED_ACTION_REMOVED : SCHED_ACTION_MODIFIED;
+    return code == CmdNetworkAdded     ? SCHED_ACTION_ADDED
+           : code == CmdNetworkRemoved ? SCHED_ACTION_REMOVED
+                                       : SCHED_ACTION_MODIFIED;
 }
 
 void RunCommand(SchedCommand* c) {
     for (const auto& row : kItemEvents) {
         if (row.code == c->Code) {
-            Notify(row.channel, MakeEvent(row.category, row.action, PidWord(c->Pid == (UINT32)-1 ? 0 : c->Pid), (UINT_PTR)c->Data, 0));
+            Notify(row.channel, MakeEvent(row.category, row.action, PidWord(c->Pid == (UINT32)-1 ? 0 : c->Pid),
+                                          (UINT_PTR)c->Data, 0));
             return;
         }
     }
@@ -146,59 +163,93 @@ void RunCommand(SchedCommand* c) {
     }
     for (const auto& row : kCloudEvents) {
         if (row.code == c->Code) {
-            Notify(SCHED_CHANNEL_CLOUDSEC, MakeEvent(SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, row.subKind, c->Value, (UINT_PTR)c->Data));
+            Notify(SCHED_CHANNEL_CLOUDSEC,
+                   MakeEvent(SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, row.subKind, c->Value, (UINT_PTR)c->Data));
             return;
         }
     }
     switch (c->Code) {
-    case CmdRemoveObserver: schedRemoveObserver(c->Value, (ObserverProc)c->Data); break;
-    case CmdServicePass: g_core.serviceUpdate(nullptr); break;
-    case CmdNetworkPass: g_core.networkUpdate(nullptr); break;
-    case CmdSelectModules: schedSelectModuleProvider(c->Pid); break;
-    case CmdSelectHandles: schedSelectHandleProvider(c->Pid); break;
-    case CmdSelectThreads: schedSelectThreadProvider(c->Pid); break;
-    case CmdSetNetworkFilter: schedSetNetworkFilterPid(c->Pid); break;
-    case CmdGlobalStat: Notify(SCHED_CHANNEL_GLOBALSTAT, MakeEvent(SCHED_CATEGORY_GLOBALSTAT, 0, (UINT_PTR)c->Data, 0, 0)); break;
-    case CmdProcessTrace: {
-        PMX_LIST list = schedListProcessTrace();
-        if (!list) break;
-        Notify(SCHED_CHANNEL_PROCESS_TRACE, MakeEvent(SCHED_CATEGORY_PROCESS_TRACE, 0, (UINT_PTR)list, 0, 0));
-        for (ULONG i = 0; i < list->Count; ++i) g_core.dereferenceProcessRecord((PEX_PROCESS_RECORD)list->Items[i]);
-        ObrtlDereferenceObject(list);
-        break;
-    }
-    case CmdEngineQuery:
-        cloudsecPostEngineList();
-        g_net.queryEngines();
-        break;
-    case CmdQueryOrUpload: cloudsecQueryOrUploadFile(rtlGetString((PMX_STRING)c->Data)); break;
-    case CmdHistoryQuery: cloudsecPostHistory(); break;
-    case CmdFileResultsQuery: cloudsecPostFileResults(rtlGetString((PMX_STRING)c->Data)); break;
-    case CmdAllFilesQuery: {
-        PMX_LIST list = cloudsecListTrackItems();
-        if (!list) break;
-        Notify(SCHED_CHANNEL_CLOUDSEC, MakeEvent(SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, SCHED_CLOUD_ALL_FILES, list->Count, (UINT_PTR)list));
-        ReleaseListAndItems(list);
-        break;
-    }
-    case CmdCancelUpload: cloudsecCancelUpload(rtlGetString((PMX_STRING)c->Data)); break;
-    case CmdFilemonAdded: Notify(SCHED_CHANNEL_PROCESS, MakeEvent(SCHED_CATEGORY_FILEMON, SCHED_ACTION_ADDED, PidWord(c->Pid), 0, 0)); break;
-    case CmdNetworkAdded: case CmdNetworkRemoved: case CmdNetworkModified:
-        if (c->Pid == (UINT32)-1)
-            Notify(SCHED_CHANNEL_NETWORK, MakeEvent(SCHED_CATEGORY_NETWORK, NetworkAction(c->Code), SCHED_PARAM_ALL, (UINT_PTR)c->Data, 0));
-        else
-            Notify(SCHED_CHANNEL_PROCESS, MakeEvent(SCHED_CATEGORY_PROCESS_NETWORK, NetworkAction(c->Code), PidWord(c->Pid), (UINT_PTR)c->Data, 0));
-        break;
-    case CmdNetworkUpdated:
-        if (c->Pid == (UINT32)-1)
-            Notify(SCHED_CHANNEL_NETWORK, MakeEvent(SCHED_CATEGORY_NETWORK, SCHED_ACTION_UPDATED, SCHED_PARAM_ALL, 0, 0));
-        else
-            NotifyProcessConnections(c->Pid);
-        break;
-    case CmdSysverStats:
-        Notify(SCHED_CHANNEL_CLOUDSEC, MakeEvent(SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED, SCHED_CLOUD_SYSVER_STATS, 0, (UINT_PTR)c->Data));
-        break;
-    default: break;
+        case CmdRemoveObserver:
+            schedRemoveObserver(c->Value, (ObserverProc)c->Data);
+            break;
+        case CmdServicePass:
+            g_core.serviceUpdate(nullptr);
+            break;
+        case CmdNetworkPass:
+            g_core.networkUpdate(nullptr);
+            break;
+        case CmdSelectModules:
+            schedSelectModuleProvider(c->Pid);
+            break;
+        case CmdSelectHandles:
+            schedSelectHandleProvider(c->Pid);
+            break;
+        case CmdSelectThreads:
+            schedSelectThreadProvider(c->Pid);
+            break;
+        case CmdSetNetworkFilter:
+            schedSetNetworkFilterPid(c->Pid);
+            break;
+        case CmdGlobalStat:
+            Notify(SCHED_CHANNEL_GLOBALSTAT, MakeEvent(SCHED_CATEGORY_GLOBALSTAT, 0, (UINT_PTR)c->Data, 0, 0));
+            break;
+        case CmdProcessTrace: {
+            PMX_LIST list = schedListProcessTrace();
+            if (!list) break;
+            Notify(SCHED_CHANNEL_PROCESS_TRACE, MakeEvent(SCHED_CATEGORY_PROCESS_TRACE, 0, (UINT_PTR)list, 0, 0));
+            for (ULONG i = 0; i < list->Count; ++i) g_core.dereferenceProcessRecord((PEX_PROCESS_RECORD)list->Items[i]);
+            ObrtlDereferenceObject(list);
+            break;
+        }
+        case CmdEngineQuery:
+            cloudsecPostEngineList();
+            g_net.queryEngines();
+            break;
+        case CmdQueryOrUpload:
+            cloudsecQueryOrUploadFile(rtlGetString((PMX_STRING)c->Data));
+            break;
+        case CmdHistoryQuery:
+            cloudsecPostHistory();
+            break;
+        case CmdFileResultsQuery:
+            cloudsecPostFileResults(rtlGetString((PMX_STRING)c->Data));
+            break;
+        case CmdAllFilesQuery: {
+            PMX_LIST list = cloudsecListTrackItems();
+            if (!list) break;
+            Notify(SCHED_CHANNEL_CLOUDSEC, MakeEvent(SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED,
+                                                     SCHED_CLOUD_ALL_FILES, list->Count, (UINT_PTR)list));
+            ReleaseListAndItems(list);
+            break;
+        }
+        case CmdCancelUpload:
+            cloudsecCancelUpload(rtlGetString((PMX_STRING)c->Data));
+            break;
+        case CmdFilemonAdded:
+            Notify(SCHED_CHANNEL_PROCESS, MakeEvent(SCHED_CATEGORY_FILEMON, SCHED_ACTION_ADDED, PidWord(c->Pid), 0, 0));
+            break;
+        case CmdNetworkAdded:
+        case CmdNetworkRemoved:
+        case CmdNetworkModified:
+            if (c->Pid == (UINT32)-1)
+                Notify(SCHED_CHANNEL_NETWORK, MakeEvent(SCHED_CATEGORY_NETWORK, NetworkAction(c->Code), SCHED_PARAM_ALL,
+                                                        (UINT_PTR)c->Data, 0));
+            else
+                Notify(SCHED_CHANNEL_PROCESS, MakeEvent(SCHED_CATEGORY_PROCESS_NETWORK, NetworkAction(c->Code),
+                                                        PidWord(c->Pid), (UINT_PTR)c->Data, 0));
+            break;
+        case CmdNetworkUpdated:
+            if (c->Pid == (UINT32)-1)
+                Notify(SCHED_CHANNEL_NETWORK,
+                       MakeEvent(SCHED_CATEGORY_NETWORK, SCHED_ACTION_UPDATED, SCHED_PARAM_ALL, 0, 0));
+            else NotifyProcessConnections(c->Pid);
+            break;
+        case CmdSysverStats:
+            Notify(SCHED_CHANNEL_CLOUDSEC, MakeEvent(SCHED_CATEGORY_CLOUDSEC, SCHED_ACTION_UPDATED,
+                                                     SCHED_CLOUD_SYSVER_STATS, 0, (UINT_PTR)c->Data));
+            break;
+        default:
+            break;
     }
 }
 
@@ -232,27 +283,45 @@ unsigned __stdcall schedWorkerThread(void*) {
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 bool schedHasPort() { return g_port != nullptr; }
 
 void schedReleaseCommandData(UINT32 code, UINT32 pid, PVOID data) {
     if (!data) return;
     switch (code) {
-    case CmdProcessAdded: case CmdProcessRemoved: case CmdProcessModified:
-    case CmdModuleAdded: case CmdModuleModified: case CmdHandleAdded: case CmdHandleModified:
-    case CmdThreadAdded: case CmdThreadModified:
-    case CmdServiceAdded: case CmdServiceRemoved: case CmdServiceModified:
-    case CmdNetworkAdded: case CmdNetworkRemoved: case CmdNetworkModified:
-    case CmdUploadProgress: case CmdFileResults: case CmdServerRating:
-    case CmdQueryOrUpload: case CmdFileResultsQuery: case CmdCancelUpload:
-        ObrtlDereferenceObject(data);
-        break;
-    case CmdEngineList: case CmdHistoryList:
-        ReleaseListAndItems((PMX_LIST)data);
-        break;
-    case CmdSysverStats: rtlFree(data); break;  // a copy made for this command
-    default: break;  // observers, blocks owned by Brannock
+        case CmdProcessAdded:
+        case CmdProcessRemoved:
+        case CmdProcessModified:
+        case CmdModuleAdded:
+        case CmdModuleModified:
+        case CmdHandleAdded:
+        case CmdHandleModified:
+        case CmdThreadAdded:
+        case CmdThreadModified:
+        case CmdServiceAdded:
+        case CmdServiceRemoved:
+        case CmdServiceModified:
+        case CmdNetworkAdded:
+        case CmdNetworkRemoved:
+        case CmdNetworkModified:
+        case CmdUploadProgress:
+        case CmdFileResults:
+        case CmdServerRating:
+        case CmdQueryOrUpload:
+        case CmdFileResultsQuery:
+        case CmdCancelUpload:
+            ObrtlDereferenceObject(data);
+            break;
+        case CmdEngineList:
+        case CmdHistoryList:
+            ReleaseListAndItems((PMX_LIST)data);
+            break;
+        case CmdSysverStats:
+            rtlFree(data);
+            break;  // a copy made for this command
+        default:
+            break;  // observers, blocks owned by Brannock
     }
 }
 
@@ -293,7 +362,7 @@ void schedTick() {
     cloudsecPeriodicWork();
 }
 
-} // namespace brannock
+}  // namespace brannock
 
 using namespace brannock;
 
@@ -379,4 +448,4 @@ void schedResetFrameForTest() {
     g_port = g_worker = nullptr;
 }
 
-} // namespace brannock
+}  // namespace brannock

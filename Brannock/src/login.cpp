@@ -5,7 +5,13 @@
 namespace brannock {
 namespace {
 
-enum ServerState : UINT32 { StateUnresolved = 0, StateResolved = 1, StateLoggedIn = 3, StateLoginSent = 4, StateLoggedOut = 6 };
+enum ServerState : UINT32 {
+    StateUnresolved = 0,
+    StateResolved = 1,
+    StateLoggedIn = 3,
+    StateLoginSent = 4,
+    StateLoggedOut = 6
+};
 enum ServerAction : UINT32 { ActionResolve = 1, ActionLogin = 2, ActionLogout = 6 };
 
 const ULONGLONG kLoginRetryMs = 10000;
@@ -50,7 +56,8 @@ Step ChooseStepLocked(ULONGLONG now) {
         return StepResolve;
     }
     if (s.state == StateResolved && s.action == ActionLogin) return StepLogin;
-    if (s.state == StateLoginSent && s.action == ActionLogin) return now - s.loginSent > kLoginRetryMs ? StepLogin : StepNone;
+    if (s.state == StateLoginSent && s.action == ActionLogin)
+        return now - s.loginSent > kLoginRetryMs ? StepLogin : StepNone;
     if (s.state == StateLoggedIn && s.action == ActionLogout) return StepLogout;
     if (s.state == StateLoggedIn) {
         if (now - s.lastKeepAlive > s.keepAliveSeconds * 1000) {
@@ -142,7 +149,10 @@ void cloudsecStoreFileResults(const CloudFileResultRecord* records, ULONG n) {
     ULONGLONG now = g_clock.nowSeconds();
     for (ULONG i = 0; results && i < n; ++i) {
         const CloudFileResultRecord& r = records[i];
-        if (FieldEmpty(r.fullPath) || FieldEmpty(r.engineName)) { complete = false; break; }
+        if (FieldEmpty(r.fullPath) || FieldEmpty(r.engineName)) {
+            complete = false;
+            break;
+        }
         PMX_STRING engineName = TextOf(r.engineName);
         CloudsecAntiItem* engine = cloudsecFindEngine(rtlGetString(engineName));
         ObrtlDereferenceObject(engineName);
@@ -190,7 +200,7 @@ ULONG BufferCount(void* data, UINT32 size, size_t recordSize) {
     return (ULONG)(bytes / recordSize);
 }
 
-} // namespace
+}  // namespace
 
 void cloudsecSetServerState(UINT32 state, UINT32 action) {
     rtlAcquireQueuedLockExclusive(&g_loginLock);
@@ -205,27 +215,28 @@ void cloudsecServerTick() {
     Step step = ChooseStepLocked(now);
     rtlReleaseQueuedLockExclusive(&g_loginLock);
     switch (step) {
-    case StepResolve:
-        if (g_net.isServerResolveOk()) cloudsecSetServerState(StateResolved, ActionLogin);
-        break;
-    case StepLogin: {
-        NetLoginRecord login = {};
-        if (g_net.sendLogin(&login)) cloudsecSetServerState(StateLoginSent, (UINT32)-1);
-        break;
-    }
-    case StepLogout: {
-        NetSessionRecord logout = {};
-        g_net.sendLogout(&logout);
-        cloudsecSetServerState(StateLoggedOut, ActionLogout);
-        break;
-    }
-    case StepKeepAlive: {
-        NetSessionRecord keepAlive = {};
-        keepAlive.value = 100;
-        g_net.keepAlive(&keepAlive);
-        break;
-    }
-    default: break;
+        case StepResolve:
+            if (g_net.isServerResolveOk()) cloudsecSetServerState(StateResolved, ActionLogin);
+            break;
+        case StepLogin: {
+            NetLoginRecord login = {};
+            if (g_net.sendLogin(&login)) cloudsecSetServerState(StateLoginSent, (UINT32)-1);
+            break;
+        }
+        case StepLogout: {
+            NetSessionRecord logout = {};
+            g_net.sendLogout(&logout);
+            cloudsecSetServerState(StateLoggedOut, ActionLogout);
+            break;
+        }
+        case StepKeepAlive: {
+            NetSessionRecord keepAlive = {};
+            keepAlive.value = 100;
+            g_net.keepAlive(&keepAlive);
+            break;
+        }
+        default:
+            break;
     }
 }
 
@@ -257,8 +268,9 @@ void cloudsecLogoutOnCleanup() {
 
 LoginSnapshot cloudsecLoginSnapshot() {
     rtlAcquireQueuedLockShared(&g_loginLock);
-    LoginSnapshot s = {g_login.state, g_login.action, g_login.keepAliveSeconds, g_login.loginAnswerTime,
-                       g_login.lastServerMessage, g_login.answer};
+    LoginSnapshot s = {
+        g_login.state, g_login.action, g_login.keepAliveSeconds, g_login.loginAnswerTime, g_login.lastServerMessage,
+        g_login.answer};
     rtlReleaseQueuedLockShared(&g_loginLock);
     return s;
 }
@@ -354,4 +366,4 @@ int cloudsecOnNetMessage(UINT32 channel, UINT32 type, void* data, UINT32 size) {
     return 0;
 }
 
-} // namespace brannock
+}  // namespace brannock

@@ -15,7 +15,7 @@ std::map<UINT32, std::vector<ObserverProc>>& Channels() {
     if (!g_channels) g_channels = new std::map<UINT32, std::vector<ObserverProc>>();
     return *g_channels;
 }
-} // namespace
+}  // namespace
 
 bool schedHasObservers(UINT32 channel) {
     rtlAcquireQueuedLockShared(&g_observerLock);
@@ -55,7 +55,10 @@ void schedRemoveObserver(UINT32 channel, ObserverProc proc) {
         if (it != g_channels->end()) {
             auto& procs = it->second;
             for (auto p = procs.begin(); p != procs.end(); ++p) {
-                if (*p == proc) { procs.erase(p); break; }
+                if (*p == proc) {
+                    procs.erase(p);
+                    break;
+                }
             }
         }
     }
@@ -68,7 +71,7 @@ void schedResetObserversForTest() {
     rtlReleaseQueuedLockExclusive(&g_observerLock);
 }
 
-} // namespace brannock
+}  // namespace brannock
 
 using namespace brannock;
 

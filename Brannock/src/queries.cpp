@@ -28,8 +28,8 @@ int QueryOrUpload(PCWSTR path) {
     return PostPath(CmdQueryOrUpload, path);
 }
 
-} // namespace
-} // namespace brannock
+}  // namespace
+}  // namespace brannock
 
 using namespace brannock;
 

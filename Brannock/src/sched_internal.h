@@ -79,7 +79,7 @@ void schedPeriodicRefresh();
 void schedTick();
 bool schedHasPort();
 void schedOpenQueueForTest();
-int schedRunQueuedForTest();   // runs what is queued on the caller's thread
+int schedRunQueuedForTest();  // runs what is queued on the caller's thread
 void schedCloseQueueForTest();
 void schedResetFrameForTest();
 
@@ -104,18 +104,18 @@ void schedResetBridgeForTest();
 
 bool cloudsecCreateObjectTypes();
 bool cloudsecTablesReady();
-CloudsecTrackItem* cloudsecFindTrackItem(PCWSTR path);                    // not referenced
-CloudsecTrackItem* cloudsecReferenceTrackItem(PCWSTR path);               // referenced
-CloudsecTrackItem* cloudsecCreateTrackItem(PCWSTR path);                  // referenced, in no table
-CloudsecTrackItem* cloudsecGetOrCreateTrackItem(PCWSTR path);             // referenced
+CloudsecTrackItem* cloudsecFindTrackItem(PCWSTR path);         // not referenced
+CloudsecTrackItem* cloudsecReferenceTrackItem(PCWSTR path);    // referenced
+CloudsecTrackItem* cloudsecCreateTrackItem(PCWSTR path);       // referenced, in no table
+CloudsecTrackItem* cloudsecGetOrCreateTrackItem(PCWSTR path);  // referenced
 void cloudsecAddTrackItemByMd5(CloudsecTrackItem* item);
 void cloudsecRemoveTrackItem(PCWSTR path);
 void cloudsecInsertLoadedTrackItem(CloudsecTrackItem* item);
-CloudsecTrackItem* cloudsecNewTrackItem();                                // zeroed, referenced
+CloudsecTrackItem* cloudsecNewTrackItem();  // zeroed, referenced
 // Version texts of loaded items are read from their files when first needed, not at the load.
-void cloudsecDeferVersionInfo(CloudsecTrackItem* item);                   // before it is in a table
+void cloudsecDeferVersionInfo(CloudsecTrackItem* item);  // before it is in a table
 bool cloudsecVersionInfoDeferred(CloudsecTrackItem* item);
-void cloudsecReadDeferredVersionInfo(CloudsecTrackItem* item);           // worker; no lock held
+void cloudsecReadDeferredVersionInfo(CloudsecTrackItem* item);  // worker; no lock held
 // Every track item, referenced, in table order; the caller releases each and the list.
 PMX_LIST cloudsecSnapshotTrackItems();
 // Every track item that carries this MD5, referenced.
@@ -130,15 +130,15 @@ void cloudsecUnlockItemsShared();
 ULONGLONG cloudsecChangeCount();
 void cloudsecNoteChange();
 
-CloudsecAntiItem* cloudsecNewEngine();                                    // zeroed, referenced
-CloudsecAntiItem* cloudsecFindEngine(PCWSTR name);                   // referenced or NULL
-void cloudsecAddEngine(CloudsecAntiItem* engine);                         // replaces one of that name
+CloudsecAntiItem* cloudsecNewEngine();              // zeroed, referenced
+CloudsecAntiItem* cloudsecFindEngine(PCWSTR name);  // referenced or NULL
+void cloudsecAddEngine(CloudsecAntiItem* engine);   // replaces one of that name
 void cloudsecRemoveEngine(PCWSTR name);
-PMX_LIST cloudsecSnapshotEngines();                                       // referenced items
+PMX_LIST cloudsecSnapshotEngines();  // referenced items
 CloudsecResultItem* cloudsecNewResult(CloudsecAntiItem* engine, PCWSTR text, ULONGLONG time);
 // Likewise, referencing a text string object that others may share (none: an empty text).
 CloudsecResultItem* cloudsecNewResultWithText(CloudsecAntiItem* engine, PMX_STRING text, ULONGLONG time);
-PMX_LIST cloudsecNewResultList(ULONG capacity);                           // releases its items when deleted
+PMX_LIST cloudsecNewResultList(ULONG capacity);  // releases its items when deleted
 double cloudsecComputeSuspicion(PMX_LIST results);
 // Stores the server's six counts (in its answer's order) and the index and ownership made of
 // them; the caller holds the item lock.
@@ -159,7 +159,7 @@ void cloudsecCancelUpload(PCWSTR path);
 bool cloudsecIsUploadCancelled(PCWSTR path);
 void cloudsecUncancelUpload(PCWSTR path);
 
-bool cloudsecSetPendingPath(PCWSTR path);   // false when refused
+bool cloudsecSetPendingPath(PCWSTR path);  // false when refused
 void cloudsecClearPendingPath();
 bool cloudsecPendingPathEquals(PCWSTR path);
 bool cloudsecReleasePendingPath(PCWSTR path);  // clears it only when it is this path
@@ -213,4 +213,4 @@ bool filetraceSave(PCWSTR path);
 // the loaded items that have engine results.
 bool filetraceLoad(PCWSTR path, ULONG* withResults = nullptr);
 
-} // namespace brannock
+}  // namespace brannock

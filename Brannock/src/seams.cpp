@@ -35,4 +35,4 @@ NetApi KelbrynetApi() {
 ClockApi g_clock = SystemClock();
 NetApi g_net = KelbrynetApi();
 
-} // namespace brannock
+}  // namespace brannock

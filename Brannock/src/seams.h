@@ -39,4 +39,4 @@ inline int Utf8Decode(const BYTE* source, UINT count, WCHAR* destination, UINT c
     return net_utf8_decode(source, count, destination, capacity);
 }
 
-} // namespace brannock
+}  // namespace brannock

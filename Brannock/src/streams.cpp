@@ -115,7 +115,10 @@ std::wstring CFileDataIO::ReadUtf8StringU16() {
     std::vector<BYTE> bytes(count);
     UINT got = Read(bytes.data(), count);
     const BYTE* p = bytes.data();
-    if (got > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) { p += 3; got -= 3; }
+    if (got > 2 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        p += 3;
+        got -= 3;
+    }
     std::wstring text;
     if (!Utf8ToWide(p, got, text)) text = BytesAsUnits(p, got);
     return text;
@@ -139,10 +142,18 @@ static bool WriteCounted32(CFileDataIO& io, const std::string& bytes) {
     return io.WriteUInt32(count) && (count == 0 || io.Write(bytes.data(), count) == count);
 }
 
-bool CFileDataIO::WriteStringU16(const char* text) { return WriteCounted16(*this, text ? std::string(text) : std::string()); }
-bool CFileDataIO::WriteStringU16(const wchar_t* text, int encoding) { return WriteCounted16(*this, EncodeText(text, encoding)); }
-bool CFileDataIO::WriteStringU32(const char* text) { return WriteCounted32(*this, text ? std::string(text) : std::string()); }
-bool CFileDataIO::WriteStringU32(const wchar_t* text, int encoding) { return WriteCounted32(*this, EncodeText(text, encoding)); }
+bool CFileDataIO::WriteStringU16(const char* text) {
+    return WriteCounted16(*this, text ? std::string(text) : std::string());
+}
+bool CFileDataIO::WriteStringU16(const wchar_t* text, int encoding) {
+    return WriteCounted16(*this, EncodeText(text, encoding));
+}
+bool CFileDataIO::WriteStringU32(const char* text) {
+    return WriteCounted32(*this, text ? std::string(text) : std::string());
+}
+bool CFileDataIO::WriteStringU32(const wchar_t* text, int encoding) {
+    return WriteCounted32(*this, EncodeText(text, encoding));
+}
 
 // ---------------------------------------------------------------- CFileBase
 
@@ -184,9 +195,7 @@ bool CFileBase::SetLength(ULONGLONG length) {
 
 bool CFileBase::Flush() { return m_file != INVALID_HANDLE_VALUE && FlushFileBuffers(m_file); }
 
-bool CFileBase::FileExists(const wchar_t* name) {
-    return name && GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES;
-}
+bool CFileBase::FileExists(const wchar_t* name) { return name && GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; }
 
 // ---------------------------------------------------------------- CMemFileBase
 
@@ -223,7 +232,7 @@ UINT CMemFileBase::ReadBytes(void* p, UINT n) {
 UINT CMemFileBase::WriteBytes(const void* p, UINT n) {
     if (n == 0 || !p || m_position > UINT_MAX - n) return 0;
     UINT end = m_position + n;
-    if (end > m_capacity && !Grow(end)) return 0; // never past the buffer
+    if (end > m_capacity && !Grow(end)) return 0;  // never past the buffer
     Copy(m_buffer + m_position, p, n);
     m_position = end;
     if (end > m_length) m_length = end;
@@ -287,13 +296,18 @@ UINT CSafeMemFile::Write(const void* buffer, UINT count) { return WriteBytes(buf
 ULONGLONG CSafeMemFile::Seek(LONGLONG offset, UINT origin) {
     LONGLONG target;
     switch (origin) {
-    case SeekBegin: target = offset; break;
-    case SeekCurrent: target = (LONGLONG)m_position + offset; break;
-    case SeekEnd:
-        if (offset > 0) return 0;
-        target = (LONGLONG)m_length + offset;
-        break;
-    default: return 0;
+        case SeekBegin:
+            target = offset;
+            break;
+        case SeekCurrent:
+            target = (LONGLONG)m_position + offset;
+            break;
+        case SeekEnd:
+            if (offset > 0) return 0;
+            target = (LONGLONG)m_length + offset;
+            break;
+        default:
+            return 0;
     }
     if (target < 0 || target > (LONGLONG)UINT_MAX) return 0;
     if ((ULONGLONG)target > m_capacity && !Grow((UINT)target)) return 0;
@@ -301,7 +315,8 @@ ULONGLONG CSafeMemFile::Seek(LONGLONG offset, UINT origin) {
     return m_position;
 }
 
-template <typename T> static bool PeekValue(CSafeMemFile& f, UINT pos, UINT len, const BYTE* buf, T& v) {
+template <typename T>
+static bool PeekValue(CSafeMemFile& f, UINT pos, UINT len, const BYTE* buf, T& v) {
     if (pos > len || len - pos < sizeof(T)) return false;
     memcpy(&v, buf + pos, sizeof(T));
     return true;
@@ -338,4 +353,4 @@ bool CSafeMemFile::ReadHash16(BYTE* digest) {
     return true;
 }
 
-} // namespace brannock
+}  // namespace brannock

@@ -10,6 +10,7 @@ class CFileException {
 public:
     explicit CFileException(HRESULT hr) : m_hr(hr) {}
     HRESULT Error() const { return m_hr; }
+
 private:
     HRESULT m_hr;
 };
@@ -19,8 +20,8 @@ enum SeekOrigin : UINT { SeekBegin = 0, SeekCurrent = 1, SeekEnd = 2 };
 // Text encodings accepted by the writers of length-prefixed UTF-16 texts.
 enum TextEncoding : int {
     TextAnsi = 0,
-    TextUtf8WithMarkWhenWide = 1, // mark + UTF-8 when a unit is 256 or more, ANSI otherwise
-    TextUtf8 = 2,                 // UTF-8 without a mark
+    TextUtf8WithMarkWhenWide = 1,  // mark + UTF-8 when a unit is 256 or more, ANSI otherwise
+    TextUtf8 = 2,                  // UTF-8 without a mark
 };
 
 // Typed reads and writes on top of five raw operations.
@@ -145,4 +146,4 @@ public:
     bool ReadHash16(BYTE* digest) override;
 };
 
-} // namespace brannock
+}  // namespace brannock

@@ -79,21 +79,29 @@ BYTE* CTaggedValue::PutBlob(BYTE* out, BYTE id, const BYTE* data, UINT length) {
 bool CTaggedValue::WriteTo(CFileDataIO& io) const {
     if (!io.WriteUInt8((BYTE)(m_type | 0x80)) || !io.WriteUInt8(m_id)) return false;
     switch (m_type) {
-    case TagHash: return io.WriteHash16(m_hash);
-    case TagText: {
-        // The count is a byte count of 16 bits: texts are cut at a whole unit below 64 KiB.
-        size_t units = m_text.size() > 0x7FFF ? 0x7FFF : m_text.size();
-        if (!io.WriteUInt16((WORD)(units * 2))) return false;
-        return units == 0 || io.Write(m_text.data(), (UINT)(units * 2)) == units * 2;
-    }
-    case TagUInt32: return io.WriteUInt32((DWORD)m_int);
-    case TagUInt16: return io.WriteUInt16((WORD)m_int);
-    case TagUInt8: return io.WriteUInt8((BYTE)m_int);
-    case TagUInt64: return io.WriteUInt64(m_int);
-    case TagBlob:
-        return io.WriteUInt32(BlobLength()) && (m_blob.empty() || io.Write(m_blob.data(), BlobLength()) == BlobLength());
-    case TagNone: return true;
-    default: return false;
+        case TagHash:
+            return io.WriteHash16(m_hash);
+        case TagText: {
+            // The count is a byte count of 16 bits: texts are cut at a whole unit below 64 KiB.
+            size_t units = m_text.size() > 0x7FFF ? 0x7FFF : m_text.size();
+            if (!io.WriteUInt16((WORD)(units * 2))) return false;
+            return units == 0 || io.Write(m_text.data(), (UINT)(units * 2)) == units * 2;
+        }
+        case TagUInt32:
+            return io.WriteUInt32((DWORD)m_int);
+        case TagUInt16:
+            return io.WriteUInt16((WORD)m_int);
+        case TagUInt8:
+            return io.WriteUInt8((BYTE)m_int);
+        case TagUInt64:
+            return io.WriteUInt64(m_int);
+        case TagBlob:
+            return io.WriteUInt32(BlobLength()) &&
+                   (m_blob.empty() || io.Write(m_blob.data(), BlobLength()) == BlobLength());
+        case TagNone:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -128,43 +136,77 @@ bool CTaggedValue::ReadFrom(CFileDataIO& io) {
     m_text.clear();
     m_blob.clear();
     switch (m_type) {
-    case TagHash: return ReadBytes(io, m_hash, 16);
-    case TagText: {
-        WORD bytes;
-        if (!ReadBytes(io, &bytes, 2)) return false;
-        if (bytes > Remaining(io)) return false;
-        m_text.resize(bytes / 2);
-        if (!ReadBytes(io, m_text.empty() ? nullptr : &m_text[0], (bytes / 2) * 2)) return false;
-        if (bytes & 1) { BYTE odd; if (!ReadBytes(io, &odd, 1)) return false; }
-        return true;
-    }
-    case TagUInt32: { DWORD v; if (!ReadBytes(io, &v, 4)) return false; m_int = v; return true; }
-    case TagFloat: { DWORD v; if (!ReadBytes(io, &v, 4)) return false; m_int = v; return true; }
-    case TagUInt16: { WORD v; if (!ReadBytes(io, &v, 2)) return false; m_int = v; m_type = TagUInt32; return true; }
-    case TagUInt8: { BYTE v; if (!ReadBytes(io, &v, 1)) return false; m_int = v; m_type = TagUInt32; return true; }
-    case TagUInt64: { ULONGLONG v; if (!ReadBytes(io, &v, 8)) return false; m_int = v; return true; }
-    case TagBlob: {
-        DWORD length;
-        if (!ReadBytes(io, &length, 4)) return false;
-        if (length > Remaining(io)) return true; // longer than the file: empty
-        m_blob.resize(length);
-        return ReadBytes(io, m_blob.data(), length);
-    }
-    case TagNone: return true;
-    default: return false; // unknown type: the value's size is unknown
+        case TagHash:
+            return ReadBytes(io, m_hash, 16);
+        case TagText: {
+            WORD bytes;
+            if (!ReadBytes(io, &bytes, 2)) return false;
+            if (bytes > Remaining(io)) return false;
+            m_text.resize(bytes / 2);
+            if (!ReadBytes(io, m_text.empty() ? nullptr : &m_text[0], (bytes / 2) * 2)) return false;
+            if (bytes & 1) {
+                BYTE odd;
+                if (!ReadBytes(io, &odd, 1)) return false;
+            }
+            return true;
+        }
+        case TagUInt32: {
+            DWORD v;
+            if (!ReadBytes(io, &v, 4)) return false;
+            m_int = v;
+            return true;
+        }
+        case TagFloat: {
+            DWORD v;
+            if (!ReadBytes(io, &v, 4)) return false;
+            m_int = v;
+            return true;
+        }
+        case TagUInt16: {
+            WORD v;
+            if (!ReadBytes(io, &v, 2)) return false;
+            m_int = v;
+            m_type = TagUInt32;
+            return true;
+        }
+        case TagUInt8: {
+            BYTE v;
+            if (!ReadBytes(io, &v, 1)) return false;
+            m_int = v;
+            m_type = TagUInt32;
+            return true;
+        }
+        case TagUInt64: {
+            ULONGLONG v;
+            if (!ReadBytes(io, &v, 8)) return false;
+            m_int = v;
+            return true;
+        }
+        case TagBlob: {
+            DWORD length;
+            if (!ReadBytes(io, &length, 4)) return false;
+            if (length > Remaining(io)) return true;  // longer than the file: empty
+            m_blob.resize(length);
+            return ReadBytes(io, m_blob.data(), length);
+        }
+        case TagNone:
+            return true;
+        default:
+            return false;  // unknown type: the value's size is unknown
     }
 }
 
 namespace {
 
-template <class T> bool Take(const BYTE*& p, const BYTE* end, T* value) {
+template <class T>
+bool Take(const BYTE*& p, const BYTE* end, T* value) {
     if ((size_t)(end - p) < sizeof(T)) return false;
     memcpy(value, p, sizeof(T));
     p += sizeof(T);
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ReadTagView(const BYTE*& p, const BYTE* end, TagView& tag) {
     BYTE head;
@@ -185,36 +227,56 @@ bool ReadTagView(const BYTE*& p, const BYTE* end, TagView& tag) {
         }
     }
     switch (tag.type) {
-    case TagHash:
-        if ((size_t)(end - p) < 16) return false;
-        tag.data = p;
-        p += 16;
-        return true;
-    case TagText: {
-        WORD bytes;
-        if (!Take(p, end, &bytes) || bytes > (size_t)(end - p)) return false;
-        tag.data = p;
-        tag.bytes = bytes & ~1u;
-        p += bytes;
-        return true;
-    }
-    case TagUInt32:
-    case TagFloat: { DWORD v; if (!Take(p, end, &v)) return false; tag.value = v; return true; }
-    case TagUInt16: { WORD v; if (!Take(p, end, &v)) return false; tag.value = v; tag.type = TagUInt32; return true; }
-    case TagUInt8: { BYTE v; if (!Take(p, end, &v)) return false; tag.value = v; tag.type = TagUInt32; return true; }
-    case TagUInt64: return Take(p, end, &tag.value);
-    case TagBlob: {
-        DWORD length;
-        if (!Take(p, end, &length)) return false;
-        if (length > (size_t)(end - p)) return true; // longer than the file: empty
-        tag.data = p;
-        tag.bytes = length;
-        p += length;
-        return true;
-    }
-    case TagNone: return true;
-    default: return false; // unknown type: the value's size is unknown
+        case TagHash:
+            if ((size_t)(end - p) < 16) return false;
+            tag.data = p;
+            p += 16;
+            return true;
+        case TagText: {
+            WORD bytes;
+            if (!Take(p, end, &bytes) || bytes > (size_t)(end - p)) return false;
+            tag.data = p;
+            tag.bytes = bytes & ~1u;
+            p += bytes;
+            return true;
+        }
+        case TagUInt32:
+        case TagFloat: {
+            DWORD v;
+            if (!Take(p, end, &v)) return false;
+            tag.value = v;
+            return true;
+        }
+        case TagUInt16: {
+            WORD v;
+            if (!Take(p, end, &v)) return false;
+            tag.value = v;
+            tag.type = TagUInt32;
+            return true;
+        }
+        case TagUInt8: {
+            BYTE v;
+            if (!Take(p, end, &v)) return false;
+            tag.value = v;
+            tag.type = TagUInt32;
+            return true;
+        }
+        case TagUInt64:
+            return Take(p, end, &tag.value);
+        case TagBlob: {
+            DWORD length;
+            if (!Take(p, end, &length)) return false;
+            if (length > (size_t)(end - p)) return true;  // longer than the file: empty
+            tag.data = p;
+            tag.bytes = length;
+            p += length;
+            return true;
+        }
+        case TagNone:
+            return true;
+        default:
+            return false;  // unknown type: the value's size is unknown
     }
 }
 
-} // namespace brannock
+}  // namespace brannock

@@ -7,14 +7,14 @@
 namespace brannock {
 
 enum TagType : BYTE {
-    TagHash = 1,     // 16 bytes
-    TagText = 2,     // u16 byte count, UTF-16LE units
+    TagHash = 1,  // 16 bytes
+    TagText = 2,  // u16 byte count, UTF-16LE units
     TagUInt32 = 3,
-    TagFloat = 4,    // 4 bytes, read only
-    TagBlob = 7,     // u32 byte count, bytes
+    TagFloat = 4,  // 4 bytes, read only
+    TagBlob = 7,   // u32 byte count, bytes
     TagUInt16 = 8,
     TagUInt8 = 9,
-    TagNone = 10,    // no value
+    TagNone = 10,  // no value
     TagUInt64 = 11,
 };
 
@@ -24,9 +24,9 @@ enum TagType : BYTE {
 struct TagView {
     BYTE type = TagNone;
     BYTE id = 0;
-    ULONGLONG value = 0;        // integers and floats
-    const BYTE* data = nullptr; // hash (16 bytes), text or blob bytes
-    UINT bytes = 0;             // text or blob bytes (a text's odd last byte excluded)
+    ULONGLONG value = 0;         // integers and floats
+    const BYTE* data = nullptr;  // hash (16 bytes), text or blob bytes
+    UINT bytes = 0;              // text or blob bytes (a text's odd last byte excluded)
     UINT TextUnits() const { return bytes / 2; }
 };
 // Reads one tag at p and moves p past it; false when the bytes end early or the type is unknown.
@@ -76,4 +76,4 @@ private:
     std::wstring m_text;
 };
 
-} // namespace brannock
+}  // namespace brannock

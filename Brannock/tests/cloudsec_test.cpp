@@ -41,7 +41,8 @@ void StoreEngines(std::initializer_list<const wchar_t*> names) {
     Deliver(3, NET_MSG_ENGINE_LIST, records.data(), records.size() * sizeof(CloudEngineRecord));
 }
 
-std::vector<CloudFileResultRecord> Results(const std::wstring& path, std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> r) {
+std::vector<CloudFileResultRecord> Results(const std::wstring& path,
+                                           std::initializer_list<std::pair<const wchar_t*, const wchar_t*>> r) {
     std::vector<CloudFileResultRecord> out(r.size());
     size_t i = 0;
     for (auto& e : r) {
@@ -56,7 +57,8 @@ std::vector<CloudFileResultRecord> Results(const std::wstring& path, std::initia
 
 std::vector<fakes::Seen> CloudEvents(UINT_PTR subKind) {
     std::vector<fakes::Seen> out;
-    for (auto& s : g_seen) if (s.event.Category == 12 && s.event.Param == subKind) out.push_back(s);
+    for (auto& s : g_seen)
+        if (s.event.Category == 12 && s.event.Param == subKind) out.push_back(s);
     return out;
 }
 
@@ -651,11 +653,10 @@ TEST_F(BrannockTrace, ALoadThatBringsResultsIsAnnouncedAsTheHistory) {
         ASSERT_EQ(c.announcements, history.size());
         if (history.empty()) continue;
         EXPECT_EQ(1u, history[0].event.ItemOrCount);  // the one file with results
-        Tick();  // trace start: announced once
+        Tick();                                       // trace start: announced once
         schedRunQueuedForTest();
         EXPECT_EQ(1u, CloudEvents(SCHED_CLOUD_HISTORY).size());
     }
 }
 
-
-} // namespace
+}  // namespace

@@ -143,7 +143,9 @@ TEST_F(BrannockDispatch, ProviderKindsKeepTheirOwnProcess) {
             ++moduleAdds;
             EXPECT_EQ(100u, s.event.Param);
         }
-        if (s.event.Category == SCHED_CATEGORY_HANDLE && s.event.Action == SCHED_ACTION_ADDED) { EXPECT_EQ(200u, s.event.Param); }
+        if (s.event.Category == SCHED_CATEGORY_HANDLE && s.event.Action == SCHED_ACTION_ADDED) {
+            EXPECT_EQ(200u, s.event.Param);
+        }
     }
     EXPECT_EQ(2, moduleAdds);
     EXPECT_EQ(2, fakes::g_core.providersCreated);
@@ -164,7 +166,8 @@ TEST_F(BrannockDispatch, ProcessTraceIsSortedByNameAndReleased) {
     sink = &names;
     schedObserverRegister(8, [](ObserverEvent* e) {
         auto list = reinterpret_cast<PMX_LIST>(e->Param);
-        for (ULONG i = 0; i < list->Count; ++i) sink->push_back(((PEX_PROCESS_RECORD)list->Items[i])->ProcessName->Buffer);
+        for (ULONG i = 0; i < list->Count; ++i)
+            sink->push_back(((PEX_PROCESS_RECORD)list->Items[i])->ProcessName->Buffer);
     });
     LONG before = fakes::g_deleted;
     schedQueryGlobalProcessTrace();
@@ -211,4 +214,4 @@ TEST_F(BrannockDispatch, ProcessesSeenAfterTheTraceStartMarkTheirModulesInUse) {
     EXPECT_EQ(CLOUDSEC_KIND_DLL, lib->Kind);
 }
 
-} // namespace
+}  // namespace

@@ -44,7 +44,7 @@ PEX_PROCESS_RECORD MakeRecord(PCWSTR name) {
 // ---------------------------------------------------------------- scripted Kelbrycore
 
 static BOOLEAN NTAPI PointerEqual(PVOID a, PVOID b) { return *(PVOID*)a == *(PVOID*)b; }
-static ULONG NTAPI PointerHash(PVOID a) { return (ULONG)(ULONG_PTR)*(PVOID*)a; }
+static ULONG NTAPI PointerHash(PVOID a) { return (ULONG)(ULONG_PTR) * (PVOID*)a; }
 
 static NTSTATUS FakeInit(LONG) { return 0; }
 static VOID FakeCleanup() {}
@@ -54,8 +54,14 @@ static VOID FakeProcessUpdate(PVOID) {
     auto removed = g_core.removed;
     g_core.added.clear();
     g_core.removed.clear();
-    for (auto p : added) { rtlInvokeCallback(&ExProcessAddedEvent, p); ObrtlDereferenceObject(p); }
-    for (auto p : removed) { rtlInvokeCallback(&ExProcessRemovedEvent, p); ObrtlDereferenceObject(p); }
+    for (auto p : added) {
+        rtlInvokeCallback(&ExProcessAddedEvent, p);
+        ObrtlDereferenceObject(p);
+    }
+    for (auto p : removed) {
+        rtlInvokeCallback(&ExProcessRemovedEvent, p);
+        ObrtlDereferenceObject(p);
+    }
     rtlInvokeCallback(&ExProcessesUpdatedEvent, nullptr);
 }
 static VOID FakeServiceUpdate(PVOID) {
@@ -106,7 +112,8 @@ static VOID FakeProviderUpdate(PEX_PROVIDER provider) {
 
 static BOOLEAN FakeEnumProcessItems(PEX_PROCESS_ITEM** items, PULONG count) {
     std::vector<ULONG> pids;
-    for (auto& m : g_core.modules) if (std::find(pids.begin(), pids.end(), m.first) == pids.end()) pids.push_back(m.first);
+    for (auto& m : g_core.modules)
+        if (std::find(pids.begin(), pids.end(), m.first) == pids.end()) pids.push_back(m.first);
     *count = (ULONG)pids.size();
     *items = static_cast<PEX_PROCESS_ITEM*>(rtlAllocate(sizeof(PVOID) * (pids.size() + 1)));
     for (size_t i = 0; i < pids.size(); ++i) (*items)[i] = MakeProcess(pids[i], nullptr);
@@ -115,7 +122,8 @@ static BOOLEAN FakeEnumProcessItems(PEX_PROCESS_ITEM** items, PULONG count) {
 
 static BOOLEAN FakeEnumNetwork(ULONG pid, PEX_NETWORK_ITEM** items, PULONG count) {
     std::vector<PEX_NETWORK_ITEM> mine;
-    for (auto n : g_core.connections) if (n->ProcessId == pid) mine.push_back(n);
+    for (auto n : g_core.connections)
+        if (n->ProcessId == pid) mine.push_back(n);
     *count = (ULONG)mine.size();
     *items = static_cast<PEX_NETWORK_ITEM*>(rtlAllocate(sizeof(PVOID) * (mine.size() + 1)));
     for (size_t i = 0; i < mine.size(); ++i) (*items)[i] = (PEX_NETWORK_ITEM)ObrtlReferenceObject(mine[i]);
@@ -142,7 +150,8 @@ static VOID FakeSystemInfo(PEX_SYSTEM_INFO info) {
 static NTSTATUS FakeMd5(PCWSTR path, PUCHAR md5, PUCHAR sha1, PULONG64 size) {
     g_core.md5Calls++;
     std::wstring folded = brannock::cloudsecFoldPath(path);
-    for (auto& u : g_core.unreadable) if (brannock::cloudsecFoldPath(u.c_str()) == folded) return (NTSTATUS)0xC0000022;
+    for (auto& u : g_core.unreadable)
+        if (brannock::cloudsecFoldPath(u.c_str()) == folded) return (NTSTATUS)0xC0000022;
     return klrtlMd5File(path, md5, sha1, size);
 }
 
@@ -179,21 +188,53 @@ void InstallCore() {
 static int FakeNetInit(NetEventCallback) { return 1; }
 static int FakeNetTerm() { return 0; }
 static int FakeResolve() { return g_net.resolveOk; }
-static int FakeLogin(NetLoginRecord*) { g_net.logins++; return g_net.acceptLogin; }
-static int FakeLogout(NetSessionRecord*) { g_net.logouts++; return 1; }
-static int FakeKeepAlive(NetSessionRecord* r) { if (r->value == 100) g_net.keepAlives++; return 1; }
-static int FakeTrack(NetTrackFileRecord* r) { g_net.tracked.push_back(*r); return 1; }
-static int FakeSysver(void*) { g_net.sysverQueries++; return 1; }
-static int FakeEngines() { g_net.engineQueries++; return 1; }
-static int FakeQuery(CloudQueryRequest* r) { g_net.queries.push_back(*r); return 1; }
-static int FakeSample(NetThroughputSample** a, NetThroughputSample** b) { *a = *b = nullptr; return 1; }
-static int FakeTotals(UINT32* a, UINT32* b, UINT32* c) { if (!c) return 0; *a = 7; *b = 9; return 1; }
-static int FakeRefresh() { g_net.refreshes++; return 1; }
+static int FakeLogin(NetLoginRecord*) {
+    g_net.logins++;
+    return g_net.acceptLogin;
+}
+static int FakeLogout(NetSessionRecord*) {
+    g_net.logouts++;
+    return 1;
+}
+static int FakeKeepAlive(NetSessionRecord* r) {
+    if (r->value == 100) g_net.keepAlives++;
+    return 1;
+}
+static int FakeTrack(NetTrackFileRecord* r) {
+    g_net.tracked.push_back(*r);
+    return 1;
+}
+static int FakeSysver(void*) {
+    g_net.sysverQueries++;
+    return 1;
+}
+static int FakeEngines() {
+    g_net.engineQueries++;
+    return 1;
+}
+static int FakeQuery(CloudQueryRequest* r) {
+    g_net.queries.push_back(*r);
+    return 1;
+}
+static int FakeSample(NetThroughputSample** a, NetThroughputSample** b) {
+    *a = *b = nullptr;
+    return 1;
+}
+static int FakeTotals(UINT32* a, UINT32* b, UINT32* c) {
+    if (!c) return 0;
+    *a = 7;
+    *b = 9;
+    return 1;
+}
+static int FakeRefresh() {
+    g_net.refreshes++;
+    return 1;
+}
 static int FakeIndex() { return 3; }
 
 void InstallNet() {
-    brannock::NetApi api = {FakeNetInit, FakeNetTerm, FakeResolve, FakeLogin, FakeLogout, FakeKeepAlive, FakeTrack,
-                            FakeSysver, FakeEngines, FakeQuery, FakeSample, FakeTotals, FakeRefresh, FakeIndex};
+    brannock::NetApi api = {FakeNetInit, FakeNetTerm, FakeResolve, FakeLogin,  FakeLogout, FakeKeepAlive, FakeTrack,
+                            FakeSysver,  FakeEngines, FakeQuery,   FakeSample, FakeTotals, FakeRefresh,   FakeIndex};
     brannock::g_net = api;
 }
 
@@ -213,7 +254,8 @@ void RecordChannel32(ObserverEvent* e) { Record(32, e); }
 
 std::vector<Seen> SeenOn(UINT32 channel) {
     std::vector<Seen> out;
-    for (auto& s : g_seen) if (s.channel == channel) out.push_back(s);
+    for (auto& s : g_seen)
+        if (s.channel == channel) out.push_back(s);
     return out;
 }
 
@@ -260,4 +302,4 @@ std::wstring WriteTempFile(const std::wstring& name, const std::string& content)
     return path;
 }
 
-} // namespace fakes
+}  // namespace fakes

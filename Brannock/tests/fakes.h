@@ -11,7 +11,8 @@ namespace fakes {
 // Objects of this type count their deletions, so tests can see every reference returned.
 extern LONG g_deleted;
 PMX_OBJECT_TYPE CountedType();
-template <typename T> T* NewCounted() {
+template <typename T>
+T* NewCounted() {
     PVOID p = nullptr;
     ObrtlCreateObject(&p, sizeof(T), CountedType());
     ZeroMemory(p, sizeof(T));
@@ -24,12 +25,12 @@ PEX_PROCESS_RECORD MakeRecord(PCWSTR name);
 
 // A scripted Kelbrycore: process passes report what the test put into the next pass.
 struct Core {
-    std::vector<PEX_PROCESS_ITEM> added, removed;           // raised by the next process pass
-    std::vector<std::pair<ULONG, std::wstring>> modules;    // (pid, path) for module providers
-    std::map<ULONG, std::vector<std::wstring>> modulesByPid; // the same for large snapshots
-    std::vector<PEX_NETWORK_ITEM> connections;              // raised as added by every network pass
-    std::vector<std::wstring> deadNames;                    // records of ended processes
-    std::vector<std::wstring> unreadable;                   // paths whose hashing fails
+    std::vector<PEX_PROCESS_ITEM> added, removed;             // raised by the next process pass
+    std::vector<std::pair<ULONG, std::wstring>> modules;      // (pid, path) for module providers
+    std::map<ULONG, std::vector<std::wstring>> modulesByPid;  // the same for large snapshots
+    std::vector<PEX_NETWORK_ITEM> connections;                // raised as added by every network pass
+    std::vector<std::wstring> deadNames;                      // records of ended processes
+    std::vector<std::wstring> unreadable;                     // paths whose hashing fails
     std::vector<std::wstring> drivers;
     std::wstring databasePath;
     int processPasses = 0, servicePasses = 0, networkPasses = 0, providersCreated = 0, md5Calls = 0;
@@ -50,7 +51,10 @@ void InstallNet();
 struct Clock {
     ULONGLONG seconds = 1700000000;
     ULONGLONG ms = 1000000;
-    void Advance(ULONGLONG s) { seconds += s; ms += s * 1000; }
+    void Advance(ULONGLONG s) {
+        seconds += s;
+        ms += s * 1000;
+    }
 };
 extern Clock g_clock;
 void InstallClock();
@@ -75,4 +79,4 @@ void ResetAll();
 std::wstring TempDir();
 std::wstring WriteTempFile(const std::wstring& name, const std::string& content);
 
-} // namespace fakes
+}  // namespace fakes

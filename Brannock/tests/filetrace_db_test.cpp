@@ -42,7 +42,8 @@ CloudsecAntiItem* AddEngine(PCWSTR name) {
     return e;
 }
 
-CloudsecTrackItem* AddItem(PCWSTR path, ULONGLONG size, std::initializer_list<std::pair<CloudsecAntiItem*, PCWSTR>> results) {
+CloudsecTrackItem* AddItem(PCWSTR path, ULONGLONG size,
+                           std::initializer_list<std::pair<CloudsecAntiItem*, PCWSTR>> results) {
     CloudsecTrackItem* t = cloudsecNewTrackItem();
     t->Path = S(path);
     t->BaseName = S(L"name.exe");
@@ -96,7 +97,7 @@ TEST_F(BrannockFiletraceDb, EmptyStoreWritesTheBare96ByteFile) {
     for (int at : {46, 71}) {
         EXPECT_EQ(25, data[at]);
         EXPECT_EQ(96, (BYTE)data[at + 13]);  // data offset
-        EXPECT_EQ(0, data[at + 21]);          // count
+        EXPECT_EQ(0, data[at + 21]);         // count
     }
     EXPECT_EQ(std::string("antieng"), std::string(data.data() + 50));
     EXPECT_EQ(std::string("cloudtk"), std::string(data.data() + 75));
@@ -243,7 +244,8 @@ TEST_F(BrannockFiletraceDb, BadCountsKeepTheRecordsReadBeforeTheFirstBadOne) {
     CloudsecAntiItem* a = AddEngine(L"Alpha");
     CloudsecAntiItem* b = AddEngine(L"Beta");
     for (int i = 0; i < 103; ++i)
-        ObrtlDereferenceObject(AddItem((L"c:\\x\\item" + std::to_wstring(i) + L".exe").c_str(), 100 + i, {{a, L"no found"}}));
+        ObrtlDereferenceObject(
+            AddItem((L"c:\\x\\item" + std::to_wstring(i) + L".exe").c_str(), 100 + i, {{a, L"no found"}}));
     ObrtlDereferenceObject(a);
     ObrtlDereferenceObject(b);
     ASSERT_TRUE(filetraceSave(path.c_str()));
@@ -283,7 +285,8 @@ TEST_F(BrannockFiletraceDb, ResultsOfUnknownEnginesAreDroppedAndAtMost100Kept) {
     CloudsecAntiItem* gone = AddEngine(L"Gone");
     CloudsecTrackItem* t = AddItem(L"c:\\many.exe", 1, {});
     PMX_LIST list = cloudsecNewResultList(150);
-    for (int i = 0; i < 150; ++i) cloudsecAppendResult(list, cloudsecNewResult(i == 0 ? gone : a, i % 2 ? L"Virus" : L"no found", 1));
+    for (int i = 0; i < 150; ++i)
+        cloudsecAppendResult(list, cloudsecNewResult(i == 0 ? gone : a, i % 2 ? L"Virus" : L"no found", 1));
     cloudsecSwapResults(t, list);
     ObrtlDereferenceObject(t);
     ObrtlDereferenceObject(a);
@@ -335,7 +338,7 @@ TEST_F(BrannockFiletraceDb, SavesGrowPastTheFirstView) {
     EXPECT_EQ((ULONG)items, cloudsecTrackItemCount());
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -363,7 +366,8 @@ TEST_F(BrannockFiletraceDb, KillingTheProcessDuringASaveLeavesALoadableFile) {
         SetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", path.c_str());
         STARTUPINFOW si = {sizeof(si)};
         PROCESS_INFORMATION pi = {};
-        ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+        ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                   &si, &pi));
         SetEnvironmentVariableW(L"BRANNOCK_SAVE_CHILD", nullptr);
         Sleep(delay);
         TerminateProcess(pi.hProcess, 1);
@@ -377,4 +381,4 @@ TEST_F(BrannockFiletraceDb, KillingTheProcessDuringASaveLeavesALoadableFile) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -70,7 +70,8 @@ TEST_F(BrannockWorker, FirstProcessesArriveAtOnceAndQueriesAreAnsweredInOrder) {
     auto passes = [] {
         std::vector<UINT_PTR> categories;
         for (auto& e : Events())
-            if (e.Action == SCHED_ACTION_UPDATED && e.Category != SCHED_CATEGORY_PROCESS) categories.push_back(e.Category);
+            if (e.Action == SCHED_ACTION_UPDATED && e.Category != SCHED_CATEGORY_PROCESS)
+                categories.push_back(e.Category);
         return categories;
     };
     // The worker answers within a tick or two; a loaded machine may take longer.
@@ -146,4 +147,4 @@ TEST_F(BrannockWorker, NothingQueuedAfterTheQuitPacketRuns) {
     CloseHandle(g_started);
 }
 
-} // namespace
+}  // namespace

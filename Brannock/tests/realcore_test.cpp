@@ -31,7 +31,8 @@ void OnTrace(ObserverEvent* e) {
 
 bool Seen(UINT_PTR action, ULONG pid) {
     std::lock_guard<std::mutex> hold(g_lock);
-    for (auto& e : g_processEvents) if (e.first == action && e.second == pid) return true;
+    for (auto& e : g_processEvents)
+        if (e.first == action && e.second == pid) return true;
     return false;
 }
 
@@ -56,7 +57,8 @@ TEST(BrannockRealCore, ChildProcessIsAddedRemovedAndTraced) {
     SetEnvironmentVariableW(L"BRANNOCK_CHILD", L"1");
     STARTUPINFOW si = {sizeof(si)};
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi));
     SetEnvironmentVariableW(L"BRANNOCK_CHILD", nullptr);
     ULONG pid = pi.dwProcessId;
 
@@ -77,4 +79,4 @@ TEST(BrannockRealCore, ChildProcessIsAddedRemovedAndTraced) {
     EXPECT_EQ(1, schedCleanupLibrary());
 }
 
-} // namespace
+}  // namespace

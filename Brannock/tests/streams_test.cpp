@@ -28,7 +28,7 @@ TEST(BrannockStreams, TypedReadsPastTheEndGiveSentinelsAndKeepThePosition) {
     };
     for (const auto& c : cases) {
         CSafeMemFile f;
-        if (strcmp(c.what, "u8") != 0) StreamOf({1}, f); // one byte is too short for the wider reads
+        if (strcmp(c.what, "u8") != 0) StreamOf({1}, f);  // one byte is too short for the wider reads
         EXPECT_EQ(c.expected, c.read(f)) << c.what;
         EXPECT_EQ(0u, f.GetPosition()) << c.what;
     }
@@ -69,14 +69,9 @@ TEST(BrannockStreams, SeekTable) {
     };
     // A 10-byte owned stream with grow step 1024, positioned at 4 before each seek.
     const Case cases[] = {
-        {2, SeekEnd, 0, 4},       // past the end from the end: refused
-        {-3, SeekEnd, 7, 7},
-        {0, SeekEnd, 10, 10},
-        {-5, SeekCurrent, 0, 4},  // negative result: refused
-        {3, SeekCurrent, 7, 7},
-        {100, SeekBegin, 100, 100},
-        {-1, SeekBegin, 0, 4},
-        {1, 9, 0, 4},             // unknown origin
+        {2, SeekEnd, 0, 4},  // past the end from the end: refused
+        {-3, SeekEnd, 7, 7},    {0, SeekEnd, 10, 10},       {-5, SeekCurrent, 0, 4},  // negative result: refused
+        {3, SeekCurrent, 7, 7}, {100, SeekBegin, 100, 100}, {-1, SeekBegin, 0, 4},   {1, 9, 0, 4},  // unknown origin
     };
     for (const auto& c : cases) {
         CSafeMemFile f(1024);
@@ -85,7 +80,9 @@ TEST(BrannockStreams, SeekTable) {
         f.Seek(4, SeekBegin);
         EXPECT_EQ(c.result, f.Seek(c.offset, c.origin)) << c.offset << "/" << c.origin;
         EXPECT_EQ(c.position, f.GetPosition()) << c.offset << "/" << c.origin;
-        if (c.position == 100) { EXPECT_EQ(1024u, f.Capacity()); }
+        if (c.position == 100) {
+            EXPECT_EQ(1024u, f.Capacity());
+        }
     }
 }
 
@@ -127,8 +124,14 @@ TEST(BrannockStreams, TextReadTable) {
         {{0xEF, 0xBB, 0xBF, 0x41}, false, L"A"},
         {{0x41, 0x42}, true, L"AB"},
         {{0xE4, 0xB8, 0xAD}, true, L"\x4E2D"},
-        {{0xEF, 0xBB, 0xBF, 0xC0, 0x41}, false, L"\xC0" L"A"},  // rejected UTF-8: one unit per byte
-        {{0xEF, 0xBB, 0xBF, 0xC0, 0x41, 0x00, 0x42}, false, L"\xC0" L"A"},  // ...up to the first zero byte
+        {{0xEF, 0xBB, 0xBF, 0xC0, 0x41},
+         false,
+         L"\xC0"
+         L"A"},  // rejected UTF-8: one unit per byte
+        {{0xEF, 0xBB, 0xBF, 0xC0, 0x41, 0x00, 0x42},
+         false,
+         L"\xC0"
+         L"A"},  // ...up to the first zero byte
         {{0x41, 0x42, 0x43}, false, L"ABC"},
         {{}, true, L""},
     };
@@ -275,25 +278,25 @@ TEST(BrannockTaggedValue, DamagedTagsFailWithoutReadingPastTheEnd) {
 // the in-place read must make the same, and move by as many bytes.
 TEST(BrannockTaggedValue, InPlaceReadsAgreeWithStreamReads) {
     const std::vector<std::vector<BYTE>> cases = {
-        {0x89, 5, 200},                                 // byte, widened
-        {0x88, 6, 0x34, 0x12},                          // 16 bits, widened
+        {0x89, 5, 200},         // byte, widened
+        {0x88, 6, 0x34, 0x12},  // 16 bits, widened
         {0x83, 7, 1, 2, 3, 4},
         {0x8B, 8, 1, 2, 3, 4, 5, 6, 7, 8},
-        {0x84, 9, 0, 0, 0x80, 0x3F},                    // float: kept apart
-        {0x8A, 10, 0xEE},                               // no value
-        {0x82, 1, 3, 0, 'A', 0, 'x', 0xEE},             // odd byte count: the last byte skipped
-        {0x82, 1, 4, 0, 'A', 0, 0, 0},                  // a NUL inside
-        {0x82, 1, 10, 0, 'A', 0},                       // longer than what is left
+        {0x84, 9, 0, 0, 0x80, 0x3F},         // float: kept apart
+        {0x8A, 10, 0xEE},                    // no value
+        {0x82, 1, 3, 0, 'A', 0, 'x', 0xEE},  // odd byte count: the last byte skipped
+        {0x82, 1, 4, 0, 'A', 0, 0, 0},       // a NUL inside
+        {0x82, 1, 10, 0, 'A', 0},            // longer than what is left
         {0x81, 2, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15},
-        {0x81, 2, 0, 1, 2},                             // short hash
+        {0x81, 2, 0, 1, 2},  // short hash
         {0x87, 3, 2, 0, 0, 0, 0xAA, 0xBB},
-        {0x87, 3, 100, 0, 0, 0, 1},                     // blob longer than the file: empty
-        {0x03, 1, 0, 42, 1, 0, 0, 0},                   // named head of length 1: the id
-        {0x09, 3, 0, 'a', 'b', 'c', 7},                 // other names: id 0
-        {0x09, 9, 0, 'a'},                              // name longer than what is left
-        {0x85, 1, 0, 0},                                // unknown type
-        {0x83, 1, 1},                                   // short integer
-        {0x82},                                         // head cut
+        {0x87, 3, 100, 0, 0, 0, 1},      // blob longer than the file: empty
+        {0x03, 1, 0, 42, 1, 0, 0, 0},    // named head of length 1: the id
+        {0x09, 3, 0, 'a', 'b', 'c', 7},  // other names: id 0
+        {0x09, 9, 0, 'a'},               // name longer than what is left
+        {0x85, 1, 0, 0},                 // unknown type
+        {0x83, 1, 1},                    // short integer
+        {0x82},                          // head cut
         {},
     };
     for (const auto& bytes : cases) {
@@ -312,20 +315,20 @@ TEST(BrannockTaggedValue, InPlaceReadsAgreeWithStreamReads) {
         EXPECT_EQ(stream.Type(), view.type);
         EXPECT_EQ(stream.Id(), view.id);
         switch (view.type) {
-        case TagText:
-            EXPECT_EQ(stream.TextValue(), std::wstring(reinterpret_cast<const wchar_t*>(view.data), view.TextUnits()));
-            break;
-        case TagBlob:
-            EXPECT_EQ(stream.BlobValue(), std::vector<BYTE>(view.data, view.data + view.bytes));
-            break;
-        case TagHash:
-            EXPECT_EQ(0, memcmp(stream.HashValue(), view.data, 16));
-            break;
-        default:
-            EXPECT_EQ(stream.IntValue(), view.value);
+            case TagText:
+                EXPECT_EQ(stream.TextValue(),
+                          std::wstring(reinterpret_cast<const wchar_t*>(view.data), view.TextUnits()));
+                break;
+            case TagBlob:
+                EXPECT_EQ(stream.BlobValue(), std::vector<BYTE>(view.data, view.data + view.bytes));
+                break;
+            case TagHash:
+                EXPECT_EQ(0, memcmp(stream.HashValue(), view.data, 16));
+                break;
+            default:
+                EXPECT_EQ(stream.IntValue(), view.value);
         }
     }
 }
 
-
-} // namespace
+}  // namespace

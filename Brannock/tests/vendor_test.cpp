@@ -71,4 +71,4 @@ TEST(BrannockVendor, LoginStatisticsEnginesAndAFileVerdict) {
     DeleteFileW(file);
 }
 
-} // namespace
+}  // namespace

@@ -26,10 +26,18 @@ void GatherRunningFiles(bool withDrivers) {
 void AskEngineList() { schedQueryCloudsecAntivirtusList(); }
 
 const CoreQueries kRealQueries = {
-    schedQueryProcNetstat,          schedQueryProcModules,      schedQueryFileCloudTraceInfo,
-    ReleaseTrackItem,               schedQueryCloudsecHistoryExists, SubmitForCloudQuery,
-    FileExistsOnDisk,               AutoDefenseSetting,         GatherRunningFiles,
-    AskEngineList,                  schedQueryCloudsecSysverstat, schedQueryGlobalDriversvc,
+    schedQueryProcNetstat,
+    schedQueryProcModules,
+    schedQueryFileCloudTraceInfo,
+    ReleaseTrackItem,
+    schedQueryCloudsecHistoryExists,
+    SubmitForCloudQuery,
+    FileExistsOnDisk,
+    AutoDefenseSetting,
+    GatherRunningFiles,
+    AskEngineList,
+    schedQueryCloudsecSysverstat,
+    schedQueryGlobalDriversvc,
     schedQueryGlobalProcessTrace,
 };
 SwappableTable<CoreQueries> g_queries(kRealQueries);

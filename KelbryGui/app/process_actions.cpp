@@ -101,8 +101,8 @@ std::vector<SnapshotEntry> ReadSnapshot(PVOID buffer) {
     auto* record = static_cast<const BYTE*>(buffer);
     for (;;) {
         auto* info = reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(record);
-        entries.push_back({(ULONG)(ULONG_PTR)info->UniqueProcessId, (ULONG)(ULONG_PTR)info->InheritedFromUniqueProcessId,
-                           (ULONG64)info->CreateTime.QuadPart});
+        entries.push_back({(ULONG)(ULONG_PTR)info->UniqueProcessId,
+                           (ULONG)(ULONG_PTR)info->InheritedFromUniqueProcessId, (ULONG64)info->CreateTime.QuadPart});
         if (info->NextEntryOffset == 0) break;
         record += info->NextEntryOffset;
     }
@@ -164,7 +164,8 @@ void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb,
 }
 
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
-    if (!ConfirmAction(owner, L"警告！", L"终止一个进程将可能造成未保存的数据丢失.", SKIN_DLGICON_WARNING)) return false;
+    if (!ConfirmAction(owner, L"警告！", L"终止一个进程将可能造成未保存的数据丢失.", SKIN_DLGICON_WARNING))
+        return false;
     bool result = true;
     for (ULONG i = 0; i < count; ++i) {
         PEX_PROCESS_ITEM item = items[i];
@@ -190,7 +191,7 @@ bool TerminateProcessTree(HWND owner, PEX_PROCESS_ITEM item) {
         L"您确定要终止" + ItemName(item) + L"及其子进程,终止进程树将造成该进程及其所有子进程行为不正常。";
     const TaskCommonButton buttons[2] = {kConfirmButtons[1], kConfirmButtons[0]};
     if (CurrentShellEffects().prompts.ask(owner, L"", L"警告！", content.c_str(), buttons, 2, kButtonCancel,
-                                   SKIN_DLGICON_WARNING) != kButtonConfirm)
+                                          SKIN_DLGICON_WARNING) != kButtonConfirm)
         return false;
 
     PVOID buffer = nullptr;
@@ -226,7 +227,7 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
         const TaskCommonButton ok[1] = {kConfirmButtons[0]};
         // Success carries the information icon; the error icon is for failures only.
         CurrentShellEffects().prompts.ask(owner, L"提示", L"内存优化！", content.c_str(), ok, 1, kButtonConfirm,
-                                   SKIN_DLGICON_INFORMATION);
+                                          SKIN_DLGICON_INFORMATION);
     }
     return result;
 }

@@ -23,8 +23,7 @@ enum class Walk { GoOn, Stop };
 // protection check go through the shell effects (terminateProcess, isProtected).
 class TreeTermination {
 public:
-    TreeTermination(HWND owner, std::vector<SnapshotEntry> snapshot)
-        : owner_(owner), snapshot_(std::move(snapshot)) {}
+    TreeTermination(HWND owner, std::vector<SnapshotEntry> snapshot) : owner_(owner), snapshot_(std::move(snapshot)) {}
 
     Walk Terminate(PEX_PROCESS_ITEM item, ULONG pid, ULONG64 createTime);
     bool Succeeded() const { return succeeded_; }

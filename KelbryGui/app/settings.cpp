@@ -20,8 +20,8 @@ const char kSettingElement[] = "config";
 const char kNameAttribute[] = "name";
 
 struct SettingEntry {
-    UINT32 type;            // SettingType
-    PCWSTR name;            // the program's constant text, not copied
+    UINT32 type;  // SettingType
+    PCWSTR name;  // the program's constant text, not copied
     PMX_STRING defaultText;
     union {
         INT32 integer;
@@ -31,8 +31,8 @@ struct SettingEntry {
 
 // A key the file held that no setting is registered for.
 struct UnknownKey {
-    PWSTR name;             // heap copy
-    PMX_STRING value;       // referenced
+    PWSTR name;        // heap copy
+    PMX_STRING value;  // referenced
 };
 
 struct SettingsStore {
@@ -174,8 +174,7 @@ mxml_node_t* DocumentElement(mxml_node_t* tree) {
 
 // Key and value text of a child that names a setting, or false when the child does not.
 bool ReadSettingElement(mxml_node_t* node, PMX_STRING* key, PMX_STRING* value) {
-    if (mxmlGetType(node) != MXML_ELEMENT || mxmlGetElement(node)[0] == '!' ||
-        mxmlGetElement(node)[0] == '?') {
+    if (mxmlGetType(node) != MXML_ELEMENT || mxmlGetElement(node)[0] == '!' || mxmlGetElement(node)[0] == '?') {
         return false;
     }
     const char* attributeName = nullptr;
@@ -248,8 +247,8 @@ void CreateParentFolder(PCWSTR path) {
 }
 
 bool WriteTree(mxml_node_t* tree, PCWSTR path) {
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     mxmlSetWrapMargin(0);
     bool written = rtlXmlSaveHandle(tree, file, SaveWhitespace) == 0;

@@ -18,7 +18,7 @@ enum SettingType : UINT32 {
 
 // Returned by cfgLoadFile for a file that is missing, unreadable, not XML or empty.
 constexpr NTSTATUS kConfigFileCorrupt = static_cast<NTSTATUS>(0xC0000102);  // STATUS_FILE_CORRUPT_ERROR
-constexpr DWORD kSettingNotFound = 0xC0000225;                               // STATUS_NOT_FOUND
+constexpr DWORD kSettingNotFound = 0xC0000225;                              // STATUS_NOT_FOUND
 
 // Creates the table, registers the program's settings and loads config.xml; a file that
 // cannot be read as settings is deleted and every setting keeps its default.

@@ -22,8 +22,9 @@ bool ChooseFileWithDialog(HWND owner, std::wstring* path) {
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = owner;
-    dialog.lpstrFilter = L"可执行文件 (*.exe;*.dll;*.ocx;*.sys;*.com)\0*.exe;*.dll;*.ocx;*.sys;*.com\0"
-                         L"所有文件 (*.*)\0*.*\0";
+    dialog.lpstrFilter =
+        L"可执行文件 (*.exe;*.dll;*.ocx;*.sys;*.com)\0*.exe;*.dll;*.ocx;*.sys;*.com\0"
+        L"所有文件 (*.*)\0*.*\0";
     dialog.lpstrFile = buffer;
     dialog.nMaxFile = kFileBufferUnits;
     dialog.lpstrInitialDir = L"..\\";
@@ -38,8 +39,8 @@ bool ChooseFileWithDialog(HWND owner, std::wstring* path) {
 int AskWithTaskDialog(HWND owner, LPCWSTR title, LPCWSTR heading, LPCWSTR content, const TaskCommonButton* buttons,
                       UINT count, int defaultId, int icon) {
     int pressed = 0;
-    if (FAILED(TaskCommonDialogDef(owner, GetModuleHandleW(nullptr), title, heading, content, buttons, count,
-                                   defaultId, icon, &pressed)))
+    if (FAILED(TaskCommonDialogDef(owner, GetModuleHandleW(nullptr), title, heading, content, buttons, count, defaultId,
+                                   icon, &pressed)))
         return 0;
     return pressed;
 }
@@ -53,18 +54,10 @@ void ReportWithStatusBox(HWND owner, LPCWSTR text, LONG status, ULONG win32Error
 }
 
 const ShellEffects kRealEffects = {
-    OpenInBrowser,
-    klrtlShellExploreFile,
-    CopyTextToClipboard,
-    ChooseFileWithDialog,
-    CurrentUnixTime,
-    {AskWithTaskDialog, AskWithStatusBox, ReportWithStatusBox},
-    HandOverPathToCloudScan,
-    SearchProcessOnWeb,
-    TrimProcessMemory,
-    TerminateProcesses,
-    TerminateProcessTree,
-    OpenAndTerminateProcess,
+    OpenInBrowser,           klrtlShellExploreFile, CopyTextToClipboard,
+    ChooseFileWithDialog,    CurrentUnixTime,       {AskWithTaskDialog, AskWithStatusBox, ReportWithStatusBox},
+    HandOverPathToCloudScan, SearchProcessOnWeb,    TrimProcessMemory,
+    TerminateProcesses,      TerminateProcessTree,  OpenAndTerminateProcess,
     klrtlIsDangerousProcess,
 };
 SwappableTable<ShellEffects> g_effects(kRealEffects);

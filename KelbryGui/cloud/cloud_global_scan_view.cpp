@@ -131,7 +131,8 @@ public:
     }
     void TellNotScanned(const std::wstring& name) override {
         std::wstring text = FormatWide(L"文件: %ls 未经扫描\r\n请选择其它文件。", name.c_str());
-        CurrentShellEffects().prompts.ask(v_.m_hWnd, L"", L"提示！", text.c_str(), kConfirmButtons, 2, kButtonCancel, 64);
+        CurrentShellEffects().prompts.ask(v_.m_hWnd, L"", L"提示！", text.c_str(), kConfirmButtons, 2, kButtonCancel,
+                                          64);
     }
 
 private:
@@ -162,14 +163,23 @@ void CloudGlobalScanObserverProc(ObserverEvent* event) {
     }
     if (event->Category != SCHED_CATEGORY_CLOUDSEC) return;
     switch (event->Param) {
-    case SCHED_CLOUD_ENGINE_LIST:
-        ::SendMessageW(view, UM_CLOUDSEC_ENGINE_LIST, event->ItemOrCount, event->ListOrItem);
-        break;
-    case SCHED_CLOUD_FILE_RESULTS: ::SendMessageW(view, UM_CLOUDSEC_RESULT, 0, event->ListOrItem); break;
-    case SCHED_CLOUD_UPLOAD_PROGRESS: ::SendMessageW(view, UM_CLOUDSEC_UPLOAD_PROGRESS, 1, event->ListOrItem); break;
-    case SCHED_CLOUD_ALL_FILES: ::SendMessageW(view, UM_CLOUDSEC_FILE_LIST, event->ItemOrCount, event->ListOrItem); break;
-    case SCHED_CLOUD_SYSVER_STATS: ::SendMessageW(view, UM_CLOUDSEC_RATIO, 0, event->ListOrItem); break;
-    default: break;
+        case SCHED_CLOUD_ENGINE_LIST:
+            ::SendMessageW(view, UM_CLOUDSEC_ENGINE_LIST, event->ItemOrCount, event->ListOrItem);
+            break;
+        case SCHED_CLOUD_FILE_RESULTS:
+            ::SendMessageW(view, UM_CLOUDSEC_RESULT, 0, event->ListOrItem);
+            break;
+        case SCHED_CLOUD_UPLOAD_PROGRESS:
+            ::SendMessageW(view, UM_CLOUDSEC_UPLOAD_PROGRESS, 1, event->ListOrItem);
+            break;
+        case SCHED_CLOUD_ALL_FILES:
+            ::SendMessageW(view, UM_CLOUDSEC_FILE_LIST, event->ItemOrCount, event->ListOrItem);
+            break;
+        case SCHED_CLOUD_SYSVER_STATS:
+            ::SendMessageW(view, UM_CLOUDSEC_RATIO, 0, event->ListOrItem);
+            break;
+        default:
+            break;
     }
 }
 
@@ -285,16 +295,16 @@ void CCloudGlobalScanView::ShowPhaseColumns(int phase) {
         int column, width;
         bool fixed;
     };
-    static const Width kCloudScan[] = {
-        {kFileColumnSameUsers, 0, true}, {kFileColumnTotalUsers, 0, true}, {kFileColumnOwnership, 0, true},
-        {kFileColumnLevel, 0, true},     {kFileColumnVellox, 0, true},     {kFileColumnPath, 100, false},
-        {kFileColumnKind, 80, false},    {kFileColumnSuspicion, 80, false}, {kFileColumnStatus, 80, false},
-        {kFileColumnTime, 120, false}};
-    static const Width kCoScan[] = {
-        {kFileColumnSameUsers, 0, true}, {kFileColumnTotalUsers, 0, true}, {kFileColumnPath, 0, true},
-        {kFileColumnKind, 0, true},      {kFileColumnSuspicion, 0, true},  {kFileColumnStatus, 0, true},
-        {kFileColumnTime, 0, true},      {kFileColumnVellox, 120, false},  {kFileColumnOwnership, 120, false},
-        {kFileColumnLevel, 120, false}};
+    static const Width kCloudScan[] = {{kFileColumnSameUsers, 0, true}, {kFileColumnTotalUsers, 0, true},
+                                       {kFileColumnOwnership, 0, true}, {kFileColumnLevel, 0, true},
+                                       {kFileColumnVellox, 0, true},    {kFileColumnPath, 100, false},
+                                       {kFileColumnKind, 80, false},    {kFileColumnSuspicion, 80, false},
+                                       {kFileColumnStatus, 80, false},  {kFileColumnTime, 120, false}};
+    static const Width kCoScan[] = {{kFileColumnSameUsers, 0, true},    {kFileColumnTotalUsers, 0, true},
+                                    {kFileColumnPath, 0, true},         {kFileColumnKind, 0, true},
+                                    {kFileColumnSuspicion, 0, true},    {kFileColumnStatus, 0, true},
+                                    {kFileColumnTime, 0, true},         {kFileColumnVellox, 120, false},
+                                    {kFileColumnOwnership, 120, false}, {kFileColumnLevel, 120, false}};
     const Width* table = phase == ID_CLOUDGLOBAL_CO_SCAN ? kCoScan : kCloudScan;
     for (int i = 0; i < 10; ++i) {
         scanList_.SetColumnFixed(table[i].column, FALSE);

@@ -146,11 +146,14 @@ void CCloudHistoryDetailContext::SetTrackItem(CloudsecTrackItem* item) {
         int row = list_.InsertItem(engine ? rtlGetStringOrEmpty(engine->EngineName) : L"", -1);
         if (row < 0) continue;
         if (engine) {
-            list_.SetItemText(row, CCloudScanHisDetailCxtctrl::kColumnDatabaseTime, FormatEngineTime(engine->DatabaseTime).c_str());
-            list_.SetItemText(row, CCloudScanHisDetailCxtctrl::kColumnLastUpdate, FormatEngineTime(engine->LastUpdateTime).c_str());
+            list_.SetItemText(row, CCloudScanHisDetailCxtctrl::kColumnDatabaseTime,
+                              FormatEngineTime(engine->DatabaseTime).c_str());
+            list_.SetItemText(row, CCloudScanHisDetailCxtctrl::kColumnLastUpdate,
+                              FormatEngineTime(engine->LastUpdateTime).c_str());
         }
         LPCWSTR text = rtlGetStringOrEmpty(result->ResultText);
-        list_.SetItemText(row, CCloudScanHisDetailCxtctrl::kColumnResult, IsCleanResultText(text) ? kScanResultClean : text);
+        list_.SetItemText(row, CCloudScanHisDetailCxtctrl::kColumnResult,
+                          IsCleanResultText(text) ? kScanResultClean : text);
     }
     if (list_.IsWindow()) list_.Invalidate();
 }

@@ -66,9 +66,7 @@ void CCloudhistoryListctrl::InitColumns() {
     if (IsWindow()) skins_EnableScrollbar(m_hWnd);
 }
 
-void CCloudhistoryListctrl::OnDeleteItemData(ULONG_PTR data) {
-    ObrtlDereferenceObject(reinterpret_cast<void*>(data));
-}
+void CCloudhistoryListctrl::OnDeleteItemData(ULONG_PTR data) { ObrtlDereferenceObject(reinterpret_cast<void*>(data)); }
 
 CloudsecTrackItem* CCloudhistoryListctrl::ItemAt(int row) const {
     ULONG_PTR data = 0;
@@ -100,16 +98,15 @@ void CCloudhistoryListctrl::WriteFigures(int row, const CloudsecTrackItem* item)
     if (IsWindow()) Invalidate();
 }
 
-void CCloudhistoryListctrl::Sort(int column, BOOL) {
-    SortItemsByTable(*this, kHistoryColumns, column);
-}
+void CCloudhistoryListctrl::Sort(int column, BOOL) { SortItemsByTable(*this, kHistoryColumns, column); }
 
 void CCloudhistoryListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
     const int column = GetColumnIndex(position);
     if (column != kColumnSuspicion) return;
     // Any suspicion above none is red; none keeps the row's text colour.
     const COLORREF colour = GetItemText(row, column) != L"0%" ? RGB(255, 0, 0) : ::GetTextColor(dc);
-    DrawCellTextInColour(dc, row, column, cell, colour, DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    DrawCellTextInColour(dc, row, column, cell, colour,
+                         DT_RIGHT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
 }
 
 LRESULT CCloudhistoryListctrl::OnDoubleClick(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled) {

@@ -70,10 +70,17 @@ void CCloudscanFrame::DisplayPage(HWND page) {
 
 LRESULT CCloudscanFrame::OnShowPage(WORD, WORD id, HWND, BOOL&) {
     switch (id) {
-    case ID_VIEW_CLOUD_GLOBAL_SCAN: DisplayPage(globalPage_); break;
-    case ID_VIEW_CLOUD_SCAN: DisplayPage(scanPage_.m_hWnd); break;
-    case ID_VIEW_CLOUD_HISTORY: DisplayPage(historyPage_.m_hWnd); break;
-    default: break;
+        case ID_VIEW_CLOUD_GLOBAL_SCAN:
+            DisplayPage(globalPage_);
+            break;
+        case ID_VIEW_CLOUD_SCAN:
+            DisplayPage(scanPage_.m_hWnd);
+            break;
+        case ID_VIEW_CLOUD_HISTORY:
+            DisplayPage(historyPage_.m_hWnd);
+            break;
+        default:
+            break;
     }
     return 0;
 }

@@ -116,11 +116,15 @@ LRESULT CCloudsecAssistLabelCtrl::OnSetFont(UINT, WPARAM wParam, LPARAM, BOOL& h
 // The label shows its own texts, never the window text.
 std::wstring CCloudsecAssistLabelCtrl::AutomationText() const {
     switch (mode_) {
-    case kPlainText: return text1_;
-    case kPictureWithTexts:
-        return text1_.empty() ? std::wstring() : CRichTextRender::PlainText(text1_) + L"\n" + CRichTextRender::PlainText(text2_);
-    case kFormattedText: return CRichTextRender::PlainText(text1_);
-    default: return std::wstring();
+        case kPlainText:
+            return text1_;
+        case kPictureWithTexts:
+            return text1_.empty() ? std::wstring()
+                                  : CRichTextRender::PlainText(text1_) + L"\n" + CRichTextRender::PlainText(text2_);
+        case kFormattedText:
+            return CRichTextRender::PlainText(text1_);
+        default:
+            return std::wstring();
     }
 }
 
@@ -152,44 +156,44 @@ void CCloudsecAssistLabelCtrl::DoPaint(WTL::CDCHandle dc) {
     PaintBackground(dc, r);
     const COLORREF buttonText = GetSysColor(COLOR_BTNTEXT);
     switch (mode_) {
-    case kPlainText: {
-        HGDIOBJ oldFont = font_ != nullptr ? dc.SelectFont(font_) : nullptr;
-        const int oldMode = dc.SetBkMode(TRANSPARENT);
-        const COLORREF oldColor = dc.SetTextColor(textColor_);
-        DrawTextW(dc, text1_.c_str(), static_cast<int>(text1_.size()), &r, format_);
-        dc.SetTextColor(oldColor);
-        dc.SetBkMode(oldMode);
-        if (oldFont != nullptr) dc.SelectFont(static_cast<HFONT>(oldFont));
-        break;
-    }
-    case kPicture:
-        if (bitmap_ != nullptr) {
-            const SIZE size = BitmapSize(bitmap_);
-            SelectedBitmap source(dc, bitmap_);
-            const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.dc(), 0, 0, size.cx, size.cy,
-                       blend);
+        case kPlainText: {
+            HGDIOBJ oldFont = font_ != nullptr ? dc.SelectFont(font_) : nullptr;
+            const int oldMode = dc.SetBkMode(TRANSPARENT);
+            const COLORREF oldColor = dc.SetTextColor(textColor_);
+            DrawTextW(dc, text1_.c_str(), static_cast<int>(text1_.size()), &r, format_);
+            dc.SetTextColor(oldColor);
+            dc.SetBkMode(oldMode);
+            if (oldFont != nullptr) dc.SelectFont(static_cast<HFONT>(oldFont));
+            break;
         }
-        break;
-    case kPictureWithTexts: {
-        if (bitmap_ != nullptr) {
-            const SIZE size = BitmapSize(bitmap_);
-            SelectedBitmap source(dc, bitmap_);
-            DrawNineGridImage(dc, r.left, r.top, r.right, r.bottom, source.dc(), 0, 0, size.cx, size.cy, 255,
-                              kNineGridBorder, kNineGridBorder, kNineGridBorder, kNineGridBorder);
+        case kPicture:
+            if (bitmap_ != nullptr) {
+                const SIZE size = BitmapSize(bitmap_);
+                SelectedBitmap source(dc, bitmap_);
+                const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+                AlphaBlend(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, source.dc(), 0, 0, size.cx, size.cy,
+                           blend);
+            }
+            break;
+        case kPictureWithTexts: {
+            if (bitmap_ != nullptr) {
+                const SIZE size = BitmapSize(bitmap_);
+                SelectedBitmap source(dc, bitmap_);
+                DrawNineGridImage(dc, r.left, r.top, r.right, r.bottom, source.dc(), 0, 0, size.cx, size.cy, 255,
+                                  kNineGridBorder, kNineGridBorder, kNineGridBorder, kNineGridBorder);
+            }
+            if (text1_.empty()) break;
+            InflateRect(&r, -kTextInsetX, -kTextInsetY);
+            const int mid = r.left + (r.right - r.left) / 2;
+            renderer1_.DrawTransparent(dc, r.left, r.top, mid, r.bottom, text1_.c_str(), buttonText, font_);
+            renderer2_.DrawTransparent(dc, mid, r.top, r.right, r.bottom, text2_.c_str(), buttonText, font_);
+            break;
         }
-        if (text1_.empty()) break;
-        InflateRect(&r, -kTextInsetX, -kTextInsetY);
-        const int mid = r.left + (r.right - r.left) / 2;
-        renderer1_.DrawTransparent(dc, r.left, r.top, mid, r.bottom, text1_.c_str(), buttonText, font_);
-        renderer2_.DrawTransparent(dc, mid, r.top, r.right, r.bottom, text2_.c_str(), buttonText, font_);
-        break;
-    }
-    case kFormattedText:
-        if (!text1_.empty())
-            renderer1_.DrawTransparent(dc, r.left, r.top, r.right, r.bottom, text1_.c_str(), buttonText, font_);
-        break;
-    default:
-        break;
+        case kFormattedText:
+            if (!text1_.empty())
+                renderer1_.DrawTransparent(dc, r.left, r.top, r.right, r.bottom, text1_.c_str(), buttonText, font_);
+            break;
+        default:
+            break;
     }
 }

@@ -21,7 +21,8 @@ const wchar_t kNoticeTitle[] = L"<B>Torvane自动防御已经开启！</B>";
 const wchar_t kAlertTitle[] = L"<FONT FACE=\"黑体\" SIZE=9 COLOR=\"#0x000000\">危险！</FONT";
 const wchar_t kNoticeBody1[] =
     L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">您本次开机共运行了</FONT><FONT FACE=\"Tahoma\" "
-    L"COLOR=\"#0xFF0000\">%4d</FONT><FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">个进程、调用模块及驱动。Torvane进程<FONT><BR>";
+    L"COLOR=\"#0xFF0000\">%4d</FONT><FONT FACE=\"Tahoma\" "
+    L"COLOR=\"#0x000000\">个进程、调用模块及驱动。Torvane进程<FONT><BR>";
 const wchar_t kNoticeBody2[] =
     L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">管家将会调用14家杀度引擎帮助您自动检测所运行的程序，当<FONT><BR>"
     L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">发现有木马或者病毒运行时，将马上提醒您。请保持Torvane进程<FONT><BR>"
@@ -98,8 +99,9 @@ LRESULT CCloudsecDefenseFrm::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 
     SetPicture(SKIN_OBJ_PICTURE_NOTICE);
     const DWORD boxStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | BS_AUTOCHECKBOX;
-    noticeBox_ = ::CreateWindowExW(0, L"BUTTON", L"不再出现提示", boxStyle, 0, 0, 0, 0, m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kDefenseNoticeBoxId)), instance, nullptr);
+    noticeBox_ =
+        ::CreateWindowExW(0, L"BUTTON", L"不再出现提示", boxStyle, 0, 0, 0, 0, m_hWnd,
+                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kDefenseNoticeBoxId)), instance, nullptr);
     muteBox_ = ::CreateWindowExW(0, L"BUTTON", L"本次开机中不再提示", boxStyle, 0, 0, 0, 0, m_hWnd,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kDefenseMuteBoxId)), instance, nullptr);
     ::SendMessageW(noticeBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);

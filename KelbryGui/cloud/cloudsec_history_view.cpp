@@ -23,18 +23,18 @@ void CloudsecHistoryObserverProc(ObserverEvent* event) {
     const WPARAM itemOrCount = static_cast<WPARAM>(event->ItemOrCount);
     const LPARAM listOrItem = static_cast<LPARAM>(event->ListOrItem);
     switch (event->Param) {
-    case SCHED_CLOUD_FILE_RESULTS:
-        SendMessageW(page, UM_CLOUDSEC_RESULT, itemOrCount, listOrItem);
-        break;
-    case SCHED_CLOUD_HISTORY:
-        OutputDebugStringW(L"cloudsec_history");
-        SendMessageW(page, UM_CLOUDSEC_HISTORY, itemOrCount, listOrItem);
-        break;
-    case SCHED_CLOUD_SERVER_RATING:
-        SendMessageW(page, UM_CLOUDSEC_HISTORY_CHANGED, itemOrCount, listOrItem);
-        break;
-    default:
-        break;
+        case SCHED_CLOUD_FILE_RESULTS:
+            SendMessageW(page, UM_CLOUDSEC_RESULT, itemOrCount, listOrItem);
+            break;
+        case SCHED_CLOUD_HISTORY:
+            OutputDebugStringW(L"cloudsec_history");
+            SendMessageW(page, UM_CLOUDSEC_HISTORY, itemOrCount, listOrItem);
+            break;
+        case SCHED_CLOUD_SERVER_RATING:
+            SendMessageW(page, UM_CLOUDSEC_HISTORY_CHANGED, itemOrCount, listOrItem);
+            break;
+        default:
+            break;
     }
 }
 

@@ -79,20 +79,20 @@ void CloudsecScanObserverProc(ObserverEvent* event) {
     const WPARAM itemOrCount = static_cast<WPARAM>(event->ItemOrCount);
     const LPARAM listOrItem = static_cast<LPARAM>(event->ListOrItem);
     switch (event->Param) {
-    case SCHED_CLOUD_ENGINE_LIST:
-        OutputDebugStringW(L"cloudsec_antilist");
-        SendMessageW(page, UM_CLOUDSEC_ENGINE_LIST, itemOrCount, listOrItem);
-        break;
-    case SCHED_CLOUD_FILE_RESULTS:
-        OutputDebugStringW(L"cloudsec_antifile");
-        SendMessageW(page, UM_CLOUDSEC_RESULT, itemOrCount, listOrItem);
-        break;
-    case SCHED_CLOUD_UPLOAD_PROGRESS:
-        OutputDebugStringW(L"cloudsec_uploadfile");
-        SendMessageW(page, UM_CLOUDSEC_UPLOAD_PROGRESS, 1, listOrItem);
-        break;
-    default:
-        break;
+        case SCHED_CLOUD_ENGINE_LIST:
+            OutputDebugStringW(L"cloudsec_antilist");
+            SendMessageW(page, UM_CLOUDSEC_ENGINE_LIST, itemOrCount, listOrItem);
+            break;
+        case SCHED_CLOUD_FILE_RESULTS:
+            OutputDebugStringW(L"cloudsec_antifile");
+            SendMessageW(page, UM_CLOUDSEC_RESULT, itemOrCount, listOrItem);
+            break;
+        case SCHED_CLOUD_UPLOAD_PROGRESS:
+            OutputDebugStringW(L"cloudsec_uploadfile");
+            SendMessageW(page, UM_CLOUDSEC_UPLOAD_PROGRESS, 1, listOrItem);
+            break;
+        default:
+            break;
     }
 }
 
@@ -175,7 +175,8 @@ void CCloudsecScanView::UpdateLayout() {
     const int bottom = header.top + h;
     const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
     auto place = [&](HWND window, RECT rect) {
-        if (window) ::SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags);
+        if (window)
+            ::SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, flags);
     };
     place(emblem_.m_hWnd, RECT{header.left, header.top, header.left + w, header.top + h});
     place(buttonWindow_, RECT{header.right - kButtonWidth, bottom - kButtonHeight, header.right, bottom});
@@ -216,7 +217,7 @@ LRESULT CCloudsecScanView::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 
 void CCloudsecScanView::AskBusyOrRefused(const std::wstring& content) {
     CurrentShellEffects().prompts.ask(m_hWnd, L"", L"提示！", content.c_str(), kConfirmButtons, 2, kButtonCancel,
-                               SKIN_DLGICON_INFORMATION);
+                                      SKIN_DLGICON_INFORMATION);
 }
 
 BOOL CCloudsecScanView::StartFileScan(LPCWSTR path) {
@@ -224,8 +225,7 @@ BOOL CCloudsecScanView::StartFileScan(LPCWSTR path) {
     if (!currentPath_.empty()) {
         if (_wcsicmp(requested.c_str(), currentPath_.c_str()) == 0)
             AskBusyOrRefused(Format(L"您所提交的文件: %ls \r\n已经在扫描中!", NamePart(requested).c_str()));
-        else
-            AskBusyOrRefused(Format(L"当前文件: %ls 正在扫描中!\r\n请等待...", NamePart(currentPath_).c_str()));
+        else AskBusyOrRefused(Format(L"当前文件: %ls 正在扫描中!\r\n请等待...", NamePart(currentPath_).c_str()));
         return FALSE;
     }
     // The core takes no longer path, and a cut one could name another file.
@@ -269,7 +269,8 @@ void CCloudsecScanView::SubmitCurrentPath(bool rescan) {
     if (schedQueryOrUploadCloudsecFileinfoSerialization(currentPath_.c_str()) != 1) return;
     schedQueryOrUploadCloudsecFileinfo(currentPath_.c_str());
     if (rescan)
-        OutputDebugStringW(Format(L"cloudscan rescan schedQueryOrUploadCloudsecFileinfo:%ls", currentPath_.c_str()).c_str());
+        OutputDebugStringW(
+            Format(L"cloudscan rescan schedQueryOrUploadCloudsecFileinfo:%ls", currentPath_.c_str()).c_str());
 }
 
 LRESULT CCloudsecScanView::OnBrowseOrCancel(WORD, WORD, HWND, BOOL&) {
@@ -347,9 +348,12 @@ void CCloudsecScanView::OnAnimationTick() {
         return;
     }
     const double share = static_cast<double>(index) / rows * 100.0;
-    std::wstring current = index < rows ? list_.GetItemText(static_cast<int>(index), CCloudScanListctrl::kColumnEngine) : L"";
-    std::wstring previous = index > 0 ? list_.GetItemText(static_cast<int>(index) - 1, CCloudScanListctrl::kColumnEngine) : L"";
-    SetProgressText(Format(L"云扫描进行了: %.1f%%,  当前引擎: %ls, 上个引擎: %ls", share, current.c_str(), previous.c_str()));
+    std::wstring current =
+        index < rows ? list_.GetItemText(static_cast<int>(index), CCloudScanListctrl::kColumnEngine) : L"";
+    std::wstring previous =
+        index > 0 ? list_.GetItemText(static_cast<int>(index) - 1, CCloudScanListctrl::kColumnEngine) : L"";
+    SetProgressText(
+        Format(L"云扫描进行了: %.1f%%,  当前引擎: %ls, 上个引擎: %ls", share, current.c_str(), previous.c_str()));
     SetProgressPosition(static_cast<int>(share));
     ++index;
 }
@@ -392,7 +396,8 @@ void CCloudsecScanView::ClearProgressResults() {
 LRESULT CCloudsecScanView::OnEngineList(UINT, WPARAM, LPARAM lParam, BOOL&) {
     auto* engines = reinterpret_cast<PMX_LIST>(lParam);
     if (!engines) return 0;
-    for (ULONG i = 0; i < engines->Count; ++i) list_.UpdateEngine(static_cast<const CloudsecAntiItem*>(engines->Items[i]));
+    for (ULONG i = 0; i < engines->Count; ++i)
+        list_.UpdateEngine(static_cast<const CloudsecAntiItem*>(engines->Items[i]));
     list_.Invalidate();
     return 0;
 }

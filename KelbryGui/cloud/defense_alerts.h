@@ -15,7 +15,7 @@
 
 struct DefenseAlert {
     double suspicion = 0;
-    SYSTEMTIME time = {};  // local time at which the result arrived
+    SYSTEMTIME time = {};                                         // local time at which the result arrived
     std::vector<std::pair<std::wstring, std::wstring>> findings;  // engine name, virus name
 };
 
@@ -35,7 +35,7 @@ public:
 
 private:
     std::map<std::wstring, DefenseAlert> pending_;  // by exact path
-    std::deque<std::wstring> order_;                 // arrival order of the pending paths
+    std::deque<std::wstring> order_;                // arrival order of the pending paths
     std::set<std::wstring> muted_;
 };
 

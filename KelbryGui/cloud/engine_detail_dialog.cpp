@@ -99,11 +99,17 @@ std::wstring CCloudGlobalDetailContext::SelectedText(int column) const {
 // Every command counts as handled, so that Esc and Enter leave the dialog open.
 LRESULT CCloudGlobalDetailContext::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     switch (LOWORD(wParam)) {
-    case ID_ENGINEDETAIL_SEARCH_FILE: OpenWebSearch(SelectedText(kColumnFile).c_str()); break;
-    case ID_ENGINEDETAIL_SEARCH_VIRUS: OpenWebSearch(SelectedText(kColumnVirus).c_str()); break;
-    case ID_ENGINEDETAIL_LOCATE_FILE: ExploreFile(m_hWnd, SelectedText(kColumnPath).c_str()); break;
-    default: break;
+        case ID_ENGINEDETAIL_SEARCH_FILE:
+            OpenWebSearch(SelectedText(kColumnFile).c_str());
+            break;
+        case ID_ENGINEDETAIL_SEARCH_VIRUS:
+            OpenWebSearch(SelectedText(kColumnVirus).c_str());
+            break;
+        case ID_ENGINEDETAIL_LOCATE_FILE:
+            ExploreFile(m_hWnd, SelectedText(kColumnPath).c_str());
+            break;
+        default:
+            break;
     }
     return 0;
 }
-

@@ -19,17 +19,13 @@ constexpr COLORREF kClean = RGB(0, 153, 51);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 
 const FileCodeLook kStatusLooks[] = {
-    {L"2", L"扫描失败", kBlack},     {L"1", L"文件过大", kBlack},   {L"3", L"正在扫描", kScanning},
+    {L"2", L"扫描失败", kBlack},   {L"1", L"文件过大", kBlack}, {L"3", L"正在扫描", kScanning},
     {L"4", L"未发现病毒", kClean}, {L"5", L"发现病毒", kRed},
 };
 
 const FileCodeLook kLevelLooks[] = {
-    {L"0", L"", kBlack},
-    {L"2", L"安全", kClean},
-    {L"3", L"一般", RGB(162, 255, 0)},
-    {L"4", L"提示", kScanning},
-    {L"5", L"警告", RGB(255, 132, 0)},
-    {L"6", L"危险", kRed},
+    {L"0", L"", kBlack},        {L"2", L"安全", kClean},           {L"3", L"一般", RGB(162, 255, 0)},
+    {L"4", L"提示", kScanning}, {L"5", L"警告", RGB(255, 132, 0)}, {L"6", L"危险", kRed},
     {L"1", L"未知", kBlack},
 };
 
@@ -83,8 +79,7 @@ const ListColumnSpec kFileListColumns[kFileColumnCount] = {
 };
 
 bool LookUpFileCode(int column, const std::wstring& code, LPCWSTR* word, COLORREF* colour) {
-    const FileCodeLook* look =
-        column == kFileColumnStatus ? FindLook(kStatusLooks, code) : FindLook(kLevelLooks, code);
+    const FileCodeLook* look = column == kFileColumnStatus ? FindLook(kStatusLooks, code) : FindLook(kLevelLooks, code);
     *word = look ? look->word : L"";
     if (look) {
         *colour = look->colour;
@@ -107,8 +102,8 @@ void CFileListViewCtrl::AddFileColumns(FileListKind kind) {
     }
     ListColumnSpec columns[kFileColumnCount];
     std::copy(kFileListColumns, kFileListColumns + kFileColumnCount, columns);
-    for (int hidden : {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership,
-                       kFileColumnLevel}) {
+    for (int hidden :
+         {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership, kFileColumnLevel}) {
         columns[hidden].width = 0;
         columns[hidden].fixed = true;
     }
@@ -128,9 +123,7 @@ void CFileListViewCtrl::Refresh() {
     if (m_hWnd) Invalidate();
 }
 
-void CFileListViewCtrl::Sort(int column, BOOL) {
-    SortItemsByTable(*this, kFileListColumns, column);
-}
+void CFileListViewCtrl::Sort(int column, BOOL) { SortItemsByTable(*this, kFileListColumns, column); }
 
 // ---- messages -----------------------------------------------------------------------------
 
@@ -223,8 +216,9 @@ void CFileListViewCtrl::DrawHeaderColumn(HDC dc, int position, const RECT& cell,
     if (headerImages_ != nullptr && column.image >= 0) {
         int iconWidth = 0, iconHeight = 0;
         ::ImageList_GetIconSize(headerImages_, &iconWidth, &iconHeight);
-        int x = column.title.empty() ? cell.left + (cell.right - cell.left - iconWidth) / 2 - (HasVisualStyles() ? 1 : 0)
-                                     : text.left;
+        int x = column.title.empty()
+                    ? cell.left + (cell.right - cell.left - iconWidth) / 2 - (HasVisualStyles() ? 1 : 0)
+                    : text.left;
         ::ImageList_Draw(headerImages_, column.image, dc, x, cell.top + (cell.bottom - cell.top - iconHeight) / 2,
                          ILD_TRANSPARENT);
         text.left = x + iconWidth + 4;
@@ -233,7 +227,8 @@ void CFileListViewCtrl::DrawHeaderColumn(HDC dc, int position, const RECT& cell,
     HGDIOBJ old = ::SelectObject(dc, GetListFont());
     ::SetTextColor(dc, RGB(0, 0, 0));
     ::SetBkMode(dc, TRANSPARENT);
-    ::DrawTextW(dc, column.title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
+    ::DrawTextW(dc, column.title.c_str(), -1, &text,
+                DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS | DT_NOPREFIX | align);
     ::SelectObject(dc, old);
     if (marked && arrowState_ != 0 && headerImages_ != nullptr) {
         int iconWidth = 0, iconHeight = 0;

@@ -44,9 +44,9 @@ void SetSkinPicture(CCloudsecAssistLabelCtrl& label, int object) {
 }
 
 HWND CreateButton(HWND parent, UINT id, HFONT font) {
-    HWND button = ::CreateWindowExW(0, L"BUTTON", L"", 0x56010000, 0, 0, 0, 0, parent,
-                                    reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ATL::AtlGetResourceInstance(),
-                                    nullptr);
+    HWND button =
+        ::CreateWindowExW(0, L"BUTTON", L"", 0x56010000, 0, 0, 0, 0, parent,
+                          reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), ATL::AtlGetResourceInstance(), nullptr);
     ::SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     return button;
 }
@@ -144,7 +144,8 @@ LRESULT CCloudGlobalAffixPage::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
 void CCloudGlobalAffixPage::ShowReport(int type) {
     type_ = type;
     Show(engines_, type == 1);
-    for (HWND window : {fileResults_.m_hWnd, suspicion_.m_hWnd, time_.m_hWnd, locate_, overview_}) Show(window, type == 2);
+    for (HWND window : {fileResults_.m_hWnd, suspicion_.m_hWnd, time_.m_hWnd, locate_, overview_})
+        Show(window, type == 2);
     for (HWND window : {riskyTitle_.m_hWnd, picture2_.m_hWnd, tipLine_.m_hWnd, pie_.m_hWnd, legends_[0].m_hWnd,
                         legends_[1].m_hWnd, legends_[2].m_hWnd, risky_.m_hWnd})
         Show(window, type == 3);
@@ -271,7 +272,8 @@ void CCloudGlobalAffixPage::ShowFileReport(CloudsecTrackItem* item) {
 // ---- risky files and the system report ----------------------------------------------------
 
 void CCloudGlobalAffixPage::AddRiskyFile(LPCWSTR path, int state, double index, double ownership) {
-    if (state != CLOUDSEC_STATE_ANSWERED || !(index <= kRiskyIndexBound) || !(ownership <= kRiskyOwnershipBound)) return;
+    if (state != CLOUDSEC_STATE_ANSWERED || !(index <= kRiskyIndexBound) || !(ownership <= kRiskyOwnershipBound))
+        return;
     std::wstring file = path ? path : L"";
     int row = -1;
     for (int i = 0; i < risky_.GetItemCount() && row < 0; ++i)

@@ -39,34 +39,34 @@ void CGlobalScanPhases::Stop() {
 
 bool CGlobalScanPhases::OnTimer(UINT id) {
     switch (id) {
-    case kTimerGatherFiles:
-        ports_.KillTimer(id);
-        ports_.GatherFiles(true);
-        // A fresh profile knows no engine: results of unknown engines would be dropped.
-        ports_.AskEngineList();
-        initial_ = false;
-        return true;
-    case kTimerSysverStats:
-        // Asked again until the statistics arrive (OnRatio stops it): one lost answer must
-        // not leave the pie waiting for the whole run.
-        ports_.AskSysverStats();
-        return true;
-    case kTimerSummary:
-        ports_.KillTimer(id);
-        ShowSummary();
-        return true;
-    case kTimerFirstUpload:
-        ports_.KillTimer(id);
-        if (phase_ == ID_CLOUDGLOBAL_CLOUD_SCAN && !UploadNextFile()) FinishPhase();
-        return true;
-    case kTimerUploadWatchdog:
-        OnUploadWatchdog();
-        return true;
-    case kTimerCheckStep:
-        CheckStep();
-        return true;
-    default:
-        return false;
+        case kTimerGatherFiles:
+            ports_.KillTimer(id);
+            ports_.GatherFiles(true);
+            // A fresh profile knows no engine: results of unknown engines would be dropped.
+            ports_.AskEngineList();
+            initial_ = false;
+            return true;
+        case kTimerSysverStats:
+            // Asked again until the statistics arrive (OnRatio stops it): one lost answer must
+            // not leave the pie waiting for the whole run.
+            ports_.AskSysverStats();
+            return true;
+        case kTimerSummary:
+            ports_.KillTimer(id);
+            ShowSummary();
+            return true;
+        case kTimerFirstUpload:
+            ports_.KillTimer(id);
+            if (phase_ == ID_CLOUDGLOBAL_CLOUD_SCAN && !UploadNextFile()) FinishPhase();
+            return true;
+        case kTimerUploadWatchdog:
+            OnUploadWatchdog();
+            return true;
+        case kTimerCheckStep:
+            CheckStep();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -115,8 +115,8 @@ void CGlobalScanPhases::AddFileRecord(const TrackedFileFacts& file, int row) {
         return;
     }
     ScanFile& target = scan_[row];
-    for (int column : {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership, kFileColumnStatus, kFileColumnLevel, kFileColumnTime,
-                       kFileColumnSuspicion})
+    for (int column : {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership,
+                       kFileColumnStatus, kFileColumnLevel, kFileColumnTime, kFileColumnSuspicion})
         target.cells[column] = cells[column];
     target.size = file.size;
     ports_.ScanRowChanged(row, false);
@@ -146,8 +146,7 @@ void CGlobalScanPhases::ShowSummary() {
     for (const auto& file : scan_) {
         if (file.cells[kFileColumnStatus] == scan_status::kNotScanned)
             bytes += static_cast<double>(file.size);  // the row's own 64-bit size, not its text
-        else
-            ++done;
+        else ++done;
     }
     int files = static_cast<int>(scan_.size());
     ports_.ShowEstimate(bytes, files, done);
@@ -167,59 +166,59 @@ void CGlobalScanPhases::OnRatio(const CloudSysverStats& stats) {
 void CGlobalScanPhases::OnSwitchState(int command, const std::wstring& alertPath) {
     int rows = static_cast<int>(scan_.size());
     switch (command) {
-    case ID_CLOUDGLOBAL_CLOUD_SCAN:
-        if (!ports_.HasEngineRows()) ports_.AskEngineList();
-        state_ = command;
-        // The phase's columns first: the layout stretches the path column over what they leave.
-        ports_.ShowPhaseColumns(command);
-        ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
-        ports_.SetProgressRange(rows);
-        ports_.SetProgressPos(uploadCursor_);
-        ports_.SetStatus(1, 0, PhaseCoverage());
-        ports_.ShowReport(1);
-        ports_.KillTimer(kTimerCheckStep);
-        ports_.SetTimer(kTimerFirstUpload, kFirstUploadDelayMs);
-        ports_.SetTimer(kTimerUploadWatchdog, kWatchdogMs);
-        lastActivity_ = ports_.Now();
-        phase_ = command;
-        break;
-    case ID_CLOUDGLOBAL_CO_SCAN:
-        state_ = command;
-        ports_.ShowPhaseColumns(command);  // before the layout, which stretches the level column
-        ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
-        ports_.SetProgressRange(rows);
-        ports_.SetProgressPos(checkCursor_);
-        ports_.SetStatus(3, 0, PhaseCoverage());
-        ports_.ShowReport(3);
-        ports_.KillTimer(kTimerFirstUpload);
-        ports_.KillTimer(kTimerUploadWatchdog);
-        ports_.SetTimer(kTimerCheckStep, kCheckPeriodMs[subPhase_]);
-        phase_ = command;
-        break;
-    case ID_CLOUDGLOBAL_SHOW_RESULT: {
-        TrackedFileFacts alert;
-        bool scanned = !alertPath.empty() && ports_.QueryFile(alertPath, &alert) && alert.hasResults;
-        if (phase_ == ID_CLOUDGLOBAL_CLOUD_SCAN && state_ == ID_CLOUDGLOBAL_CLOUD_SCAN) {
+        case ID_CLOUDGLOBAL_CLOUD_SCAN:
+            if (!ports_.HasEngineRows()) ports_.AskEngineList();
+            state_ = command;
+            // The phase's columns first: the layout stretches the path column over what they leave.
+            ports_.ShowPhaseColumns(command);
+            ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
+            ports_.SetProgressRange(rows);
+            ports_.SetProgressPos(uploadCursor_);
+            ports_.SetStatus(1, 0, PhaseCoverage());
+            ports_.ShowReport(1);
+            ports_.KillTimer(kTimerCheckStep);
+            ports_.SetTimer(kTimerFirstUpload, kFirstUploadDelayMs);
+            ports_.SetTimer(kTimerUploadWatchdog, kWatchdogMs);
+            lastActivity_ = ports_.Now();
+            phase_ = command;
+            break;
+        case ID_CLOUDGLOBAL_CO_SCAN:
+            state_ = command;
+            ports_.ShowPhaseColumns(command);  // before the layout, which stretches the level column
+            ports_.ShowLayout(GlobalScanLayout::kScanList, state_);
+            ports_.SetProgressRange(rows);
+            ports_.SetProgressPos(checkCursor_);
+            ports_.SetStatus(3, 0, PhaseCoverage());
+            ports_.ShowReport(3);
+            ports_.KillTimer(kTimerFirstUpload);
+            ports_.KillTimer(kTimerUploadWatchdog);
+            ports_.SetTimer(kTimerCheckStep, kCheckPeriodMs[subPhase_]);
+            phase_ = command;
+            break;
+        case ID_CLOUDGLOBAL_SHOW_RESULT: {
+            TrackedFileFacts alert;
+            bool scanned = !alertPath.empty() && ports_.QueryFile(alertPath, &alert) && alert.hasResults;
+            if (phase_ == ID_CLOUDGLOBAL_CLOUD_SCAN && state_ == ID_CLOUDGLOBAL_CLOUD_SCAN) {
+                if (scanned) {
+                    ports_.SelectScanRow(FindScanRow(alertPath));
+                    ports_.ShowFileReport(alertPath);
+                }
+                break;
+            }
+            int count = static_cast<int>(results_.size());
+            ports_.SetResultCaption(count);
+            state_ = command;
+            ports_.ShowLayout(GlobalScanLayout::kResultList, state_);
+            ports_.SetStatus(2, count, lastCloudScan_);
+            ports_.ShowReport(1);
             if (scanned) {
-                ports_.SelectScanRow(FindScanRow(alertPath));
+                ports_.SelectResultRow(FindResultRow(alertPath));
                 ports_.ShowFileReport(alertPath);
             }
             break;
         }
-        int count = static_cast<int>(results_.size());
-        ports_.SetResultCaption(count);
-        state_ = command;
-        ports_.ShowLayout(GlobalScanLayout::kResultList, state_);
-        ports_.SetStatus(2, count, lastCloudScan_);
-        ports_.ShowReport(1);
-        if (scanned) {
-            ports_.SelectResultRow(FindResultRow(alertPath));
-            ports_.ShowFileReport(alertPath);
-        }
-        break;
-    }
-    default:
-        break;
+        default:
+            break;
     }
 }
 
@@ -249,30 +248,29 @@ void CGlobalScanPhases::ShowFileReportIfScanned(const std::wstring& path) {
 void CGlobalScanPhases::OnFileDoubleClick(int scanIndex, int resultIndex) {
     bool scanRow = scanIndex >= 0 && scanIndex < static_cast<int>(scan_.size());
     switch (state_) {
-    case ID_CLOUDGLOBAL_CLOUD_SCAN:
-        if (!scanRow) return;
-        if (StatusIs(scan_[scanIndex].cells, {scan_status::kClean, scan_status::kVirus}))
-            ShowFileReportIfScanned(scan_[scanIndex].cells[kFileColumnPath]);
-        else
-            ports_.TellNotScanned(scan_[scanIndex].cells[kFileColumnName]);
-        return;
-    case ID_CLOUDGLOBAL_SHOW_RESULT:
-        if (resultIndex >= 0 && resultIndex < static_cast<int>(results_.size()))
-            ShowFileReportIfScanned(results_[resultIndex][kFileColumnPath]);
-        return;
-    case ID_CLOUDGLOBAL_CO_SCAN: {
-        if (phase_ || !scanRow) return;
-        const std::wstring& index = scan_[scanIndex].cells[kFileColumnVellox];
-        int share = 0, rest = 0;
-        if (index.find(L'%') != std::wstring::npos) {
-            share = static_cast<int>(wcstod(index.c_str(), nullptr) + 0.5);
-            rest = 100 - share;
+        case ID_CLOUDGLOBAL_CLOUD_SCAN:
+            if (!scanRow) return;
+            if (StatusIs(scan_[scanIndex].cells, {scan_status::kClean, scan_status::kVirus}))
+                ShowFileReportIfScanned(scan_[scanIndex].cells[kFileColumnPath]);
+            else ports_.TellNotScanned(scan_[scanIndex].cells[kFileColumnName]);
+            return;
+        case ID_CLOUDGLOBAL_SHOW_RESULT:
+            if (resultIndex >= 0 && resultIndex < static_cast<int>(results_.size()))
+                ShowFileReportIfScanned(results_[resultIndex][kFileColumnPath]);
+            return;
+        case ID_CLOUDGLOBAL_CO_SCAN: {
+            if (phase_ || !scanRow) return;
+            const std::wstring& index = scan_[scanIndex].cells[kFileColumnVellox];
+            int share = 0, rest = 0;
+            if (index.find(L'%') != std::wstring::npos) {
+                share = static_cast<int>(wcstod(index.c_str(), nullptr) + 0.5);
+                rest = 100 - share;
+            }
+            ports_.ShowCurrentFile(scan_[scanIndex].cells[kFileColumnPath], share, rest);
+            return;
         }
-        ports_.ShowCurrentFile(scan_[scanIndex].cells[kFileColumnPath], share, rest);
-        return;
-    }
-    default:
-        return;
+        default:
+            return;
     }
 }
 
@@ -383,12 +381,9 @@ void CGlobalScanPhases::CheckStep() {
             continue;
         }
         double percent = ProgressPercent(checkCursor_, n);
-        if (subPhase_ == 0)
-            ports_.SetTipText(FormatWide(L"正在检查扫描数据，已完成...%.1f%% ", percent));
-        else if (subPhase_ == 1)
-            ports_.SetTipText(FormatWide(L"正在比对文件，已完成...%.1f%% ", percent));
-        else
-            ports_.SetTipText(L"正在更新扫描数据...");
+        if (subPhase_ == 0) ports_.SetTipText(FormatWide(L"正在检查扫描数据，已完成...%.1f%% ", percent));
+        else if (subPhase_ == 1) ports_.SetTipText(FormatWide(L"正在比对文件，已完成...%.1f%% ", percent));
+        else ports_.SetTipText(L"正在更新扫描数据...");
         std::wstring path = row[kFileColumnPath];
         ports_.SetFileText(path);
         ports_.SetProgressPos(checkCursor_);

@@ -56,10 +56,14 @@ bool IsOverUploadLimit(UINT64 size) { return size > kCloudUploadLimit; }
 
 const wchar_t* FileKindText(UINT32 kind) {
     switch (kind) {
-    case CLOUDSEC_KIND_EXE: return L"应用进程";
-    case CLOUDSEC_KIND_DLL: return L"进程模块";
-    case CLOUDSEC_KIND_SYS: return L"驱动程序";
-    default: return L"其它";
+        case CLOUDSEC_KIND_EXE:
+            return L"应用进程";
+        case CLOUDSEC_KIND_DLL:
+            return L"进程模块";
+        case CLOUDSEC_KIND_SYS:
+            return L"驱动程序";
+        default:
+            return L"其它";
     }
 }
 

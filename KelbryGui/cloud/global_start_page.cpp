@@ -22,11 +22,14 @@ int g_progressSteps = 0;
 #define ORANGE_FONT L"<FONT FACE=\"Tahoma\" COLOR=\"#0xFE7200\">"
 
 const wchar_t kHeadline[] =
-    L"<B><FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">Torvane进程管家将使用“协同扫描”和“云扫描”彻底扫描您电脑中运行所需的文件，确保电脑安全</FONT></B>";
+    L"<B><FONT FACE=\"Tahoma\" "
+    L"COLOR=\"#0x000000\">Torvane进程管家将使用“协同扫描”和“云扫描”彻底扫描您电脑中运行所需的文件，确保电脑安全</"
+    L"FONT></B>";
 const wchar_t kCountsSearching[] = GREY_FONT L"正在检索扫描相关文件...</FONT>";
 const wchar_t kCountsN1[] = GREY_FONT L"您的电脑截止至目前共运行了</FONT>" ORANGE_FONT L"%d</FONT>" GREY_FONT
     L"个进程、驱动及调用模块文件，协同扫描可以发现未知的病毒和木马，建议您先采用</FONT><BR>";
-const wchar_t kCountsN2[] = GREY_FONT L"协同扫描，再进行云扫描通过14家全球著名杀毒引擎来联合确定文件是否危险。</FONT><BR>";
+const wchar_t kCountsN2[] =
+    GREY_FONT L"协同扫描，再进行云扫描通过14家全球著名杀毒引擎来联合确定文件是否危险。</FONT><BR>";
 const wchar_t kCoText[] =
     GREY_FONT L"Vellox（协同扫描）是Torvane软件的独家专利技术，他摒弃了传统利用病毒代码来扫</FONT><BR>"
     GREY_FONT L"描病毒的方式，采用海量用户之间互相比对文件信息的新方法，如果你的文件和</FONT><BR>"

@@ -47,7 +47,8 @@ const wchar_t kB4B[] = GREY L"您的电脑发现了</FONT>" RED L"% 2d</FONT>" G
     L"个可能有风险的文件，这些文件与大部分人的同样文件有区别，或者是拥有</FONT><BR>" GREY
     L"人数过少，可能会有安全隐患，建议将这些文件提交云扫描做进一步安全检测。</FONT>";
 const wchar_t kCurrentFile[] =
-    L"<B><FONT FACE=\"Tahoma\" COLOR=\"#0x666666\">%ls</FONT></B><br><FONT FACE=\"Tahoma\" COLOR=\"#0x666699\">%ls</FONT>";
+    L"<B><FONT FACE=\"Tahoma\" COLOR=\"#0x666666\">%ls</FONT></B><br><FONT FACE=\"Tahoma\" "
+    L"COLOR=\"#0x666699\">%ls</FONT>";
 
 // A phase that left files out says so, in the pages' style, and never claims the whole machine
 // clean: the partial texts keep what the scanned files showed and add the missed-files line
@@ -96,7 +97,8 @@ const StateLook kStateLooks[] = {
     {2, CoverageExtent::kPartial, 0, SKIN_OBJ_PICTURE_CLEAN, kS2A, kP2AHead, kP2ATail, kCloudDoneChildren},
     {2, CoverageExtent::kPartial, 1, SKIN_OBJ_PICTURE_FOUND, kS2B, kP2BHead, kP2BTail, kCloudDoneChildren},
     {2, CoverageExtent::kNothing, -1, SKIN_OBJ_PICTURE_FOUND, kN2, L"", L"", kCloudDoneChildren},
-    {3, CoverageExtent::kWhole, -1, SKIN_OBJ_PICTURE_COSCAN, kCoRunning, nullptr, L"", kRunningChildren | kCoScanChildren},
+    {3, CoverageExtent::kWhole, -1, SKIN_OBJ_PICTURE_COSCAN, kCoRunning, nullptr, L"",
+     kRunningChildren | kCoScanChildren},
     {4, CoverageExtent::kWhole, 0, SKIN_OBJ_PICTURE_DONE, kS4A, kB4A, L"", kCoDoneChildren},
     {4, CoverageExtent::kWhole, 1, SKIN_OBJ_PICTURE_START, kS4B, kB4B, L"", kCoDoneChildren},
     {4, CoverageExtent::kPartial, 0, SKIN_OBJ_PICTURE_DONE, kS4A, kP4AHead, L"", kCoDoneChildren},
@@ -178,13 +180,20 @@ CCloudGlobalStatusPage::~CCloudGlobalStatusPage() {
 
 CCloudsecAssistLabelCtrl* CCloudGlobalStatusPage::LabelOf(Child child) {
     switch (child) {
-    case kPictureLabel: return &picture_;
-    case kHeadlineLabel: return &headline_;
-    case kHintLabel: return &hint_;
-    case kTipLabel: return &tip_;
-    case kFileLabel: return &file_;
-    case kCurrentFileLabel: return &currentFile_;
-    default: return nullptr;
+        case kPictureLabel:
+            return &picture_;
+        case kHeadlineLabel:
+            return &headline_;
+        case kHintLabel:
+            return &hint_;
+        case kTipLabel:
+            return &tip_;
+        case kFileLabel:
+            return &file_;
+        case kCurrentFileLabel:
+            return &currentFile_;
+        default:
+            return nullptr;
     }
 }
 
@@ -194,14 +203,22 @@ const CCloudsecAssistLabelCtrl& CCloudGlobalStatusPage::GetLabel(Child child) co
 
 HWND CCloudGlobalStatusPage::GetChild(Child child) const {
     switch (child) {
-    case kProgressBar: return progress_;
-    case kCancelButton: return cancel_;
-    case kCoScanButton: return coScan_.m_hWnd;
-    case kCloudScanButton: return cloudScan_.m_hWnd;
-    case kBackButton: return back_.m_hWnd;
-    case kSameBar: return sameBar_.m_hWnd;
-    case kDifferBar: return differBar_.m_hWnd;
-    default: return GetLabel(child).m_hWnd;
+        case kProgressBar:
+            return progress_;
+        case kCancelButton:
+            return cancel_;
+        case kCoScanButton:
+            return coScan_.m_hWnd;
+        case kCloudScanButton:
+            return cloudScan_.m_hWnd;
+        case kBackButton:
+            return back_.m_hWnd;
+        case kSameBar:
+            return sameBar_.m_hWnd;
+        case kDifferBar:
+            return differBar_.m_hWnd;
+        default:
+            return GetLabel(child).m_hWnd;
     }
 }
 
@@ -226,7 +243,8 @@ LRESULT CCloudGlobalStatusPage::OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
     CreateFormattedLabel(hint_, m_hWnd, font_);
     CreateFormattedLabel(tip_, m_hWnd, font_);
     HINSTANCE instance = ATL::AtlGetResourceInstance();
-    progress_ = ::CreateWindowExW(0, PROGRESS_CLASSW, nullptr, 0x56000000, 0, 0, 0, 0, m_hWnd, nullptr, instance, nullptr);
+    progress_ =
+        ::CreateWindowExW(0, PROGRESS_CLASSW, nullptr, 0x56000000, 0, 0, 0, 0, m_hWnd, nullptr, instance, nullptr);
     ::SendMessageW(progress_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     CreateFormattedLabel(file_, m_hWnd, font_);
     cancel_ = ::CreateWindowExW(0, L"BUTTON", L"", 0x56010000, 0, 0, 0, 0, m_hWnd,
@@ -281,9 +299,7 @@ void CCloudGlobalStatusPage::SetStatus(int state, int count, const PhaseCoverage
     ShowWindow(SW_SHOW);
 }
 
-void CCloudGlobalStatusPage::SetProgressRange(int count) {
-    ::SendMessageW(progress_, PBM_SETRANGE32, 0, count);
-}
+void CCloudGlobalStatusPage::SetProgressRange(int count) { ::SendMessageW(progress_, PBM_SETRANGE32, 0, count); }
 
 void CCloudGlobalStatusPage::SetProgressPos(int pos) { ::SendMessageW(progress_, PBM_SETPOS, pos, 0); }
 
@@ -300,9 +316,7 @@ std::wstring CCloudGlobalStatusPage::ShortenPath(const std::wstring& path) {
     return FormatWide(L"%ls...\\%ls", path.substr(0, static_cast<size_t>(head)).c_str(), name.c_str());
 }
 
-void CCloudGlobalStatusPage::SetFileText(LPCWSTR path) {
-    file_.SetLabelText(ShortenPath(path ? path : L"").c_str());
-}
+void CCloudGlobalStatusPage::SetFileText(LPCWSTR path) { file_.SetLabelText(ShortenPath(path ? path : L"").c_str()); }
 
 std::wstring CCloudGlobalStatusPage::FileDescription(LPCWSTR path) {
     DWORD ignored = 0;
@@ -314,7 +328,8 @@ std::wstring CCloudGlobalStatusPage::FileDescription(LPCWSTR path) {
         WORD language, codePage;
     }* translation = nullptr;
     UINT length = 0;
-    if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) ||
+    if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation),
+                          &length) ||
         translation == nullptr || length < sizeof(Translation))
         return std::wstring();
     std::wstring company = VersionString(block, translation->language, translation->codePage, L"CompanyName");

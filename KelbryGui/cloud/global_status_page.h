@@ -19,8 +19,20 @@ public:
 
     // The children, for SetStatus's table and for tests.
     enum Child {
-        kPictureLabel, kHeadlineLabel, kHintLabel, kTipLabel, kFileLabel, kCurrentFileLabel, kProgressBar,
-        kCancelButton, kCoScanButton, kCloudScanButton, kBackButton, kSameBar, kDifferBar, kChildCount
+        kPictureLabel,
+        kHeadlineLabel,
+        kHintLabel,
+        kTipLabel,
+        kFileLabel,
+        kCurrentFileLabel,
+        kProgressBar,
+        kCancelButton,
+        kCoScanButton,
+        kCloudScanButton,
+        kBackButton,
+        kSameBar,
+        kDifferBar,
+        kChildCount
     };
 
     CCloudGlobalStatusPage();

@@ -12,7 +12,10 @@ namespace {
 
 // One drawn column; the others hold the row's data.
 const ListColumnSpec kEngineColumns[] = {
-    {L"SOFT", 280, false, kListCellCustom}, {L"IOCN", 0, true}, {L"VER", 0, true}, {L"CNT", 0, true},
+    {L"SOFT", 280, false, kListCellCustom},
+    {L"IOCN", 0, true},
+    {L"VER", 0, true},
+    {L"CNT", 0, true},
 };
 
 }  // namespace
@@ -37,7 +40,8 @@ void CSoftListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT
     ::SetBkMode(dc, TRANSPARENT);
     DrawTextAt(dc, nameFont, IsItemSelected(row) ? RGB(0, 0, 255) : RGB(0, 0, 0), x, y, name);
     DrawTextAt(dc, GetItemFont(row, 0), RGB(128, 128, 128), x, y + 17, time);
-    if (!count.empty()) DrawTextAt(dc, GetItemFont(row, 0), RGB(255, 0, 0), x + 60, y, FormatWide(L"发现%ls个病毒", count.c_str()));
+    if (!count.empty())
+        DrawTextAt(dc, GetItemFont(row, 0), RGB(255, 0, 0), x + 60, y, FormatWide(L"发现%ls个病毒", count.c_str()));
 }
 
 void CSoftListViewCtrl::SortByCountDescending() {

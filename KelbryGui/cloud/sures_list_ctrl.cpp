@@ -37,8 +37,8 @@ void CSuresListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const REC
     if (path.empty() || ::ExtractIconExW(path.c_str(), 0, nullptr, &small, 1) == 0) small = nullptr;
     OwnedIcon icon(small ? small : static_cast<HICON>(skins_Queryobject(SKIN_OBJ_DEFAULT_PROCESS)));
     if (icon)
-        ::DrawIconEx(dc, cell.left + 4, cell.top + (cell.bottom - cell.top - 16) / 2 + 2, icon.Get(), 16, 16, 0, nullptr,
-                     DI_NORMAL);
+        ::DrawIconEx(dc, cell.left + 4, cell.top + (cell.bottom - cell.top - 16) / 2 + 2, icon.Get(), 16, 16, 0,
+                     nullptr, DI_NORMAL);
     RECT text = {cell.left + 28, cell.top, cell.right, cell.bottom};
     std::wstring name = GetItemText(row, column);
     ::DrawTextW(dc, name.c_str(), -1, &text, DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER);

@@ -33,7 +33,8 @@ void CTipStatic::DrawFrame(HDC dc, const RECT& C) {
     HGDIOBJ old = ::SelectObject(memory, frame_);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     for (const Part& p : parts)
-        if (p.width > 0 && p.height > 0) ::AlphaBlend(dc, p.x, p.y, p.width, p.height, memory, p.sx, p.sy, cw, ch, blend);
+        if (p.width > 0 && p.height > 0)
+            ::AlphaBlend(dc, p.x, p.y, p.width, p.height, memory, p.sx, p.sy, cw, ch, blend);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
 }

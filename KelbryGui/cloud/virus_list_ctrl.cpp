@@ -10,7 +10,11 @@ namespace {
 
 // One drawn column; the others hold the row's data.
 const ListColumnSpec kVerdictColumns[] = {
-    {L"SOFT", 280, false, kListCellCustom}, {L"IOCN", 0, true}, {L"CNT", 0, true}, {L"VIURS", 0, true}, {L"TIME", 0, true},
+    {L"SOFT", 280, false, kListCellCustom},
+    {L"IOCN", 0, true},
+    {L"CNT", 0, true},
+    {L"VIURS", 0, true},
+    {L"TIME", 0, true},
 };
 
 }  // namespace

@@ -2,8 +2,7 @@
 
 void OnDetailDialogClose(HWND dialog) {
     if (!IsWindow(dialog)) return;
-    if (HWND owner = GetAncestor(dialog, GA_ROOTOWNER); owner != nullptr && owner != dialog)
-        ShowWindow(owner, SW_SHOW);
+    if (HWND owner = GetAncestor(dialog, GA_ROOTOWNER); owner != nullptr && owner != dialog) ShowWindow(owner, SW_SHOW);
     ShowWindow(dialog, SW_HIDE);
 }
 

@@ -52,7 +52,8 @@ public:
         if (!this->IsWindow() || stripSize_.cx == 0) return;
         RECT r = {0, 0, stripSize_.cx / 4, stripSize_.cy};
         AdjustWindowRectEx(&r, this->GetStyle(), FALSE, this->GetExStyle());
-        this->SetWindowPos(nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        this->SetWindowPos(nullptr, 0, 0, r.right - r.left, r.bottom - r.top,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     void SetTooltipText(LPCWSTR text) {
         tooltipText_ = text ? text : L"";
@@ -189,7 +190,8 @@ protected:
     LRESULT OnPaint(UINT message, WPARAM wParam, LPARAM, BOOL&) {
         RECT client;
         this->GetClientRect(&client);
-        bool buffered = (style_ & kFadeDoubleBuffered) && !(GetWindowLongW(this->GetParent(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
+        bool buffered =
+            (style_ & kFadeDoubleBuffered) && !(GetWindowLongW(this->GetParent(), GWL_EXSTYLE) & WS_EX_COMPOSITED);
         PAINTSTRUCT ps = {};
         HDC dc = wParam ? (HDC)wParam : BeginPaint(this->m_hWnd, &ps);
         if (buffered) {

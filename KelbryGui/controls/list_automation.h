@@ -16,17 +16,17 @@ BOOL AnswerListViewItem(const List& list, LVITEMW* item) {
     return TRUE;
 }
 
-#define LIST_AUTOMATION_HANDLERS()                                                               \
-    MESSAGE_HANDLER(LVM_GETITEMCOUNT, OnAutomationCount)                                       \
-    MESSAGE_HANDLER(LVM_GETITEMW, OnAutomationItem)                                            \
+#define LIST_AUTOMATION_HANDLERS()                       \
+    MESSAGE_HANDLER(LVM_GETITEMCOUNT, OnAutomationCount) \
+    MESSAGE_HANDLER(LVM_GETITEMW, OnAutomationItem)      \
     MESSAGE_HANDLER(LVM_GETITEMRECT, OnAutomationRect)
 
-#define LIST_AUTOMATION_METHODS()                                                                \
-    LRESULT OnAutomationCount(UINT, WPARAM, LPARAM, BOOL&) { return this->GetItemCount(); }      \
-    LRESULT OnAutomationItem(UINT, WPARAM, LPARAM lParam, BOOL&) {                               \
-        return AnswerListViewItem(*this, reinterpret_cast<LVITEMW*>(lParam));                    \
-    }                                                                                            \
-    LRESULT OnAutomationRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {                        \
-        auto* rect = reinterpret_cast<RECT*>(lParam);                                            \
-        return rect != nullptr && this->GetItemRect(static_cast<int>(wParam), -1, *rect);        \
+#define LIST_AUTOMATION_METHODS()                                                           \
+    LRESULT OnAutomationCount(UINT, WPARAM, LPARAM, BOOL&) { return this->GetItemCount(); } \
+    LRESULT OnAutomationItem(UINT, WPARAM, LPARAM lParam, BOOL&) {                          \
+        return AnswerListViewItem(*this, reinterpret_cast<LVITEMW*>(lParam));               \
+    }                                                                                       \
+    LRESULT OnAutomationRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {                   \
+        auto* rect = reinterpret_cast<RECT*>(lParam);                                       \
+        return rect != nullptr && this->GetItemRect(static_cast<int>(wParam), -1, *rect);   \
     }

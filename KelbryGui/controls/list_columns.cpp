@@ -9,8 +9,14 @@ void AddColumns(CVistaListCtrl& list, const ListColumnSpec* specs, size_t count)
 
 void SortItemsInOrder(CVistaListCtrl& list, int column, ListSortOrder order) {
     switch (order) {
-    case ListSortOrder::Text: list.SortItemsByText(column); break;
-    case ListSortOrder::Size: list.SortItemsBySize(column); break;
-    case ListSortOrder::Percent: list.SortItemsByPercent(column); break;
+        case ListSortOrder::Text:
+            list.SortItemsByText(column);
+            break;
+        case ListSortOrder::Size:
+            list.SortItemsBySize(column);
+            break;
+        case ListSortOrder::Percent:
+            list.SortItemsByPercent(column);
+            break;
     }
 }

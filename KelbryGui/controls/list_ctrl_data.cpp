@@ -324,8 +324,7 @@ template <class DATA>
 template <class Less>
 void CVistaListCtrlData<DATA>::SortByCells(int column, Less less) {
     if (column < 0) return;
-    std::sort(rows_.begin(), rows_.end(),
-              [&](const ListRow& a, const ListRow& b) { return less(a, b, column); });
+    std::sort(rows_.begin(), rows_.end(), [&](const ListRow& a, const ListRow& b) { return less(a, b, column); });
     if (this->m_hWnd) this->Invalidate();
 }
 

@@ -75,8 +75,7 @@ public:
     void ReverseItems();
 
     // For the painting and input code of the base: the row itself, nullptr out of range.
-    const ListRow* RowAt(int row) const
-    {
+    const ListRow* RowAt(int row) const {
         return row >= 0 && row < static_cast<int>(rows_.size()) ? &rows_[row] : nullptr;
     }
     const ListCell* CellAt(int row, int column) const;

@@ -6,26 +6,26 @@ namespace {
 HRESULT CopyMedium(const FORMATETC& format, const STGMEDIUM& source, STGMEDIUM* copy) {
     *copy = {};
     switch (source.tymed) {
-    case TYMED_HGLOBAL:
-    case TYMED_FILE:
-    case TYMED_GDI:
-    case TYMED_MFPICT:
-    case TYMED_ENHMF:
-        copy->hGlobal = static_cast<HGLOBAL>(::OleDuplicateData(source.hGlobal, format.cfFormat, 0));
-        if (copy->hGlobal == nullptr) return E_OUTOFMEMORY;
-        break;
-    case TYMED_ISTREAM:
-        copy->pstm = source.pstm;
-        if (copy->pstm != nullptr) copy->pstm->AddRef();
-        break;
-    case TYMED_ISTORAGE:
-        copy->pstg = source.pstg;
-        if (copy->pstg != nullptr) copy->pstg->AddRef();
-        break;
-    case TYMED_NULL:
-        break;
-    default:
-        return DV_E_TYMED;
+        case TYMED_HGLOBAL:
+        case TYMED_FILE:
+        case TYMED_GDI:
+        case TYMED_MFPICT:
+        case TYMED_ENHMF:
+            copy->hGlobal = static_cast<HGLOBAL>(::OleDuplicateData(source.hGlobal, format.cfFormat, 0));
+            if (copy->hGlobal == nullptr) return E_OUTOFMEMORY;
+            break;
+        case TYMED_ISTREAM:
+            copy->pstm = source.pstm;
+            if (copy->pstm != nullptr) copy->pstm->AddRef();
+            break;
+        case TYMED_ISTORAGE:
+            copy->pstg = source.pstg;
+            if (copy->pstg != nullptr) copy->pstg->AddRef();
+            break;
+        case TYMED_NULL:
+            break;
+        default:
+            return DV_E_TYMED;
     }
     copy->tymed = source.tymed;
     copy->pUnkForRelease = source.pUnkForRelease;
@@ -62,8 +62,7 @@ STDMETHODIMP CDropSource::GiveFeedback(DWORD) { return DRAGDROP_S_USEDEFAULTCURS
 
 // ---- CEnumFormatEtc ----------------------------------------------------------------------
 
-CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC>& formats, ULONG index)
-    : formats_(formats), index_(index) {}
+CEnumFormatEtc::CEnumFormatEtc(const std::vector<FORMATETC>& formats, ULONG index) : formats_(formats), index_(index) {}
 
 STDMETHODIMP CEnumFormatEtc::QueryInterface(REFIID riid, void** object) {
     if (object == nullptr) return E_POINTER;
@@ -106,8 +105,7 @@ STDMETHODIMP CEnumFormatEtc::Clone(IEnumFORMATETC** clone) {
 
 // ---- CDataObject -------------------------------------------------------------------------
 
-CDataObject::CDataObject(CDropSource* source)
-    : source_(source), swappedButtons_(::GetSystemMetrics(SM_SWAPBUTTON)) {}
+CDataObject::CDataObject(CDropSource* source) : source_(source), swappedButtons_(::GetSystemMetrics(SM_SWAPBUTTON)) {}
 
 CDataObject::~CDataObject() {
     for (STGMEDIUM& medium : media_) ::ReleaseStgMedium(&medium);
@@ -238,20 +236,13 @@ void CDropTarget::ForgetCurrent() {
 DWORD CDropTarget::SettleEffect(bool accepted, DWORD keyState, DWORD allowed) {
     if (!accepted) return DROPEFFECT_NONE;
     DWORD wanted;
-    if ((keyState & MK_CONTROL) && (keyState & MK_SHIFT))
-        wanted = DROPEFFECT_LINK;
-    else if (keyState & MK_CONTROL)
-        wanted = DROPEFFECT_COPY;
-    else if (keyState & MK_SHIFT)
-        wanted = DROPEFFECT_MOVE;
-    else if (allowed & DROPEFFECT_COPY)
-        return DROPEFFECT_COPY;
-    else if (allowed & DROPEFFECT_MOVE)
-        return DROPEFFECT_MOVE;
-    else if (allowed & DROPEFFECT_LINK)
-        return DROPEFFECT_LINK;
-    else
-        return DROPEFFECT_NONE;
+    if ((keyState & MK_CONTROL) && (keyState & MK_SHIFT)) wanted = DROPEFFECT_LINK;
+    else if (keyState & MK_CONTROL) wanted = DROPEFFECT_COPY;
+    else if (keyState & MK_SHIFT) wanted = DROPEFFECT_MOVE;
+    else if (allowed & DROPEFFECT_COPY) return DROPEFFECT_COPY;
+    else if (allowed & DROPEFFECT_MOVE) return DROPEFFECT_MOVE;
+    else if (allowed & DROPEFFECT_LINK) return DROPEFFECT_LINK;
+    else return DROPEFFECT_NONE;
     return (allowed & wanted) ? wanted : DROPEFFECT_NONE;
 }
 

@@ -117,8 +117,7 @@ template <class TList>
 class CDataObjectT : public CDataObject {
 public:
     CDataObjectT(TList* list, CDropSource* source) : CDataObject(source), list_(list) {}
-    BOOL RenderData(FORMATETC format, STGMEDIUM* medium, BOOL dropped) override
-    {
+    BOOL RenderData(FORMATETC format, STGMEDIUM* medium, BOOL dropped) override {
         return list_->RenderHeaderData(format, medium, dropped);
     }
 
@@ -130,16 +129,13 @@ template <class TList>
 class CDropTargetT : public CDropTarget {
 public:
     CDropTargetT(TList* list, HWND target) : CDropTarget(target), list_(list) {}
-    DWORD OnDragEnter(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y) override
-    {
+    DWORD OnDragEnter(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y) override {
         return list_->OnHeaderDragOver(format, medium, keyState, x, y);
     }
-    DWORD OnDragOver(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y) override
-    {
+    DWORD OnDragOver(FORMATETC& format, STGMEDIUM& medium, DWORD keyState, int x, int y) override {
         return list_->OnHeaderDragOver(format, medium, keyState, x, y);
     }
-    BOOL OnDrop(FORMATETC& format, STGMEDIUM& medium, DWORD effect, int x, int y) override
-    {
+    BOOL OnDrop(FORMATETC& format, STGMEDIUM& medium, DWORD effect, int x, int y) override {
         return list_->OnHeaderDrop(format, medium, effect, x, y);
     }
     void OnDragLeave() override { list_->OnHeaderDragLeave(); }
@@ -157,8 +153,7 @@ public:
     // format (rendered on demand). The target is registered with OLE when a header drag begins
     // (Register): only the list's own header drags drop on it, and registering takes a round of
     // COM set-up that most lists never need.
-    void Initialize(TList* list, HWND window, CLIPFORMAT headerFormat)
-    {
+    void Initialize(TList* list, HWND window, CLIPFORMAT headerFormat) {
         Terminate();
         window_ = window;
         target_ = new CDropTargetT<TList>(list, window);
@@ -171,14 +166,12 @@ public:
         data_->SetData(&format, &empty, TRUE);
     }
 
-    void Register()
-    {
+    void Register() {
         if (!registered_ && window_ != nullptr && target_ != nullptr)
             registered_ = SUCCEEDED(::RegisterDragDrop(window_, target_));
     }
 
-    void Terminate()
-    {
+    void Terminate() {
         if (registered_ && window_ != nullptr) ::RevokeDragDrop(window_);
         registered_ = false;
         if (target_ != nullptr) target_->Release();

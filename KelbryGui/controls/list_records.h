@@ -38,8 +38,8 @@ struct ListColumn {
     int stretch = 0;  // takes a share of the free width when the window is resized
     int type = kListCellText;
     unsigned long flags = 0;
-    int image = -1;          // header image list index, -1 none
-    int creationIndex = 0;   // cells are addressed by it; moving a column keeps it
+    int image = -1;         // header image list index, -1 none
+    int creationIndex = 0;  // cells are addressed by it; moving a column keeps it
     std::vector<std::wstring> choices;
 };
 
@@ -57,13 +57,13 @@ struct ListColumnSpec {
 };
 
 struct ListCell {
-    std::wstring key;   // group key, only in the first cell of a group row
+    std::wstring key;  // group key, only in the first cell of a group row
     std::wstring text;
     int image = -1;
     int type = 0;             // 0: the column's type
     unsigned long flags = 0;  // 0: the column's flags
     std::vector<std::wstring> choices;
-    HFONT font = nullptr;     // nullptr: the list font
+    HFONT font = nullptr;  // nullptr: the list font
     COLORREF background = 0;
     COLORREF textColour = 0;
 };

@@ -63,8 +63,8 @@ BOOL CTitleTip::Prepare(HWND list, COLORREF background, COLORREF text, HFONT fon
 bool CTitleTip::MakeWindow() {
     if (m_hWnd != nullptr) return true;
     if (list_ == nullptr || font_ == nullptr || Create(list_, nullptr, nullptr) == nullptr) return false;
-    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
-                                  0, 0, 0, m_hWnd, nullptr, nullptr, nullptr);
+    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                                 0, 0, m_hWnd, nullptr, nullptr, nullptr);
     if (tooltip_ == nullptr) {
         DestroyWindow();
         m_hWnd = nullptr;
@@ -154,7 +154,9 @@ void CTitleTip::ForwardToList(UINT message, WPARAM wParam, POINT screen) {
         ::PostMessageW(list_, message, wParam, MAKELPARAM(client.x, client.y));
         return;
     }
-    static const struct { UINT client, nonClient; } kNonClient[] = {
+    static const struct {
+        UINT client, nonClient;
+    } kNonClient[] = {
         {WM_LBUTTONDOWN, WM_NCLBUTTONDOWN}, {WM_LBUTTONUP, WM_NCLBUTTONUP}, {WM_LBUTTONDBLCLK, WM_NCLBUTTONDBLCLK},
         {WM_RBUTTONDOWN, WM_NCRBUTTONDOWN}, {WM_RBUTTONUP, WM_NCRBUTTONUP}, {WM_RBUTTONDBLCLK, WM_NCRBUTTONDBLCLK},
         {WM_MBUTTONDOWN, WM_NCMBUTTONDOWN}, {WM_MBUTTONUP, WM_NCMBUTTONUP}, {WM_MBUTTONDBLCLK, WM_NCMBUTTONDBLCLK},
@@ -220,7 +222,7 @@ bool CDropArrows::MakeWindow() {
     if (m_hWnd != nullptr) return true;
     const int length = length_;
     if (owner_ == nullptr || Create(owner_, RECT{0, 0, 12, length}, nullptr, WS_POPUP | WS_DISABLED,
-                                     WS_EX_TOOLWINDOW | WS_EX_TOPMOST) == nullptr) {
+                                    WS_EX_TOOLWINDOW | WS_EX_TOPMOST) == nullptr) {
         m_hWnd = nullptr;
         return false;
     }

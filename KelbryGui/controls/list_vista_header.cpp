@@ -61,9 +61,8 @@ void CVistaStyleListImpl<T>::BeginHeaderDrag() {
     SIZE size = {};
     HBITMAP image = PaintDragImage(position, size);
     IDragSourceHelper* helper = nullptr;
-    if (image != nullptr &&
-        SUCCEEDED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDragSourceHelper,
-                                     reinterpret_cast<void**>(&helper)))) {
+    if (image != nullptr && SUCCEEDED(::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER,
+                                                         IID_IDragSourceHelper, reinterpret_cast<void**>(&helper)))) {
         SHDRAGIMAGE drag = {};
         drag.sizeDragImage = size;
         drag.ptOffset = {size.cx / 2, size.cy / 2};

@@ -149,12 +149,9 @@ void CVistaStyleListImpl<T>::ShowContextMenu(POINT client) {
     HMENU popup = ::GetSubMenu(menu, 0);
     POINT screen = client;
     this->ClientToScreen(&screen);
-    int command = popup != nullptr
-                      ? bar.TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y)
-                      : 0;
+    int command = popup != nullptr ? bar.TrackPopupMenu(popup, TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x, screen.y) : 0;
     ::DestroyMenu(menu);
-    if (command != 0 && ::IsWindow(menuTarget_))
-        ::PostMessageW(menuTarget_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
+    if (command != 0 && ::IsWindow(menuTarget_)) ::PostMessageW(menuTarget_, WM_COMMAND, MAKEWPARAM(command, 0), 0);
 }
 
 template <class T>
@@ -281,8 +278,7 @@ RECT CVistaStyleListImpl<T>::CellTextRect(int row, int position, const RECT& cel
     text.right -= 4;
     if (imageLeft) *imageLeft = text.left;
     int creation = columns_[position].creationIndex;
-    if (cellImages_ != nullptr && pT()->GetItemImage(row, creation) >= 0)
-        text.left += IconSize(cellImages_).cx + 4;
+    if (cellImages_ != nullptr && pT()->GetItemImage(row, creation) >= 0) text.left += IconSize(cellImages_).cx + 4;
     return text;
 }
 
@@ -398,40 +394,51 @@ LRESULT CVistaStyleListImpl<T>::OnKeyDown(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int columns = GetColumnCount();
     int newRow = row, newColumn = column;
     switch (wParam) {
-    case VK_DOWN: newRow = std::min(row + 1, rows - 1); break;
-    case VK_UP: newRow = std::max(row - 1, 0); break;
-    case VK_NEXT: newRow = std::min(row - 1 + GetVisibleRowCount(FALSE), rows - 1); break;
-    case VK_PRIOR: newRow = std::max(row - GetVisibleRowCount(FALSE) + 1, 0); break;
-    case VK_HOME: newRow = 0; break;
-    case VK_END: newRow = rows - 1; break;
-    case VK_LEFT:
-    case VK_RIGHT:
-        if (!focusSubItem_) {
-            int step = ctrl ? 50 : 5;
-            UpdateHScroll(std::max(0, scrollX_ + (wParam == VK_LEFT ? -step : step)));
-            this->Invalidate();
-            return 0;
-        }
-        newColumn = wParam == VK_LEFT ? std::max(column - 1, 0) : std::min(column + 1, columns - 1);
-        break;
-    case VK_TAB:
-        if (ctrl) {
-            Notify(kListNotifySelChanged, focusRow_, focusColumn_);
-            return 0;
-        }
-        if (focusSubItem_)
-            newColumn = shift ? std::max(column - 1, 0) : std::min(column + 1, columns - 1);
-        break;
-    default:
-        if (ctrl) {
-            if (wParam == 'A' && !singleSelect_) {
-                for (int i = 0; i < rows; ++i) selection_.insert(i);
+        case VK_DOWN:
+            newRow = std::min(row + 1, rows - 1);
+            break;
+        case VK_UP:
+            newRow = std::max(row - 1, 0);
+            break;
+        case VK_NEXT:
+            newRow = std::min(row - 1 + GetVisibleRowCount(FALSE), rows - 1);
+            break;
+        case VK_PRIOR:
+            newRow = std::max(row - GetVisibleRowCount(FALSE) + 1, 0);
+            break;
+        case VK_HOME:
+            newRow = 0;
+            break;
+        case VK_END:
+            newRow = rows - 1;
+            break;
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (!focusSubItem_) {
+                int step = ctrl ? 50 : 5;
+                UpdateHScroll(std::max(0, scrollX_ + (wParam == VK_LEFT ? -step : step)));
                 this->Invalidate();
+                return 0;
             }
+            newColumn = wParam == VK_LEFT ? std::max(column - 1, 0) : std::min(column + 1, columns - 1);
+            break;
+        case VK_TAB:
+            if (ctrl) {
+                Notify(kListNotifySelChanged, focusRow_, focusColumn_);
+                return 0;
+            }
+            if (focusSubItem_) newColumn = shift ? std::max(column - 1, 0) : std::min(column + 1, columns - 1);
+            break;
+        default:
+            if (ctrl) {
+                if (wParam == 'A' && !singleSelect_) {
+                    for (int i = 0; i < rows; ++i) selection_.insert(i);
+                    this->Invalidate();
+                }
+                return 0;
+            }
+            if (wParam >= 'A' && wParam <= 'Z') TypeAhead(static_cast<wchar_t>(wParam));
             return 0;
-        }
-        if (wParam >= 'A' && wParam <= 'Z') TypeAhead(static_cast<wchar_t>(wParam));
-        return 0;
     }
     if (rows == 0) newRow = -1;
     SetFocusItem(newRow, newColumn);

@@ -83,8 +83,8 @@ void CVistaStyleListImpl<T>::PaintBackground(HDC dc, const RECT& clip) {
     HGDIOBJ old = ::SelectObject(memory, background_);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     int top = RowsTop();
-    ::AlphaBlend(dc, 0, top, client.right, client.bottom + std::max(headerHeight_, 0), memory, source.left,
-                 source.top, source.right - source.left, source.bottom - source.top, blend);
+    ::AlphaBlend(dc, 0, top, client.right, client.bottom + std::max(headerHeight_, 0), memory, source.left, source.top,
+                 source.right - source.left, source.bottom - source.top, blend);
     ::SelectObject(memory, old);
     ::DeleteDC(memory);
 }
@@ -99,10 +99,8 @@ void CVistaStyleListImpl<T>::DrawRows(HDC dc, const RECT& clip) {
         rect.bottom = rect.top + rowHeight_;
         if (rect.top >= clip.bottom) break;
         if (rect.bottom <= clip.top) continue;
-        if (groupMode_ && pT()->IsGroupRow(row))
-            DrawGroupRow(dc, row, rect);
-        else
-            DrawItem(dc, row, rect, clip);
+        if (groupMode_ && pT()->IsGroupRow(row)) DrawGroupRow(dc, row, rect);
+        else DrawItem(dc, row, rect, clip);
     }
 }
 
@@ -127,10 +125,8 @@ void CVistaStyleListImpl<T>::DrawItem(HDC dc, int row, const RECT& rowRect, cons
     bool selected = IsItemSelected(row) != FALSE;
     bool themed = theme_ != nullptr;
     if (selected) {
-        if (themed)
-            DrawSelectionFrames(dc, rowRect, active, false);
-        else
-            FillSolid(dc, rowRect, clrHighlight_);
+        if (themed) DrawSelectionFrames(dc, rowRect, active, false);
+        else FillSolid(dc, rowRect, clrHighlight_);
     }
     int left = rowRect.left;
     for (int position = 0; position < GetColumnCount(); ++position) {

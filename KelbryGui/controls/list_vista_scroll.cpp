@@ -108,17 +108,13 @@ void CVistaStyleListImpl<T>::EnsureVisible(int row, int position) {
     int top = GetTopIndex();
     int full = GetVisibleRowCount(FALSE);
     int rowsHeight = ClientRect().bottom - RowsTop();
-    if (row < top || rowHeight_ > rowsHeight)
-        UpdateVScroll(row * rowHeight_);
-    else if (row >= top + full)
-        UpdateVScroll((row - full + 1) * rowHeight_);
+    if (row < top || rowHeight_ > rowsHeight) UpdateVScroll(row * rowHeight_);
+    else if (row >= top + full) UpdateVScroll((row - full + 1) * rowHeight_);
     if (focusSubItem_ && position >= 0) {
         RECT cell, client = ClientRect();
         if (GetHeaderItemRect(position, cell)) {
-            if (cell.right - cell.left > client.right || cell.left < client.left)
-                UpdateHScroll(scrollX_ + cell.left);
-            else if (cell.right > client.right)
-                UpdateHScroll(scrollX_ + (cell.right - client.right));
+            if (cell.right - cell.left > client.right || cell.left < client.left) UpdateHScroll(scrollX_ + cell.left);
+            else if (cell.right > client.right) UpdateHScroll(scrollX_ + (cell.right - client.right));
         }
     }
     this->Invalidate();
@@ -267,17 +263,30 @@ LRESULT CVistaStyleListImpl<T>::OnVScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int position = scrollY_;
     int page = ClientRect().bottom - RowsTop();
     switch (LOWORD(wParam)) {
-    case SB_LINEUP: position = std::max(0, position - rowHeight_); break;
-    case SB_LINEDOWN: position += rowHeight_; break;
-    case SB_PAGEUP: position = std::max(0, position - page); break;
-    case SB_PAGEDOWN: position += page; break;
-    case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = pT()->GetItemCount() * rowHeight_; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        if (!ThumbMoved(SB_VERT, &position)) return 0;
-        break;
-    default: return 0;
+        case SB_LINEUP:
+            position = std::max(0, position - rowHeight_);
+            break;
+        case SB_LINEDOWN:
+            position += rowHeight_;
+            break;
+        case SB_PAGEUP:
+            position = std::max(0, position - page);
+            break;
+        case SB_PAGEDOWN:
+            position += page;
+            break;
+        case SB_TOP:
+            position = 0;
+            break;
+        case SB_BOTTOM:
+            position = pT()->GetItemCount() * rowHeight_;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            if (!ThumbMoved(SB_VERT, &position)) return 0;
+            break;
+        default:
+            return 0;
     }
     UpdateVScroll(position);
     this->Invalidate();
@@ -289,17 +298,30 @@ LRESULT CVistaStyleListImpl<T>::OnHScroll(UINT, WPARAM wParam, LPARAM, BOOL&) {
     int position = scrollX_;
     int last = std::max(0, totalWidth_ - 1);
     switch (LOWORD(wParam)) {
-    case SB_LINELEFT: position = std::max(0, position - 5); break;
-    case SB_LINERIGHT: position = std::min(last, position + 5); break;
-    case SB_PAGELEFT: position = std::max(0, position - static_cast<int>(ClientRect().right)); break;
-    case SB_PAGERIGHT: position += ClientRect().right; break;
-    case SB_LEFT: position = 0; break;
-    case SB_RIGHT: position = totalWidth_; break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        if (!ThumbMoved(SB_HORZ, &position)) return 0;
-        break;
-    default: return 0;
+        case SB_LINELEFT:
+            position = std::max(0, position - 5);
+            break;
+        case SB_LINERIGHT:
+            position = std::min(last, position + 5);
+            break;
+        case SB_PAGELEFT:
+            position = std::max(0, position - static_cast<int>(ClientRect().right));
+            break;
+        case SB_PAGERIGHT:
+            position += ClientRect().right;
+            break;
+        case SB_LEFT:
+            position = 0;
+            break;
+        case SB_RIGHT:
+            position = totalWidth_;
+            break;
+        case SB_THUMBPOSITION:
+        case SB_THUMBTRACK:
+            if (!ThumbMoved(SB_HORZ, &position)) return 0;
+            break;
+        default:
+            return 0;
     }
     UpdateHScroll(position);
     this->Invalidate();

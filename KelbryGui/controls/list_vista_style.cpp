@@ -168,8 +168,7 @@ unsigned long CVistaStyleListImpl<T>::ValidateFlags(unsigned long flags) {
 }
 
 template <class T>
-int CVistaStyleListImpl<T>::AddColumn(LPCWSTR title, int width, int image, BOOL fixed, int type,
-                                      unsigned long flags) {
+int CVistaStyleListImpl<T>::AddColumn(LPCWSTR title, int width, int image, BOOL fixed, int type, unsigned long flags) {
     ListColumn column;
     column.title = title != nullptr ? title : L"";
     column.width = width;
@@ -294,10 +293,8 @@ void CVistaStyleListImpl<T>::SelectItem(int row, int column, UINT modifiers) {
     if (toggle) {
         if (singleSelect_) selection_.clear();
         bool wasSelected = selection_.count(row) != 0;
-        if (wasSelected)
-            selection_.erase(row);
-        else
-            selection_.insert(row);
+        if (wasSelected) selection_.erase(row);
+        else selection_.insert(row);
         anchor_ = row;
         focusRow_ = row;
         focusColumn_ = selection_.size() <= 1 ? column : -1;
@@ -330,10 +327,8 @@ template <class T>
 BOOL CVistaStyleListImpl<T>::GetFocusCell(int& row, int& column) const {
     row = -1;
     column = -1;
-    if (focusRow_ >= 0 && selection_.count(focusRow_))
-        row = focusRow_;
-    else if (!selection_.empty())
-        row = *selection_.begin();
+    if (focusRow_ >= 0 && selection_.count(focusRow_)) row = focusRow_;
+    else if (!selection_.empty()) row = *selection_.begin();
     if (row != -1 && focusSubItem_) column = focusColumn_;
     return row != -1;
 }
@@ -362,8 +357,7 @@ void CVistaStyleListImpl<T>::Notify(int code, int row, int position) {
     notify.item = row;
     notify.column = position >= 0 && position < GetColumnCount() ? columns_[position].creationIndex : 0;
     HWND parent = this->GetParent();
-    if (parent != nullptr)
-        ::SendMessageW(parent, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
+    if (parent != nullptr) ::SendMessageW(parent, WM_NOTIFY, notify.hdr.idFrom, reinterpret_cast<LPARAM>(&notify));
 }
 
 // ---- window messages ----------------------------------------------------------------------
@@ -383,8 +377,8 @@ LRESULT CVistaStyleListImpl<T>::OnCreate(UINT, WPARAM, LPARAM, BOOL&) {
 template <class T>
 HWND CVistaStyleListImpl<T>::EnsureTooltip() {
     if (tooltip_ != nullptr || this->m_hWnd == nullptr) return tooltip_;
-    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0,
-                                  0, 0, 0, this->m_hWnd, nullptr, nullptr, nullptr);
+    tooltip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
+                                 0, 0, this->m_hWnd, nullptr, nullptr, nullptr);
     if (tooltip_ != nullptr) ::SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, 32767);
     return tooltip_;
 }
@@ -471,27 +465,27 @@ LRESULT CVistaStyleListImpl<T>::OnRelayMouse(UINT message, WPARAM wParam, LPARAM
 template <class T>
 LRESULT CVistaStyleListImpl<T>::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handled) {
     switch (wParam) {
-    case kListTimerResize:
-        OnResizeTick();
-        break;
-    case kListTimerEnsureVisible: {
-        this->KillTimer(kListTimerEnsureVisible);
-        int position = (focusSubItem_ && selection_.size() == 1) ? focusColumn_ : -1;
-        EnsureVisible(focusRow_, position);
-        break;
-    }
-    case kListTimerRubberBand:
-        if (!rubberBand_) {
-            this->KillTimer(kListTimerRubberBand);
-        } else {
-            POINT mouse;
-            ::GetCursorPos(&mouse);
-            this->ScreenToClient(&mouse);
-            UpdateRubberBand(mouse);
+        case kListTimerResize:
+            OnResizeTick();
+            break;
+        case kListTimerEnsureVisible: {
+            this->KillTimer(kListTimerEnsureVisible);
+            int position = (focusSubItem_ && selection_.size() == 1) ? focusColumn_ : -1;
+            EnsureVisible(focusRow_, position);
+            break;
         }
-        break;
-    default:
-        handled = FALSE;
+        case kListTimerRubberBand:
+            if (!rubberBand_) {
+                this->KillTimer(kListTimerRubberBand);
+            } else {
+                POINT mouse;
+                ::GetCursorPos(&mouse);
+                this->ScreenToClient(&mouse);
+                UpdateRubberBand(mouse);
+            }
+            break;
+        default:
+            handled = FALSE;
     }
     return 0;
 }

@@ -22,7 +22,7 @@ typedef ATL::CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDRE
 
 // Timers of the list window.
 enum : UINT_PTR {
-    kListTimerResize = 1001,      // narrows a column while the list is scrolled fully right
+    kListTimerResize = 1001,  // narrows a column while the list is scrolled fully right
     kListTimerEnsureVisible = 1002,
     kListTimerRubberBand = 1003,
 };

@@ -20,11 +20,11 @@ inline LRESULT AnswerWindowText(UINT message, WPARAM wParam, LPARAM lParam, cons
     return static_cast<LRESULT>(count);
 }
 
-#define TEXT_AUTOMATION_HANDLERS()                                                               \
-    MESSAGE_HANDLER(WM_GETTEXT, OnAutomationText)                                                \
+#define TEXT_AUTOMATION_HANDLERS()                \
+    MESSAGE_HANDLER(WM_GETTEXT, OnAutomationText) \
     MESSAGE_HANDLER(WM_GETTEXTLENGTH, OnAutomationText)
 
-#define TEXT_AUTOMATION_METHODS()                                                                \
-    LRESULT OnAutomationText(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) {                \
-        return AnswerWindowText(message, wParam, lParam, AutomationText());                      \
+#define TEXT_AUTOMATION_METHODS()                                                 \
+    LRESULT OnAutomationText(UINT message, WPARAM wParam, LPARAM lParam, BOOL&) { \
+        return AnswerWindowText(message, wParam, lParam, AutomationText());       \
     }

@@ -15,7 +15,7 @@ std::wstring TextOr(PMX_STRING text, const wchar_t* fallback = kNotAvailable);
 
 // Size and times of a file, each "n/a" when the file's attributes cannot be read.
 struct FileFactTexts {
-    std::wstring size;  // "n/a" also for an empty file
+    std::wstring size;                         // "n/a" also for an empty file
     std::wstring created, modified, accessed;  // UTC, as the file system keeps them
 };
 FileFactTexts ReadFileFactTexts(const wchar_t* path);

@@ -91,7 +91,7 @@ void CDriverDetailcontext::OnEndLayout() {
     ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
     ::ShowWindow(placeholder, SW_HIDE);
     host_->SetWindowPos(nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
-                       SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                        SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     ::SetForegroundWindow(host_->m_hWnd);
     if (list_ && list_->m_hWnd != nullptr) {
         RECT part;
@@ -133,7 +133,8 @@ void CDriverDetailcontext::SetService(LPCWSTR name) {
     ShowHeader();
     ::SetWindowTextW(nameControl_, rtlGetStringOrEmpty(item->Name));
 
-    const wchar_t* path = item->ImagePath != nullptr && item->ImagePath->Length != 0 ? item->ImagePath->Buffer : nullptr;
+    const wchar_t* path =
+        item->ImagePath != nullptr && item->ImagePath->Length != 0 ? item->ImagePath->Buffer : nullptr;
     AddFact(L"显示名称:", TextOr(item->DisplayName));
     AddFact(L"描述:", TextOr(item->Description));
     VersionTexts version = ReadVersionTexts(path);

@@ -14,7 +14,15 @@ namespace {
 
 WindowSlot g_page;
 
-enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kVerdictColumn, kStartColumn, kDescriptionColumn, kPathColumn };
+enum : int {
+    kNameColumn = 0,
+    kDisplayNameColumn,
+    kTypeColumn,
+    kVerdictColumn,
+    kStartColumn,
+    kDescriptionColumn,
+    kPathColumn
+};
 
 const ListColumnSpec kDriverColumns[] = {
     {L"名称", 120, false, kListCellCustom, kListAlignLeft},   {L"显示名称", 200, false, kListCellText, kListAlignLeft},
@@ -42,7 +50,6 @@ const DriverText kDriverTexts[] = {
 constexpr wchar_t kNotRunningPath[] = L"0";
 constexpr wchar_t kPendingLevel[] = L"查询中";
 constexpr wchar_t kSafeLevel[] = L"安全";
-
 
 }  // namespace
 
@@ -114,9 +121,14 @@ void CDriverListctrl::DrawVerdictCell(HDC dc, int row, const RECT& cell) {
 
 void CDriverListctrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
     switch (GetColumnIndex(position)) {
-    case kNameColumn: DrawStateCell(dc, row, cell); break;
-    case kVerdictColumn: DrawVerdictCell(dc, row, cell); break;
-    default: break;
+        case kNameColumn:
+            DrawStateCell(dc, row, cell);
+            break;
+        case kVerdictColumn:
+            DrawVerdictCell(dc, row, cell);
+            break;
+        default:
+            break;
     }
 }
 
@@ -140,7 +152,9 @@ LRESULT CDriverListctrl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
     POINT screen = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     if (page == nullptr || !HitTest(screen.x, screen.y, row, position) || row < 0) return 0;
     ClientToScreen(&screen);
-    auto prepare = [](HMENU popup, void* entry) { PrepareDriverMenu(popup, static_cast<ServiceItemCacheEntry*>(entry)); };
+    auto prepare = [](HMENU popup, void* entry) {
+        PrepareDriverMenu(popup, static_cast<ServiceItemCacheEntry*>(entry));
+    };
     TrackPageMenu(page, IDR_MENU_DRIVER, screen, prepare, SelectedEntry());
     return 0;
 }

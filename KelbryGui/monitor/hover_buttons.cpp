@@ -11,8 +11,8 @@ constexpr int kFirstFromRight = 120;
 constexpr int kTopInset = 4;
 constexpr int kGap = 4;
 
-const wchar_t* const kTipTexts[CHoverButtons::kCount] = {
-    L"百度一下此进程", L"进程详细信息", L"进程内存优化", L"提交云扫描"};
+const wchar_t* const kTipTexts[CHoverButtons::kCount] = {L"百度一下此进程", L"进程详细信息", L"进程内存优化",
+                                                         L"提交云扫描"};
 
 }  // namespace
 
@@ -30,9 +30,7 @@ void CHoverButtons::Release() {
 
 UINT CHoverButtons::Command(int index) const { return index >= 0 && index < kCount ? buttons_[index].command : 0; }
 
-const wchar_t* CHoverButtons::TipText(int index) const {
-    return index >= 0 && index < kCount ? kTipTexts[index] : L"";
-}
+const wchar_t* CHoverButtons::TipText(int index) const { return index >= 0 && index < kCount ? kTipTexts[index] : L""; }
 
 void CHoverButtons::Layout(int cellRight, int rowTop) {
     int left = cellRight - kFirstFromRight;

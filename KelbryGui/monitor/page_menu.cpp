@@ -2,8 +2,7 @@
 
 #include "controls/global_command_bar.h"
 
-void TrackPageMenu(HWND target, UINT menuId, POINT screen, void (*prepare)(HMENU popup, void* context),
-                   void* context) {
+void TrackPageMenu(HWND target, UINT menuId, POINT screen, void (*prepare)(HMENU popup, void* context), void* context) {
     WTL::CCommandBarXPCtrl& bar = GlobalCommandBar();
     if (bar.m_hWnd == nullptr || !IsWindow(bar.m_hWnd)) return;
     HMENU menu = LoadMenuW(ATL::AtlGetResourceInstance(), MAKEINTRESOURCEW(menuId));

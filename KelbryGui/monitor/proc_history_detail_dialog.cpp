@@ -25,9 +25,15 @@ struct PageSpec {
 };
 const PageSpec kPages[] = {
     {IDC_HISTORY_CPU_PAGE, L"CPU", 100, 80, {L"CPU平均占用:", L"CPU最高占用:"}},
-    {IDC_HISTORY_DISK_PAGE, L"硬盘读写", 120, 70,
+    {IDC_HISTORY_DISK_PAGE,
+     L"硬盘读写",
+     120,
+     70,
      {L"平均硬盘读取:", L"平均硬盘写入:", L"平均其它读写:", L"最高硬盘读取:", L"最高硬盘写入:", L"最高其它读写:"}},
-    {IDC_HISTORY_MEMORY_PAGE, L"内存", 120, 70,
+    {IDC_HISTORY_MEMORY_PAGE,
+     L"内存",
+     120,
+     70,
      {L"专有内存最初占用:", L"专有内存最大占用:", L"工作内存最初占用:", L"工作内存最大占用:", L"虚拟内存最初占用:",
       L"虚拟内存最大占用:"}},
 };
@@ -173,9 +179,9 @@ void CProcHistoryDetailcontext::BuildLayout() {
     controls(header, {IDC_HISTORY_WEB_SEARCH, IDC_HISTORY_SUBMIT}, kAnchorTop | kAnchorRight);
     controls(header, {IDC_HISTORY_SEPARATOR}, kStretch);
 
-    CLayoutContainer* facts =
-        container(header, new CLayoutRuleAbsolute(0), new CLayoutRuleRelativeControl(IDC_HISTORY_SEPARATOR, kLayoutBottom, 3),
-                  new CLayoutRuleRatio(1.0f), new CLayoutRuleRatio(1.0f));
+    CLayoutContainer* facts = container(header, new CLayoutRuleAbsolute(0),
+                                        new CLayoutRuleRelativeControl(IDC_HISTORY_SEPARATOR, kLayoutBottom, 3),
+                                        new CLayoutRuleRatio(1.0f), new CLayoutRuleRatio(1.0f));
     CLayoutContainer* left = container(facts, new CLayoutRuleAbsolute(0), new CLayoutRuleAbsolute(0),
                                        new CLayoutRuleRatio(0.5f), new CLayoutRuleRatio(1.0f));
     controls(left,
@@ -188,23 +194,25 @@ void CProcHistoryDetailcontext::BuildLayout() {
              kStretch);
     CLayoutContainer* right = container(facts, new CLayoutRuleRatio(0.5f), new CLayoutRuleAbsolute(0),
                                         new CLayoutRuleRatio(1.0f), new CLayoutRuleRatio(1.0f));
-    controls(right,
-             {IDC_HISTORY_FIRST_LABEL, IDC_HISTORY_CREATED_LABEL, IDC_HISTORY_MODIFIED_LABEL, IDC_HISTORY_ACCESSED_LABEL,
-              IDC_HISTORY_PARENT_LABEL, IDC_HISTORY_FOLDER_LABEL, IDC_HISTORY_COMMAND_LABEL, IDC_HISTORY_IMAGE_LABEL},
-             kLeftTop);
+    controls(
+        right,
+        {IDC_HISTORY_FIRST_LABEL, IDC_HISTORY_CREATED_LABEL, IDC_HISTORY_MODIFIED_LABEL, IDC_HISTORY_ACCESSED_LABEL,
+         IDC_HISTORY_PARENT_LABEL, IDC_HISTORY_FOLDER_LABEL, IDC_HISTORY_COMMAND_LABEL, IDC_HISTORY_IMAGE_LABEL},
+        kLeftTop);
     controls(right,
              {IDC_HISTORY_FIRST, IDC_HISTORY_CREATED, IDC_HISTORY_MODIFIED, IDC_HISTORY_ACCESSED, IDC_HISTORY_PARENT,
               IDC_HISTORY_FOLDER, IDC_HISTORY_COMMAND, IDC_HISTORY_IMAGE},
              kStretch);
-    controls(right, {IDC_HISTORY_OPEN_FOLDER, IDC_HISTORY_COPY_COMMAND, IDC_HISTORY_COPY_IMAGE}, kAnchorTop | kAnchorRight);
+    controls(right, {IDC_HISTORY_OPEN_FOLDER, IDC_HISTORY_COPY_COMMAND, IDC_HISTORY_COPY_IMAGE},
+             kAnchorTop | kAnchorRight);
 
-    CLayoutContainer* pages =
-        container(header, new CLayoutRuleAbsolute(0), new CLayoutRuleRelativeControl(IDC_HISTORY_RUNTIME_LABEL, kLayoutBottom, 10),
-                  new CLayoutRuleRatio(1.0f), new CLayoutRuleRatio(1.0f));
+    CLayoutContainer* pages = container(header, new CLayoutRuleAbsolute(0),
+                                        new CLayoutRuleRelativeControl(IDC_HISTORY_RUNTIME_LABEL, kLayoutBottom, 10),
+                                        new CLayoutRuleRatio(1.0f), new CLayoutRuleRatio(1.0f));
     const float kSpans[kPageCount][2] = {{0.0f, 0.32f}, {0.34f, 0.66f}, {0.68f, 1.0f}};
     for (int page = 0; page < kPageCount; ++page) {
-        CLayoutRule* leftRule = page == 0 ? static_cast<CLayoutRule*>(new CLayoutRuleAbsolute(0))
-                                          : new CLayoutRuleRatio(kSpans[page][0]);
+        CLayoutRule* leftRule =
+            page == 0 ? static_cast<CLayoutRule*>(new CLayoutRuleAbsolute(0)) : new CLayoutRuleRatio(kSpans[page][0]);
         CLayoutContainer* column = container(pages, leftRule, new CLayoutRuleAbsolute(0),
                                              new CLayoutRuleRatio(kSpans[page][1]), new CLayoutRuleRatio(1.0f));
         controls(column, {kPages[page].placeholder}, kAnchorAll);
@@ -298,7 +306,8 @@ void CProcHistoryDetailcontext::SetRecord(PEX_PROCESS_RECORD record) {
     if (previous != nullptr) exDereferenceProcessRecord(previous);
     if (record == nullptr || m_hWnd == nullptr) return;
 
-    const wchar_t* path = record->FileName != nullptr && record->FileName->Length != 0 ? record->FileName->Buffer : nullptr;
+    const wchar_t* path =
+        record->FileName != nullptr && record->FileName->Length != 0 ? record->FileName->Buffer : nullptr;
     ShowIcon(path);
     const std::wstring name = TextOr(record->ProcessName);
     SetField(IDC_HISTORY_NAME, name);
@@ -306,8 +315,8 @@ void CProcHistoryDetailcontext::SetRecord(PEX_PROCESS_RECORD record) {
     SetField(IDC_HISTORY_START, TimeOrNotAvailable(record->CreateTime));
     SetField(IDC_HISTORY_EXIT, TimeOrNotAvailable(record->ExitTime));
     WCHAR span[MX_TIMESPAN_STR_LEN];
-    SetField(IDC_HISTORY_RUNTIME, rtlPrintTimeSpan(span, static_cast<LONG64>(record->ExitTime - record->CreateTime),
-                                                   MX_TIMESPAN_DHMS));
+    SetField(IDC_HISTORY_RUNTIME,
+             rtlPrintTimeSpan(span, static_cast<LONG64>(record->ExitTime - record->CreateTime), MX_TIMESPAN_DHMS));
     SetField(IDC_HISTORY_COMMAND, TextOr(record->CommandLine));
     SetField(IDC_HISTORY_IMAGE, path != nullptr ? path : kNotAvailable);
     SetField(IDC_HISTORY_FOLDER, path != nullptr ? FolderOfPath(path) : kNotAvailable);

@@ -22,8 +22,8 @@ WindowSlot g_page;
 enum : int { kNameColumn = 0, kPidColumn, kStartColumn, kExitColumn, kRunTimeColumn, kCommandLineColumn, kPathColumn };
 
 const ListColumnSpec kHistoryColumns[] = {
-    {L"pname", 0, true}, {L"PID", 80}, {L"启动时间", 120}, {L"退出时间", 120},
-    {L"运行时间", 100}, {L"命令行", 100}, {L"文件名", 100},
+    {L"pname", 0, true}, {L"PID", 80},     {L"启动时间", 120}, {L"退出时间", 120},
+    {L"运行时间", 100},  {L"命令行", 100}, {L"文件名", 100},
 };
 
 std::wstring TimeText(ULONG64 fileTime) {
@@ -165,20 +165,24 @@ LRESULT CProcHistoryView::OnMenuCommand(WORD, WORD id, HWND, BOOL&) {
     }
     Remember(nullptr);
     if (record == nullptr) return 0;
-    const wchar_t* path = record->FileName != nullptr && record->FileName->Length != 0 ? record->FileName->Buffer : nullptr;
+    const wchar_t* path =
+        record->FileName != nullptr && record->FileName->Length != 0 ? record->FileName->Buffer : nullptr;
     const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
-    case ID_PROCHISTORY_WEB_SEARCH: SearchTextOnWeb(rtlGetStringOrEmpty(record->ProcessName)); break;
-    case ID_PROCHISTORY_CLOUD_SCAN:
-        if (path != nullptr) effects.handOverToCloudScan(path);
-        break;
-    case ID_PROCHISTORY_LOCATE_FILE:
-        if (path != nullptr) effects.exploreFile(m_hWnd, path);
-        break;
-    case ID_PROCHISTORY_DETAILS:
-        ShowProcHistoryDetail(m_hWnd, record);
-        return 0;
-    default: break;
+        case ID_PROCHISTORY_WEB_SEARCH:
+            SearchTextOnWeb(rtlGetStringOrEmpty(record->ProcessName));
+            break;
+        case ID_PROCHISTORY_CLOUD_SCAN:
+            if (path != nullptr) effects.handOverToCloudScan(path);
+            break;
+        case ID_PROCHISTORY_LOCATE_FILE:
+            if (path != nullptr) effects.exploreFile(m_hWnd, path);
+            break;
+        case ID_PROCHISTORY_DETAILS:
+            ShowProcHistoryDetail(m_hWnd, record);
+            return 0;
+        default:
+            break;
     }
     exDereferenceProcessRecord(record);
     return 0;
@@ -219,9 +223,9 @@ void CProcHistoryView::DrawGroupBox(HDC dc, const RECT& box) {
     DrawGradient(dc, upper, upperColour, upperColour);
     DrawGradient(dc, lower, lowerColour, lowerColour);
     if (outline_ == nullptr) outline_ = CreatePen(PS_SOLID, 1, skins_Querycolor(SKIN_CLR_GROUP_BOX_OUTLINE));
-    const POINT points[] = {{box.left + 2, box.top},     {box.right - 2, box.top},   {box.right, box.top + 2},
+    const POINT points[] = {{box.left + 2, box.top},     {box.right - 2, box.top},    {box.right, box.top + 2},
                             {box.right, box.bottom - 2}, {box.right - 2, box.bottom}, {box.left + 2, box.bottom},
-                            {box.left, box.bottom - 2},  {box.left, box.top + 2},    {box.left + 2, box.top}};
+                            {box.left, box.bottom - 2},  {box.left, box.top + 2},     {box.left + 2, box.top}};
     HGDIOBJ oldPen = SelectObject(dc, outline_);
     Polyline(dc, points, ARRAYSIZE(points));
     SelectObject(dc, oldPen);

@@ -12,9 +12,7 @@ const ListColumnSpec kConnectionColumns[] = {
     {L"远程端口", 80, false, kListCellText, kListAlignLeft}, {L"状态", 90, false, kListCellText, kListAlignLeft},
 };
 
-std::wstring Text(PMX_STRING text) {
-    return text ? std::wstring(text->Buffer, MX_STRING_CCH(text)) : std::wstring();
-}
+std::wstring Text(PMX_STRING text) { return text ? std::wstring(text->Buffer, MX_STRING_CCH(text)) : std::wstring(); }
 
 // The three parts of a row's key, in column order.
 struct ConnectionKey {
@@ -41,9 +39,7 @@ int FindRowWithKey(const CVistaListCtrl& list, const ConnectionKey& key) {
 
 }  // namespace
 
-void InitConnectionColumns(CVistaListCtrl& list) {
-    AddColumns(list, kConnectionColumns);
-}
+void InitConnectionColumns(CVistaListCtrl& list) { AddColumns(list, kConnectionColumns); }
 
 int FindConnectionRow(const CVistaListCtrl& list, const EX_NETWORK_ITEM& item) {
     return FindRowWithKey(list, KeyOf(item));
@@ -58,8 +54,8 @@ void UpdateConnectionRow(CVistaListCtrl& list, const EX_NETWORK_ITEM& item) {
         list.SetItemText(row, kConnectionLocalAddress, key.localAddress.c_str());
         list.SetItemText(row, kConnectionLocalPort, key.localPort.c_str());
     }
-    const std::wstring remote = MX_STRING_CCH(item.RemoteHostString) ? Text(item.RemoteHostString)
-                                                                     : Text(item.RemoteAddressString);
+    const std::wstring remote =
+        MX_STRING_CCH(item.RemoteHostString) ? Text(item.RemoteHostString) : Text(item.RemoteAddressString);
     list.SetItemText(row, kConnectionRemoteAddress, remote.c_str());
     list.SetItemText(row, kConnectionRemotePort, Text(item.RemotePortString).c_str());
     list.SetItemText(row, kConnectionState, exGetTcpStateName(item.State));

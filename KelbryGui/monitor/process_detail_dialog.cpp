@@ -42,10 +42,8 @@ struct PageSpec {
     const wchar_t* tabName;
 };
 const PageSpec kPages[CProcDetailcontext::kPageCount] = {
-    {IDC_PROCDETAIL_CPU_PAGE, L"  CPU  "},
-    {IDC_PROCDETAIL_DISK_PAGE, L"硬盘读写"},
-    {IDC_PROCDETAIL_MEMORY_PAGE, L" 内存 "},
-    {IDC_PROCDETAIL_CONNECTIONS_PAGE, L"网络连接"},
+    {IDC_PROCDETAIL_CPU_PAGE, L"  CPU  "},      {IDC_PROCDETAIL_DISK_PAGE, L"硬盘读写"},
+    {IDC_PROCDETAIL_MEMORY_PAGE, L" 内存 "},    {IDC_PROCDETAIL_CONNECTIONS_PAGE, L"网络连接"},
     {IDC_PROCDETAIL_FILES_PAGE, L"已加载文件"},
 };
 
@@ -191,45 +189,58 @@ void CProcDetailcontext::BuildLayout() {
 
     CLayoutContainer* header = addContainer(GetRootContainer(), Side(0), Side(0), Side(1.0f), Side(1.0f));
     addControls(header, {IDC_PROCDETAIL_ICON, IDC_PROCDETAIL_DISPLAY_NAME, IDC_PROCDETAIL_DESCRIPTION}, lt);
-    addControls(header, {IDC_PROCDETAIL_TERMINATE, IDC_PROCDETAIL_WEB_SEARCH, IDC_PROCDETAIL_TRIM, IDC_PROCDETAIL_SUBMIT}, tr);
+    addControls(header,
+                {IDC_PROCDETAIL_TERMINATE, IDC_PROCDETAIL_WEB_SEARCH, IDC_PROCDETAIL_TRIM, IDC_PROCDETAIL_SUBMIT}, tr);
     addControls(header, {IDC_PROCDETAIL_SEPARATOR}, ltr);
 
-    CLayoutContainer* facts =
-        addContainer(header, new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutLeft, 0),
-                     new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutBottom, 3), Side(1.0f), Side(1.0f));
-    const BoxSpec columns[4] = {{0, 0, 0.2f, 1.0f}, {0.21f, 0, 0.6f, 1.0f}, {0.61f, 0, 0.8f, 1.0f}, {0.81f, 0, 1.0f, 1.0f}};
+    CLayoutContainer* facts = addContainer(
+        header, new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutLeft, 0),
+        new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutBottom, 3), Side(1.0f), Side(1.0f));
+    const BoxSpec columns[4] = {
+        {0, 0, 0.2f, 1.0f}, {0.21f, 0, 0.6f, 1.0f}, {0.61f, 0, 0.8f, 1.0f}, {0.81f, 0, 1.0f, 1.0f}};
     CLayoutContainer* column[4];
     for (int i = 0; i < 4; ++i)
         column[i] = addContainer(facts, Side(columns[i].left), Side(columns[i].top), Side(columns[i].right),
                                  Side(columns[i].bottom));
-    addControls(column[0], {IDC_PROCDETAIL_FILE_NAME_LABEL, IDC_PROCDETAIL_FILE_SIZE_LABEL,
-                            IDC_PROCDETAIL_PUBLISHER_LABEL, IDC_PROCDETAIL_VERSION_LABEL}, lt);
-    addControls(column[0], {IDC_PROCDETAIL_FILE_NAME, IDC_PROCDETAIL_FILE_SIZE, IDC_PROCDETAIL_PUBLISHER,
-                            IDC_PROCDETAIL_VERSION}, ltr);
-    addControls(column[1], {IDC_PROCDETAIL_PARENT_LABEL, IDC_PROCDETAIL_FOLDER_LABEL, IDC_PROCDETAIL_COMMAND_LABEL,
-                            IDC_PROCDETAIL_IMAGE_LABEL}, lt);
-    addControls(column[1], {IDC_PROCDETAIL_PARENT, IDC_PROCDETAIL_FOLDER, IDC_PROCDETAIL_COMMAND_LINE,
-                            IDC_PROCDETAIL_IMAGE_PATH}, ltr);
+    addControls(column[0],
+                {IDC_PROCDETAIL_FILE_NAME_LABEL, IDC_PROCDETAIL_FILE_SIZE_LABEL, IDC_PROCDETAIL_PUBLISHER_LABEL,
+                 IDC_PROCDETAIL_VERSION_LABEL},
+                lt);
+    addControls(column[0],
+                {IDC_PROCDETAIL_FILE_NAME, IDC_PROCDETAIL_FILE_SIZE, IDC_PROCDETAIL_PUBLISHER, IDC_PROCDETAIL_VERSION},
+                ltr);
+    addControls(column[1],
+                {IDC_PROCDETAIL_PARENT_LABEL, IDC_PROCDETAIL_FOLDER_LABEL, IDC_PROCDETAIL_COMMAND_LABEL,
+                 IDC_PROCDETAIL_IMAGE_LABEL},
+                lt);
+    addControls(column[1],
+                {IDC_PROCDETAIL_PARENT, IDC_PROCDETAIL_FOLDER, IDC_PROCDETAIL_COMMAND_LINE, IDC_PROCDETAIL_IMAGE_PATH},
+                ltr);
     addControls(column[1], {IDC_PROCDETAIL_OPEN_FOLDER, IDC_PROCDETAIL_COPY_COMMAND, IDC_PROCDETAIL_COPY_IMAGE}, tr);
-    addControls(column[2], {IDC_PROCDETAIL_RUNS_LABEL, IDC_PROCDETAIL_START_LABEL, IDC_PROCDETAIL_EXIT_LABEL,
-                            IDC_PROCDETAIL_RUN_TIME_LABEL}, lt);
-    addControls(column[2], {IDC_PROCDETAIL_RUNS_TODAY, IDC_PROCDETAIL_START_TIME, IDC_PROCDETAIL_EXIT_TIME,
-                            IDC_PROCDETAIL_RUN_TIME}, ltr);
-    addControls(column[3], {IDC_PROCDETAIL_FIRST_USE_LABEL, IDC_PROCDETAIL_CREATED_LABEL,
-                            IDC_PROCDETAIL_MODIFIED_LABEL, IDC_PROCDETAIL_ACCESSED_LABEL}, lt);
-    addControls(column[3], {IDC_PROCDETAIL_FIRST_USE, IDC_PROCDETAIL_CREATED, IDC_PROCDETAIL_MODIFIED,
-                            IDC_PROCDETAIL_ACCESSED}, ltr);
+    addControls(column[2],
+                {IDC_PROCDETAIL_RUNS_LABEL, IDC_PROCDETAIL_START_LABEL, IDC_PROCDETAIL_EXIT_LABEL,
+                 IDC_PROCDETAIL_RUN_TIME_LABEL},
+                lt);
+    addControls(
+        column[2],
+        {IDC_PROCDETAIL_RUNS_TODAY, IDC_PROCDETAIL_START_TIME, IDC_PROCDETAIL_EXIT_TIME, IDC_PROCDETAIL_RUN_TIME}, ltr);
+    addControls(column[3],
+                {IDC_PROCDETAIL_FIRST_USE_LABEL, IDC_PROCDETAIL_CREATED_LABEL, IDC_PROCDETAIL_MODIFIED_LABEL,
+                 IDC_PROCDETAIL_ACCESSED_LABEL},
+                lt);
+    addControls(column[3],
+                {IDC_PROCDETAIL_FIRST_USE, IDC_PROCDETAIL_CREATED, IDC_PROCDETAIL_MODIFIED, IDC_PROCDETAIL_ACCESSED},
+                ltr);
 
-    CLayoutContainer* pages =
-        addContainer(facts, new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutLeft, 0),
-                     new CLayoutRuleRelativeControl(IDC_PROCDETAIL_VERSION_LABEL, kLayoutBottom, 3), Side(1.0f),
-                     Side(1.0f));
+    CLayoutContainer* pages = addContainer(
+        facts, new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutLeft, 0),
+        new CLayoutRuleRelativeControl(IDC_PROCDETAIL_VERSION_LABEL, kLayoutBottom, 3), Side(1.0f), Side(1.0f));
     const BoxSpec pageBoxes[kPageCount] = {
-        {0, 0, 0.24f, 0.13f},        // CPU
-        {0, 0.14f, 0.24f, 0.58f},    // disk
-        {0, 0.59f, 0.24f, 0.99f},    // memory
-        {0.26f, 0, 0.99f, 0.49f},    // connections
-        {0.26f, 0.5f, 0.99f, 0.99f}, // loaded files
+        {0, 0, 0.24f, 0.13f},         // CPU
+        {0, 0.14f, 0.24f, 0.58f},     // disk
+        {0, 0.59f, 0.24f, 0.99f},     // memory
+        {0.26f, 0, 0.99f, 0.49f},     // connections
+        {0.26f, 0.5f, 0.99f, 0.99f},  // loaded files
     };
     for (int page = 0; page < kPageCount; ++page) {
         const BoxSpec& box = pageBoxes[page];
@@ -463,28 +474,35 @@ void CProcDetailcontext::ActOnShownProcess(ProcessAction action) {
 void CProcDetailcontext::RunHeaderCommand(UINT id) {
     const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
-    case IDC_PROCDETAIL_OPEN_FOLDER: {
-        const std::wstring folder = ControlText(IDC_PROCDETAIL_FOLDER);
-        if (folder != kNotAvailable) effects.exploreFile(m_hWnd, folder.c_str());
-        break;
-    }
-    case IDC_PROCDETAIL_COPY_COMMAND:
-        CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_COMMAND_LINE).c_str(), kLongestPathText);
-        break;
-    case IDC_PROCDETAIL_COPY_IMAGE:
-        CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_IMAGE_PATH).c_str(), kLongestPathText);
-        break;
-    case IDC_PROCDETAIL_TERMINATE: ActOnShownProcess(TerminateProcesses); break;
-    case IDC_PROCDETAIL_TRIM: ActOnShownProcess(TrimProcessMemory); break;
-    case IDC_PROCDETAIL_SUBMIT:
-        if (MX_STRING_CCH(process_->FileName) != 0) {
-            const std::wstring path(process_->FileName->Buffer, MX_STRING_CCH(process_->FileName));
-            ShowWindow(SW_HIDE);
-            effects.handOverToCloudScan(path.c_str());
+        case IDC_PROCDETAIL_OPEN_FOLDER: {
+            const std::wstring folder = ControlText(IDC_PROCDETAIL_FOLDER);
+            if (folder != kNotAvailable) effects.exploreFile(m_hWnd, folder.c_str());
+            break;
         }
-        break;
-    case IDC_PROCDETAIL_WEB_SEARCH: SearchProcessOnWeb(process_); break;
-    default: break;
+        case IDC_PROCDETAIL_COPY_COMMAND:
+            CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_COMMAND_LINE).c_str(), kLongestPathText);
+            break;
+        case IDC_PROCDETAIL_COPY_IMAGE:
+            CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_IMAGE_PATH).c_str(), kLongestPathText);
+            break;
+        case IDC_PROCDETAIL_TERMINATE:
+            ActOnShownProcess(TerminateProcesses);
+            break;
+        case IDC_PROCDETAIL_TRIM:
+            ActOnShownProcess(TrimProcessMemory);
+            break;
+        case IDC_PROCDETAIL_SUBMIT:
+            if (MX_STRING_CCH(process_->FileName) != 0) {
+                const std::wstring path(process_->FileName->Buffer, MX_STRING_CCH(process_->FileName));
+                ShowWindow(SW_HIDE);
+                effects.handOverToCloudScan(path.c_str());
+            }
+            break;
+        case IDC_PROCDETAIL_WEB_SEARCH:
+            SearchProcessOnWeb(process_);
+            break;
+        default:
+            break;
     }
 }
 
@@ -493,16 +511,19 @@ void CProcDetailcontext::RunFilesCommand(UINT id) {
     if (files_.GetSelectedIndex() < 0) return;
     const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
-    case ID_PROCDETAIL_WEB_SEARCH:
-        effects.openAddress(BuildWebSearchAddress(SelectedFileText(kLoadFileName).c_str()).c_str());
-        break;
-    case ID_PROCDETAIL_CLOUD_SCAN: {
-        const std::wstring path = SelectedFileText(kLoadFilePath);
-        ShowWindow(SW_HIDE);
-        effects.handOverToCloudScan(path.c_str());
-        break;
-    }
-    case ID_PROCDETAIL_LOCATE_FILE: effects.exploreFile(m_hWnd, SelectedFileText(kLoadFilePath).c_str()); break;
-    default: break;
+        case ID_PROCDETAIL_WEB_SEARCH:
+            effects.openAddress(BuildWebSearchAddress(SelectedFileText(kLoadFileName).c_str()).c_str());
+            break;
+        case ID_PROCDETAIL_CLOUD_SCAN: {
+            const std::wstring path = SelectedFileText(kLoadFilePath);
+            ShowWindow(SW_HIDE);
+            effects.handOverToCloudScan(path.c_str());
+            break;
+        }
+        case ID_PROCDETAIL_LOCATE_FILE:
+            effects.exploreFile(m_hWnd, SelectedFileText(kLoadFilePath).c_str());
+            break;
+        default:
+            break;
     }
 }

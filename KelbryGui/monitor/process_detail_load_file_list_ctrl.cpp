@@ -22,9 +22,7 @@ const ListColumnSpec kLoadFileColumns[] = {
     {L"描述", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
 };
 
-std::wstring Text(PMX_STRING text) {
-    return text ? std::wstring(text->Buffer, MX_STRING_CCH(text)) : std::wstring();
-}
+std::wstring Text(PMX_STRING text) { return text ? std::wstring(text->Buffer, MX_STRING_CCH(text)) : std::wstring(); }
 
 std::wstring PercentText(double share) {
     wchar_t text[64];
@@ -61,13 +59,9 @@ CloudTexts CloudTextsOf(const std::wstring& path) {
 
 }  // namespace
 
-void CLoadFileListViewCtrl::InitColumns() {
-    AddColumns(*this, kLoadFileColumns);
-}
+void CLoadFileListViewCtrl::InitColumns() { AddColumns(*this, kLoadFileColumns); }
 
-void CLoadFileListViewCtrl::Sort(int column, BOOL) {
-    SortItemsByTable(*this, kLoadFileColumns, column);
-}
+void CLoadFileListViewCtrl::Sort(int column, BOOL) { SortItemsByTable(*this, kLoadFileColumns, column); }
 
 void CLoadFileListViewCtrl::DrawCustomCell(HDC dc, int row, int position, const RECT& cell) {
     const int column = GetColumnIndex(position);

@@ -54,8 +54,7 @@ std::wstring FileTimeText(const FILETIME& time) {
 void FillFileFacts(const EX_PROCESS_ITEM& item, ProcessHeaderTexts& texts) {
     texts.fileSize = texts.created = texts.modified = texts.accessed = kNotAvailable;
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (MX_STRING_CCH(item.FileName) == 0 ||
-        !GetFileAttributesExW(item.FileName->Buffer, GetFileExInfoStandard, &data))
+    if (MX_STRING_CCH(item.FileName) == 0 || !GetFileAttributesExW(item.FileName->Buffer, GetFileExInfoStandard, &data))
         return;
     ULONG64 size = ((ULONG64)data.nFileSizeHigh << 32) | data.nFileSizeLow;
     if (size != 0) texts.fileSize = TakeMxText(rtlFormatSize(size, (ULONG)-1));
@@ -98,9 +97,8 @@ const ProcessValueRow kCpuRows[] = {
     {L"CPU最高占用:", L"0.0", CpuPeak},
 };
 const ProcessValueRow kDiskRows[] = {
-    {L"硬盘读取:", L"0", DiskRead},       {L"硬盘写入:", L"0", DiskWrite},
-    {L"其它读写:", L"0", DiskOther},      {L"最高硬盘读取:", L"0", DiskPeakRead},
-    {L"最高硬盘写入:", L"0", DiskPeakWrite},
+    {L"硬盘读取:", L"0", DiskRead},         {L"硬盘写入:", L"0", DiskWrite},         {L"其它读写:", L"0", DiskOther},
+    {L"最高硬盘读取:", L"0", DiskPeakRead}, {L"最高硬盘写入:", L"0", DiskPeakWrite},
 };
 const ProcessValueRow kMemoryRows[] = {
     {L"工作内存当前占用:", L"0K", WorkingSet}, {L"工作内存最高占用:", L"0K", PeakWorkingSet},

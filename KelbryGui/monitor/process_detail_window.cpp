@@ -61,9 +61,7 @@ HWND OpenProcessDetail(HWND list, EX_PROCESS_ITEM* item) {
 
 HWND ProcessDetailWindow() { return g_slot.Window(); }
 
-LRESULT SendToProcessDetail(UINT message, WPARAM wParam, LPARAM lParam) {
-    return g_slot.Send(message, wParam, lParam);
-}
+LRESULT SendToProcessDetail(UINT message, WPARAM wParam, LPARAM lParam) { return g_slot.Send(message, wParam, lParam); }
 
 void CloseProcessDetail() {
     if (g_dialog) g_dialog->CloseForGood();

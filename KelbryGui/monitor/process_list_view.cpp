@@ -306,10 +306,14 @@ void CProcessListView::Sort(int column, BOOL) {
 namespace {
 
 const CommandEntry kCommands[] = {
-    {1001, &CProcessListView::OpenDetails},         {ID_PROCESS_DETAILS, &CProcessListView::OpenDetails},
-    {1002, &CProcessListView::SearchWeb},           {ID_PROCESS_WEB_SEARCH, &CProcessListView::SearchWeb},
-    {1003, &CProcessListView::TrimMemory},          {ID_PROCESS_TRIM_MEMORY, &CProcessListView::TrimMemory},
-    {1004, &CProcessListView::SubmitCloudScan},     {ID_PROCESS_CLOUD_SCAN, &CProcessListView::SubmitCloudScan},
+    {1001, &CProcessListView::OpenDetails},
+    {ID_PROCESS_DETAILS, &CProcessListView::OpenDetails},
+    {1002, &CProcessListView::SearchWeb},
+    {ID_PROCESS_WEB_SEARCH, &CProcessListView::SearchWeb},
+    {1003, &CProcessListView::TrimMemory},
+    {ID_PROCESS_TRIM_MEMORY, &CProcessListView::TrimMemory},
+    {1004, &CProcessListView::SubmitCloudScan},
+    {ID_PROCESS_CLOUD_SCAN, &CProcessListView::SubmitCloudScan},
     {ID_PROCESS_TERMINATE, &CProcessListView::Terminate},
     {ID_PROCESS_TERMINATE_TREE, &CProcessListView::TerminateTree},
     {ID_PROCESS_LOCATE_FILE, &CProcessListView::LocateFile},
@@ -339,9 +343,7 @@ void CProcessListView::OpenDetails(PEX_PROCESS_ITEM item) { CurrentProcessListAc
 
 void CProcessListView::SearchWeb(PEX_PROCESS_ITEM item) { CurrentShellEffects().searchProcessOnWeb(item); }
 
-void CProcessListView::TrimMemory(PEX_PROCESS_ITEM item) {
-    CurrentShellEffects().trimProcessMemory(m_hWnd, &item, 1);
-}
+void CProcessListView::TrimMemory(PEX_PROCESS_ITEM item) { CurrentShellEffects().trimProcessMemory(m_hWnd, &item, 1); }
 
 void CProcessListView::SubmitCloudScan(PEX_PROCESS_ITEM item) {
     std::wstring path = StringOf(item->FileName);

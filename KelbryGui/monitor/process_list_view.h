@@ -146,10 +146,10 @@ private:
     void CreateFonts();
     void CreateTooltip();
 
-    HFONT normalFont_ = nullptr;   // ours
+    HFONT normalFont_ = nullptr;  // ours
     TEXTMETRICW normalMetrics_ = {};
-    HFONT nameFont_ = nullptr;     // the skin's, shared
-    HICON defaultIcon_ = nullptr;  // ours, taken on first use
+    HFONT nameFont_ = nullptr;          // the skin's, shared
+    HICON defaultIcon_ = nullptr;       // ours, taken on first use
     HBITMAP childrenMarker_ = nullptr;  // ours
     CHoverButtons buttons_;
     int pressedButton_ = -1;

@@ -13,18 +13,22 @@ struct MenuRule {
 };
 
 const MenuRule kMenuRules[] = {
-    {ID_PROCESS_DETAILS, Greying::PseudoPid},      {ID_PROCESS_TRIM_MEMORY, Greying::Protected},
-    {ID_PROCESS_CLOUD_SCAN, Greying::NoImagePath}, {ID_PROCESS_TERMINATE, Greying::Protected},
+    {ID_PROCESS_DETAILS, Greying::PseudoPid},        {ID_PROCESS_TRIM_MEMORY, Greying::Protected},
+    {ID_PROCESS_CLOUD_SCAN, Greying::NoImagePath},   {ID_PROCESS_TERMINATE, Greying::Protected},
     {ID_PROCESS_TERMINATE_TREE, Greying::Protected}, {ID_PROCESS_LOCATE_FILE, Greying::PseudoPid},
     {ID_PROCESS_WEB_SEARCH, Greying::Never},
 };
 
 bool Applies(Greying greying, const EX_PROCESS_ITEM& item, ProtectedProcessQuery isProtected) {
     switch (greying) {
-    case Greying::PseudoPid: return IsPseudoPid(item.ProcessId);
-    case Greying::NoImagePath: return MX_STRING_CCH(item.FileName) == 0;
-    case Greying::Protected: return isProtected && isProtected(item.ProcessId);
-    case Greying::Never: break;
+        case Greying::PseudoPid:
+            return IsPseudoPid(item.ProcessId);
+        case Greying::NoImagePath:
+            return MX_STRING_CCH(item.FileName) == 0;
+        case Greying::Protected:
+            return isProtected && isProtected(item.ProcessId);
+        case Greying::Never:
+            break;
     }
     return false;
 }

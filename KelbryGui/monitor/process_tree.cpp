@@ -67,7 +67,8 @@ BOOL RemoveLocked(ULONG pid) {
 
 ProcessTreeNode* CreateNode(PEX_PROCESS_ITEM item) {
     ProcessTreeNode* node = nullptr;
-    if (ObrtlCreateObject(reinterpret_cast<PVOID*>(&node), sizeof(ProcessTreeNode), g_tree.nodeType) < 0) return nullptr;
+    if (ObrtlCreateObject(reinterpret_cast<PVOID*>(&node), sizeof(ProcessTreeNode), g_tree.nodeType) < 0)
+        return nullptr;
     ZeroMemory(node, sizeof(*node));
     node->pid = item->ProcessId;
     node->item = static_cast<PEX_PROCESS_ITEM>(ObrtlReferenceObject(item));
@@ -126,8 +127,8 @@ void InitProcessTree() {
     if (!rtlBeginInitOnce(&g_tree.initOnce)) return;
     rtlInitializeQueuedLock(&g_tree.lock);
     g_tree.nodeType = ObrtlCreateObjectType(L"ProcessTreeNode", DeleteNode);
-    g_tree.pidTable = rtlCreateHashtable(sizeof(ProcessTreeNode*), ProcessTreeNodeEqual, ProcessTreeNodeHash,
-                                         kPidTableCapacity);
+    g_tree.pidTable =
+        rtlCreateHashtable(sizeof(ProcessTreeNode*), ProcessTreeNodeEqual, ProcessTreeNodeHash, kPidTableCapacity);
     g_tree.roots = rtlCreateList(kRootListCapacity);
     rtlfEndInitOnce(&g_tree.initOnce);
 }

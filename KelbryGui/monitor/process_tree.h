@@ -14,11 +14,11 @@
 #include <kelbrycore/kelbrycore.h>
 
 struct ProcessTreeNode {
-    ULONG pid;                 // the key, copied from the item at creation
-    PEX_PROCESS_ITEM item;     // one reference, released when the node is freed
-    PMX_LIST children;         // child nodes in the order they were attached
-    ProcessTreeNode* parent;   // NULL for a root (and for a removed node)
-    ULONG depth;               // indent level; written by the process list when it fills rows
+    ULONG pid;                // the key, copied from the item at creation
+    PEX_PROCESS_ITEM item;    // one reference, released when the node is freed
+    PMX_LIST children;        // child nodes in the order they were attached
+    ProcessTreeNode* parent;  // NULL for a root (and for a removed node)
+    ULONG depth;              // indent level; written by the process list when it fills rows
 };
 
 // Creates the store once; later calls return at once. After ProcessTreeFree the store stays

@@ -10,11 +10,19 @@ namespace {
 
 WindowSlot g_page;
 
-enum : int { kNameColumn = 0, kDisplayNameColumn, kTypeColumn, kStateColumn, kStartColumn, kOwnerColumn, kDescriptionColumn };
+enum : int {
+    kNameColumn = 0,
+    kDisplayNameColumn,
+    kTypeColumn,
+    kStateColumn,
+    kStartColumn,
+    kOwnerColumn,
+    kDescriptionColumn
+};
 
 const ListColumnSpec kServiceColumns[] = {
-    {L"名称", 120, false, kListCellCustom, kListAlignLeft}, {L"显示名称", 200, false, kListCellText, kListAlignLeft},
-    {L"类型", 100, false, kListCellText, kListAlignLeft},   {L"状态", 0, true, kListCellText, kListAlignLeft},
+    {L"名称", 120, false, kListCellCustom, kListAlignLeft},  {L"显示名称", 200, false, kListCellText, kListAlignLeft},
+    {L"类型", 100, false, kListCellText, kListAlignLeft},    {L"状态", 0, true, kListCellText, kListAlignLeft},
     {L"启动方式", 80, false, kListCellText, kListAlignLeft}, {L"所属进程", 120, false, kListCellText, kListAlignLeft},
     {L"描述", 200, false, kListCellText, kListAlignLeft},
 };
@@ -45,7 +53,6 @@ std::wstring OwnerText(ULONG pid) {
     return text;
 }
 
-
 }  // namespace
 
 void PrepareServiceMenu(HMENU popup, const ServiceItemCacheEntry* entry) {
@@ -55,7 +62,8 @@ void PrepareServiceMenu(HMENU popup, const ServiceItemCacheEntry* entry) {
 
 UINT ServiceEventMessage(const ObserverEvent* event) {
     static const UINT kMessages[] = {UM_SERVICE_ADDED, UM_SERVICE_REMOVED, UM_SERVICE_CHANGED, UM_SERVICE_REFRESH};
-    if (event == nullptr || event->Category != SCHED_CATEGORY_SERVICE || event->Action >= ARRAYSIZE(kMessages)) return 0;
+    if (event == nullptr || event->Category != SCHED_CATEGORY_SERVICE || event->Action >= ARRAYSIZE(kMessages))
+        return 0;
     return kMessages[event->Action];
 }
 
@@ -96,7 +104,9 @@ LRESULT CServiceListctrl::OnRButtonUp(UINT, WPARAM, LPARAM lParam, BOOL&) {
     POINT screen = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     if (page == nullptr || !HitTest(screen.x, screen.y, row, position) || row < 0) return 0;
     ClientToScreen(&screen);
-    auto prepare = [](HMENU popup, void* entry) { PrepareServiceMenu(popup, static_cast<ServiceItemCacheEntry*>(entry)); };
+    auto prepare = [](HMENU popup, void* entry) {
+        PrepareServiceMenu(popup, static_cast<ServiceItemCacheEntry*>(entry));
+    };
     TrackPageMenu(page, IDR_MENU_SERVICE, screen, prepare, SelectedEntry());
     return 0;
 }

@@ -84,7 +84,9 @@ public:
 
     TList& List() { return list_; }
     HWND CheckBox() const { return checkBox_; }
-    bool ShowsStopped() const { return checkBox_ != nullptr && SendMessageW(checkBox_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+    bool ShowsStopped() const {
+        return checkBox_ != nullptr && SendMessageW(checkBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
 
     // The check box 3 px in from the top left, the filler strip below it, the list below that.
     void UpdateLayout() override {
@@ -93,9 +95,9 @@ public:
         const int width = client.right, height = client.bottom;
         if (checkBox_ != nullptr && IsWindow(checkBox_))
             SetWindowPos(checkBox_, nullptr, 3, 3, width - 3, 16, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        if (filler_.m_hWnd != nullptr)
-            filler_.SetWindowPos(nullptr, 0, 20, width, 2, SWP_NOZORDER | SWP_NOACTIVATE);
-        if (list_.m_hWnd != nullptr) list_.SetWindowPos(nullptr, 0, 22, width, height > 22 ? height - 22 : 0, SWP_NOZORDER);
+        if (filler_.m_hWnd != nullptr) filler_.SetWindowPos(nullptr, 0, 20, width, 2, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (list_.m_hWnd != nullptr)
+            list_.SetWindowPos(nullptr, 0, 22, width, height > 22 ? height - 22 : 0, SWP_NOZORDER);
     }
 
     void DoPaint(WTL::CDCHandle dc) {
@@ -146,11 +148,13 @@ protected:
         if (GetMessageBoxLogFont(&logFont)) font_ = CreateFontIndirectW(&logFont);
         RECT none = {0, 0, 0, 0};
         filler_.Create(this->m_hWnd, none, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-        checkBox_ = CreateWindowExW(0, L"BUTTON", T::kCheckText,
-                                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | BS_CHECKBOX,
-                                    0, 0, 0, 0, this->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kServicePageCheckBoxId)),
-                                    ATL::AtlGetModuleInstance(), nullptr);
-        if (checkBox_ != nullptr && font_ != nullptr) SendMessageW(checkBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        checkBox_ =
+            CreateWindowExW(0, L"BUTTON", T::kCheckText,
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_TABSTOP | BS_CHECKBOX, 0, 0,
+                            0, 0, this->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kServicePageCheckBoxId)),
+                            ATL::AtlGetModuleInstance(), nullptr);
+        if (checkBox_ != nullptr && font_ != nullptr)
+            SendMessageW(checkBox_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
         list_.CreateListWindow(this->m_hWnd, none, T::kListName);
         if (list_.m_hWnd != nullptr) list_.InitColumns();
     }

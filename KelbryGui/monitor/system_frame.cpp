@@ -12,7 +12,7 @@
 namespace {
 
 constexpr DWORD kPageStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // 0x56000000
-constexpr DWORD kTabStyles = 0x4400;  // tool tips, drag to rearrange
+constexpr DWORD kTabStyles = 0x4400;                                                     // tool tips, drag to rearrange
 
 enum class Requery { None, Services, ProcessTrace };
 
@@ -38,8 +38,7 @@ struct PageEntry {
 
 const PageEntry kPages[] = {
     {ID_VIEW_PROCESS_LIST, CSystemFrame::kProcessPage, L"process_list_view", nullptr, true, Requery::None},
-    {ID_VIEW_SERVICE_LIST, CSystemFrame::kServicePage, L"service_list_view", MakeServicePage, true,
-     Requery::Services},
+    {ID_VIEW_SERVICE_LIST, CSystemFrame::kServicePage, L"service_list_view", MakeServicePage, true, Requery::Services},
     {ID_VIEW_DRIVER_LIST, CSystemFrame::kDriverPage, L"driver_list_view", MakeDriverPage, false, Requery::Services},
     {ID_VIEW_PROCESS_HISTORY, CSystemFrame::kHistoryPage, L"proc_history_list_view", MakeHistoryPage, false,
      Requery::ProcessTrace},

@@ -2,7 +2,7 @@
 // the resource compiler reads this file.
 #pragma once
 
-#define IDC_DRIVER_BITMAP       3000
-#define IDC_DRIVER_NAME         3001
-#define IDC_DRIVER_SEPARATOR    3002
-#define IDC_DRIVER_PAGES        3003
+#define IDC_DRIVER_BITMAP 3000
+#define IDC_DRIVER_NAME 3001
+#define IDC_DRIVER_SEPARATOR 3002
+#define IDC_DRIVER_PAGES 3003

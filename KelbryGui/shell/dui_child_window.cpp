@@ -5,8 +5,7 @@
 
 #include <windowsx.h>
 
-std::wstring DuiResourceFile(LPCWSTR relative)
-{
+std::wstring DuiResourceFile(LPCWSTR relative) {
     std::wstring path;
     if (PMX_STRING folder = klrtlGetApplicationDirectory()) {
         path.assign(folder->Buffer, MX_STRING_CCH(folder));
@@ -15,13 +14,9 @@ std::wstring DuiResourceFile(LPCWSTR relative)
     return path + L"duixres\\" + relative;
 }
 
-void CDuiChildWndTemplate::OnFinalMessage(HWND)
-{
-    delete this;
-}
+void CDuiChildWndTemplate::OnFinalMessage(HWND) { delete this; }
 
-LRESULT CDuiChildWndTemplate::OnCreate()
-{
+LRESULT CDuiChildWndTemplate::OnCreate() {
     LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
     style = (style & ~static_cast<LONG_PTR>(WS_CAPTION)) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, style);
@@ -40,8 +35,7 @@ LRESULT CDuiChildWndTemplate::OnCreate()
     return 0;
 }
 
-void CDuiChildWndTemplate::ApplyRoundCorner()
-{
+void CDuiChildWndTemplate::ApplyRoundCorner() {
     const SIZE corner = paintManager_.GetRoundCorner();
     if ((corner.cx == 0 && corner.cy == 0) || IsIconic(m_hWnd)) return;
     RECT rc;
@@ -53,8 +47,7 @@ void CDuiChildWndTemplate::ApplyRoundCorner()
     SetWindowRgn(m_hWnd, region, TRUE);  // the window owns the region from here
 }
 
-LRESULT CDuiChildWndTemplate::OnGetMinMaxInfo(LPARAM lParam)
-{
+LRESULT CDuiChildWndTemplate::OnGetMinMaxInfo(LPARAM lParam) {
     MONITORINFO info = {sizeof(info)};
     auto* minMax = reinterpret_cast<MINMAXINFO*>(lParam);
     if (GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &info)) {
@@ -66,8 +59,7 @@ LRESULT CDuiChildWndTemplate::OnGetMinMaxInfo(LPARAM lParam)
 
 // The caption area of the page file drags the window, except over its buttons, options and
 // texts.
-LRESULT CDuiChildWndTemplate::OnNcHitTest(LPARAM lParam)
-{
+LRESULT CDuiChildWndTemplate::OnNcHitTest(LPARAM lParam) {
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(m_hWnd, &pt);
     RECT client;
@@ -83,43 +75,40 @@ LRESULT CDuiChildWndTemplate::OnNcHitTest(LPARAM lParam)
     return HTCLIENT;
 }
 
-LRESULT CDuiChildWndTemplate::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam)
-{
+LRESULT CDuiChildWndTemplate::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT result = 0;
     switch (msg) {
-    case WM_CREATE:
-        return OnCreate();
-    case WM_SIZE:
-        ApplyRoundCorner();
-        break;
-    case WM_GETMINMAXINFO:
-        OnGetMinMaxInfo(lParam);
-        break;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT:
-        return 0;  // no non-client area
-    case WM_NCHITTEST:
-        return OnNcHitTest(lParam);
-    case WM_NCACTIVATE:
-        return wParam == FALSE ? TRUE : FALSE;
-    default:
-        // WM_DESTROY goes to the engine and the base only: a page does not end the thread's
-        // message loop, the main window does.
-        break;
+        case WM_CREATE:
+            return OnCreate();
+        case WM_SIZE:
+            ApplyRoundCorner();
+            break;
+        case WM_GETMINMAXINFO:
+            OnGetMinMaxInfo(lParam);
+            break;
+        case WM_NCCALCSIZE:
+        case WM_NCPAINT:
+            return 0;  // no non-client area
+        case WM_NCHITTEST:
+            return OnNcHitTest(lParam);
+        case WM_NCACTIVATE:
+            return wParam == FALSE ? TRUE : FALSE;
+        default:
+            // WM_DESTROY goes to the engine and the base only: a page does not end the thread's
+            // message loop, the main window does.
+            break;
     }
     if (paintManager_.MessageHandler(msg, wParam, lParam, result)) return result;
     return CDuiBaseWindowWnd::HandleMessage(msg, wParam, lParam);
 }
 
-ComputerExamineUI::ComputerExamineUI()
-{
+ComputerExamineUI::ComputerExamineUI() {
     CDialogBuilder builder;
     const std::wstring file = DuiResourceFile(L"helpnews\\ComputerExamine.xml");
     if (CControlUI* root = builder.Create(file.c_str(), nullptr, nullptr, nullptr)) Add(root);
 }
 
-CControlUI* CDialogBuilderCallbackEx::CreateControl(LPCWSTR className)
-{
+CControlUI* CDialogBuilderCallbackEx::CreateControl(LPCWSTR className) {
     if (className && wcscmp(className, L"ComputerExamine") == 0) return new ComputerExamineUI;
     return nullptr;
 }

@@ -13,14 +13,18 @@ CDirectuixImpl g_newsHost;
 CDirectuixImpl g_generalHost;
 CDirectuixImpl g_advancedHost;
 
-CDuiChildWndTemplate* NewPage(int kind)
-{
+CDuiChildWndTemplate* NewPage(int kind) {
     switch (kind) {
-    case kDuiPageAbout: return new (std::nothrow) CDuiHelpabout;
-    case kDuiPageNews: return new (std::nothrow) CDuiHelpnews;
-    case kDuiPageGeneral: return new (std::nothrow) CDuiOptionGeneral;
-    case kDuiPageAdvanced: return new (std::nothrow) CDuiOpitonadvanced;
-    default: return nullptr;
+        case kDuiPageAbout:
+            return new (std::nothrow) CDuiHelpabout;
+        case kDuiPageNews:
+            return new (std::nothrow) CDuiHelpnews;
+        case kDuiPageGeneral:
+            return new (std::nothrow) CDuiOptionGeneral;
+        case kDuiPageAdvanced:
+            return new (std::nothrow) CDuiOpitonadvanced;
+        default:
+            return nullptr;
     }
 }
 
@@ -28,24 +32,26 @@ constexpr DWORD kPageStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCH
 
 }  // namespace
 
-CDirectuixImpl* DirectuixHost(int kind)
-{
+CDirectuixImpl* DirectuixHost(int kind) {
     switch (kind) {
-    case kDuiPageAbout: return &g_aboutHost;
-    case kDuiPageNews: return &g_newsHost;
-    case kDuiPageGeneral: return &g_generalHost;
-    case kDuiPageAdvanced: return &g_advancedHost;
-    default: return nullptr;
+        case kDuiPageAbout:
+            return &g_aboutHost;
+        case kDuiPageNews:
+            return &g_newsHost;
+        case kDuiPageGeneral:
+            return &g_generalHost;
+        case kDuiPageAdvanced:
+            return &g_advancedHost;
+        default:
+            return nullptr;
     }
 }
 
-BOOL CDirectuixImpl::PreTranslateMessage(MSG* message)
-{
+BOOL CDirectuixImpl::PreTranslateMessage(MSG* message) {
     return CPaintManagerUI::TranslateMessage(message) ? TRUE : FALSE;
 }
 
-HRESULT CDirectuixImpl::Init(HINSTANCE instance, int kind)
-{
+HRESULT CDirectuixImpl::Init(HINSTANCE instance, int kind) {
     if (initialized_) return S_OK;
     initialized_ = 1;
     InitializeSerializedList(&windows_);
@@ -54,8 +60,7 @@ HRESULT CDirectuixImpl::Init(HINSTANCE instance, int kind)
     return S_OK;
 }
 
-HRESULT CDirectuixImpl::CreatePageWindow(HWND parent, HWND* page)
-{
+HRESULT CDirectuixImpl::CreatePageWindow(HWND parent, HWND* page) {
     if (page) *page = nullptr;
     if (!IsRunning()) return E_FAIL;  // the list does not exist before Init or after Term
     CDuiChildWndTemplate* object = NewPage(kind_);
@@ -72,13 +77,11 @@ HRESULT CDirectuixImpl::CreatePageWindow(HWND parent, HWND* page)
     return S_OK;
 }
 
-void CDirectuixImpl::ClosePageWindow(HWND page)
-{
+void CDirectuixImpl::ClosePageWindow(HWND page) {
     if (page && IsWindow(page)) SendMessageW(page, WM_CLOSE, 0, 0);
 }
 
-void CDirectuixImpl::Term()
-{
+void CDirectuixImpl::Term() {
     if (!initialized_ || terminated_) return;
     terminated_ = 1;
     LockSerializedList(&windows_);
@@ -91,7 +94,4 @@ void CDirectuixImpl::Term()
     TerminateSerializedList(&windows_);
 }
 
-ULONG CDirectuixImpl::PageCount()
-{
-    return IsRunning() ? CountOfSerializedList(&windows_) : 0;
-}
+ULONG CDirectuixImpl::PageCount() { return IsRunning() ? CountOfSerializedList(&windows_) : 0; }

@@ -15,8 +15,7 @@ public:
     TFirstView& FirstView() { return first_; }
     TSecondView& SecondView() { return second_; }
 
-    void UpdateLayout() override
-    {
+    void UpdateLayout() override {
         if (!tabHost_.IsWindow()) return;
         RECT rc;
         this->GetClientRect(&rc);
@@ -37,8 +36,7 @@ protected:
     static constexpr DWORD kHostStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 
 private:
-    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled)
-    {
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
         handled = FALSE;
         WTL::CMessageLoop* loop = WTL::CAppModule::FindMessageLoop();
         if (!loop) return 0;  // no loop on this thread: the frame stays empty
@@ -49,7 +47,8 @@ private:
         tabHost_.Create(this->m_hWnd, ATL::CWindow::rcDefault, nullptr, kHostStyle);
         if (!tabHost_.IsWindow()) return 0;
         tabHost_.ModifyStyleEx(WS_EX_CLIENTEDGE, 0);
-        if (tabHost_.GetTabCtrl().IsWindow()) tabHost_.GetTabCtrl().ModifyStyle(CTCS_BOTTOM, CTCS_SCROLL | CTCS_CLOSEBUTTON);
+        if (tabHost_.GetTabCtrl().IsWindow())
+            tabHost_.GetTabCtrl().ModifyStyle(CTCS_BOTTOM, CTCS_SCROLL | CTCS_CLOSEBUTTON);
 
         AddView(first_, T::kFirstTabText);
         AddView(second_, T::kSecondTabText);
@@ -59,23 +58,20 @@ private:
     }
 
     template <class TView>
-    void AddView(TView& view, LPCWSTR text)
-    {
+    void AddView(TView& view, LPCWSTR text) {
         view.Create(tabHost_.m_hWnd, ATL::CWindow::rcDefault);
         if (!view.IsWindow()) return;
         tabHost_.AddTab(view.m_hWnd, text);
         tabHost_.KeepTabsHidden(true);
     }
 
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled)
-    {
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
         if (WTL::CMessageLoop* loop = WTL::CAppModule::FindMessageLoop()) loop->RemoveMessageFilter(this);
         handled = FALSE;
         return 0;
     }
 
-    LRESULT OnCommand(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&)
-    {
+    LRESULT OnCommand(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
         const UINT command = LOWORD(wParam);
         HWND view = nullptr;
         if (command == T::kFirstCommand) view = first_.m_hWnd;

@@ -19,8 +19,7 @@ public:
     END_MSG_MAP()
 
 private:
-    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled)
-    {
+    LRESULT OnCreate(UINT, WPARAM, LPARAM, BOOL& handled) {
         CDirectuixImpl* host = DirectuixHost(Kind);
         host->Init(nullptr, Kind);
         host->CreatePageWindow(this->m_hWnd, &page_);
@@ -29,23 +28,20 @@ private:
         return 0;
     }
 
-    LRESULT OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&)
-    {
+    LRESULT OnSize(UINT msg, WPARAM wParam, LPARAM lParam, BOOL&) {
         const LRESULT result = this->DefWindowProc(msg, wParam, lParam);
         if (page_ && ::IsWindow(page_))
             ::SetWindowPos(page_, nullptr, 0, 0, LOWORD(lParam), HIWORD(lParam), SWP_NOACTIVATE | SWP_NOZORDER);
         return result;
     }
 
-    LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled)
-    {
+    LRESULT OnSetFocus(UINT, WPARAM, LPARAM, BOOL& handled) {
         if (page_ && ::IsWindow(page_)) ::SetFocus(page_);
         else handled = FALSE;
         return 0;
     }
 
-    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL& handled)
-    {
+    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL& handled) {
         CDirectuixImpl* host = DirectuixHost(Kind);
         host->ClosePageWindow(page_);
         host->Term();

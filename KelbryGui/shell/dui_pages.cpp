@@ -13,21 +13,16 @@
 
 namespace {
 
-CTabLayoutUI* FindSwitch(CPaintManagerUI& manager)
-{
+CTabLayoutUI* FindSwitch(CPaintManagerUI& manager) {
     CControlUI* control = manager.FindControl(L"switch");
     return control ? static_cast<CTabLayoutUI*>(control->GetInterface(L"TabLayout")) : nullptr;
 }
 
-bool Named(const TNotifyUI& msg, const wchar_t* name)
-{
-    return msg.pSender && msg.pSender->GetName() == name;
-}
+bool Named(const TNotifyUI& msg, const wchar_t* name) { return msg.pSender && msg.pSender->GetName() == name; }
 
 void ApplyTaskManager(int value) { SetTaskManagerReplacement(static_cast<UINT32>(value)); }
 void ApplyAutoStart(int value) { SetAutoStart(static_cast<UINT32>(value)); }
-void ApplyTopMost(int value)
-{
+void ApplyTopMost(int value) {
     if (HWND main = GetMainWindow())
         SetWindowPos(main, value == 1 ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
@@ -46,29 +41,25 @@ const GeneralSwitch kGeneralSwitches[CDuiOptionGeneral::kSwitchCount] = {
     {L"DefenseTip", L"defensetipcheckbox", L"defensetipdesc", nullptr},
 };
 
-LPCWSTR GeneralCheckImage(int value)
-{
+LPCWSTR GeneralCheckImage(int value) {
     return value == 1 ? L"file='duixres\\optiongeneral\\btn_check.png' source='65,2,79,16'"
                       : L"file='duixres\\optiongeneral\\btn_check.png' source='17,2,31,16'";
 }
 
 void CDuiOptionGeneral::OnPageBuilt() { ReadSettings(); }
 
-void CDuiOptionGeneral::ReadSettings()
-{
+void CDuiOptionGeneral::ReadSettings() {
     for (int i = 0; i < kSwitchCount; ++i) values_[i] = cfgQueryInteger(kGeneralSwitches[i].setting);
 }
 
-void CDuiOptionGeneral::ShowLook(int index)
-{
+void CDuiOptionGeneral::ShowLook(int index) {
     if (CControlUI* box = paintManager_.FindControl(kGeneralSwitches[index].box)) {
         box->SetBkImage(GeneralCheckImage(values_[index]));
         box->Invalidate();
     }
 }
 
-void CDuiOptionGeneral::Toggle(int index)
-{
+void CDuiOptionGeneral::Toggle(int index) {
     const GeneralSwitch& entry = kGeneralSwitches[index];
     values_[index] = values_[index] == 1 ? 0 : 1;
     ShowLook(index);
@@ -76,13 +67,11 @@ void CDuiOptionGeneral::Toggle(int index)
     if (entry.apply) entry.apply(values_[index]);
 }
 
-void CDuiOptionGeneral::StoreAll()
-{
+void CDuiOptionGeneral::StoreAll() {
     for (int i = 0; i < kSwitchCount; ++i) cfgSetInteger(kGeneralSwitches[i].setting, values_[i] == 1 ? 1 : 0);
 }
 
-void CDuiOptionGeneral::Notify(TNotifyUI& msg)
-{
+void CDuiOptionGeneral::Notify(TNotifyUI& msg) {
     if (msg.sType == L"windowinit") {
         ReadSettings();
         // The registry is what counts for starting with Windows.
@@ -102,8 +91,7 @@ void CDuiOptionGeneral::Notify(TNotifyUI& msg)
 
 // ---- Advanced options ----------------------------------------------------------------------
 
-void CDuiOpitonadvanced::Notify(TNotifyUI& msg)
-{
+void CDuiOpitonadvanced::Notify(TNotifyUI& msg) {
     CTabLayoutUI* pages = FindSwitch(paintManager_);
     if (!pages) return;
     if (msg.sType == L"setfocus") {
@@ -125,17 +113,13 @@ const AboutLink kAboutLinks[] = {
     {L"mailAddr", L"mailto:support@torvane.example?subject=Torvane", L"open", SW_SHOW},
 };
 
-void ShellOpen(const AboutLink& link)
-{
-    ShellExecuteW(nullptr, link.verb, link.target, nullptr, nullptr, link.show);
-}
+void ShellOpen(const AboutLink& link) { ShellExecuteW(nullptr, link.verb, link.target, nullptr, nullptr, link.show); }
 
 AboutLinkOpener g_aboutLinkOpener = ShellOpen;
 
 }  // namespace
 
-const AboutLink* FindAboutLink(LPCWSTR name)
-{
+const AboutLink* FindAboutLink(LPCWSTR name) {
     if (!name) return nullptr;
     for (const AboutLink& link : kAboutLinks)
         if (wcscmp(link.name, name) == 0) return &link;
@@ -144,16 +128,14 @@ const AboutLink* FindAboutLink(LPCWSTR name)
 
 void SetAboutLinkOpener(AboutLinkOpener opener) { g_aboutLinkOpener = opener ? opener : ShellOpen; }
 
-std::wstring AboutVersionLine(LPCWSTR buildText)
-{
+std::wstring AboutVersionLine(LPCWSTR buildText) {
     const wchar_t* text = buildText ? buildText : L"";
     while (*text && iswspace(*text)) ++text;
     if (*text == 0) return L"Torvane Beta 1.0.1";
     return std::wstring(L"Torvane v") + text;
 }
 
-void CDuiHelpabout::Notify(TNotifyUI& msg)
-{
+void CDuiHelpabout::Notify(TNotifyUI& msg) {
     if (msg.sType == L"windowinit") {
         wchar_t program[MAX_PATH] = {};
         wchar_t build[260] = {};
@@ -168,8 +150,7 @@ void CDuiHelpabout::Notify(TNotifyUI& msg)
 
 // ---- News ----------------------------------------------------------------------------------
 
-int NewsItemNumber(LPCWSTR name)
-{
+int NewsItemNumber(LPCWSTR name) {
     if (!name) return -1;
     const wchar_t* open = wcschr(name, L'(');
     const wchar_t* close = wcschr(name, L')');
@@ -180,8 +161,7 @@ int NewsItemNumber(LPCWSTR name)
     return static_cast<int>(number);
 }
 
-void CDuiHelpnews::Notify(TNotifyUI& msg)
-{
+void CDuiHelpnews::Notify(TNotifyUI& msg) {
     if ((msg.sType != L"selectchanged" && msg.sType != L"link") || !msg.pSender) return;
     const int item = NewsItemNumber(msg.pSender->GetName().c_str());
     CTabLayoutUI* pages = FindSwitch(paintManager_);

@@ -2,8 +2,7 @@
 
 #include <new>
 
-HWND CreateHelpFrame(HWND tabHost)
-{
+HWND CreateHelpFrame(HWND tabHost) {
     auto* frame = new (std::nothrow) CHelpFrame;
     if (!frame) return nullptr;
     HWND window = frame->Create(tabHost, ATL::CWindow::rcDefault, nullptr, 0, WS_EX_ACCEPTFILES);

@@ -71,8 +71,7 @@ CMainFrame::~CMainFrame() = default;
 
 BOOL CMainFrame::PreTranslateMessage(MSG* message) {
     if (FrameBase::PreTranslateMessage(message)) return TRUE;
-    return tabHost_.IsWindow() &&
-           tabHost_.SendMessage(WM_FORWARDMSG, 0, reinterpret_cast<LPARAM>(message)) != 0;
+    return tabHost_.IsWindow() && tabHost_.SendMessage(WM_FORWARDMSG, 0, reinterpret_cast<LPARAM>(message)) != 0;
 }
 
 // ---- Creation --------------------------------------------------------------------------------
@@ -296,18 +295,18 @@ LRESULT CMainFrame::OnTrayNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL& handl
         return 0;
     }
     switch (static_cast<UINT>(lParam)) {
-    case WM_LBUTTONDOWN:
-        if (IsWindowVisible() && !IsIconic()) ShowWindow(SW_HIDE);
-        else ShowAndRestore();
-        break;
-    case WM_LBUTTONDBLCLK:
-        ShowAndRestore();
-        break;
-    case WM_RBUTTONDOWN:
-        OnTrayMenu();
-        break;
-    default:  // WM_MOUSEHOVER and the rest
-        break;
+        case WM_LBUTTONDOWN:
+            if (IsWindowVisible() && !IsIconic()) ShowWindow(SW_HIDE);
+            else ShowAndRestore();
+            break;
+        case WM_LBUTTONDBLCLK:
+            ShowAndRestore();
+            break;
+        case WM_RBUTTONDOWN:
+            OnTrayMenu();
+            break;
+        default:  // WM_MOUSEHOVER and the rest
+            break;
     }
     return 0;
 }

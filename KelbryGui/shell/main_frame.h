@@ -54,9 +54,9 @@ public:
     typedef WTL::CFrameWindowImpl<CMainFrame, ATL::CWindow, CMainFrameWinTraits> FrameBase;
     DECLARE_FRAME_WND_CLASS_EX(L"TorvaneMainWnd", IDI_TORVANE, CS_HREDRAW | CS_VREDRAW, -1)
 
-    static constexpr UINT_PTR kStartTimer = 1;      // once, 10 ms after creation
+    static constexpr UINT_PTR kStartTimer = 1;  // once, 10 ms after creation
     static constexpr UINT kStartTimerMs = 10;
-    static constexpr UINT_PTR kAliveTimer = 4;      // usage report
+    static constexpr UINT_PTR kAliveTimer = 4;  // usage report
     static constexpr UINT kTrayIconId = 1;
 
     CMainFrame();

@@ -2,8 +2,7 @@
 
 #include <new>
 
-HWND CreateOptionsFrame(HWND tabHost)
-{
+HWND CreateOptionsFrame(HWND tabHost) {
     auto* frame = new (std::nothrow) COptionsFrame;
     if (!frame) return nullptr;
     HWND window = frame->Create(tabHost, ATL::CWindow::rcDefault, nullptr, 0, WS_EX_ACCEPTFILES);

@@ -28,8 +28,8 @@ std::wstring ProgramPath() {
 
 HKEY CreateWritableKey(const WCHAR* path) {
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                  KEY_READ | KEY_WRITE, nullptr, &key, nullptr);
+    LONG status = RegCreateKeyExW(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                                  nullptr, &key, nullptr);
     return status == ERROR_SUCCESS ? key : nullptr;
 }
 
@@ -54,12 +54,11 @@ bool ReadStringValue(const WCHAR* keyPath, const WCHAR* valueName, std::wstring*
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, keyPath, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
     DWORD type = 0;
     DWORD bytes = 0;
-    bool ok = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS &&
-              type == REG_SZ;
+    bool ok = RegQueryValueExW(key, valueName, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ;
     if (ok) {
         std::vector<WCHAR> buffer(bytes / sizeof(WCHAR) + 1, L'\0');
-        ok = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()),
-                              &bytes) == ERROR_SUCCESS;
+        ok = RegQueryValueExW(key, valueName, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &bytes) ==
+             ERROR_SUCCESS;
         if (ok) text->assign(buffer.data());
     }
     RegCloseKey(key);
@@ -68,14 +67,10 @@ bool ReadStringValue(const WCHAR* keyPath, const WCHAR* valueName, std::wstring*
 
 }  // namespace
 
-std::wstring BuildAutoStartCommand(const std::wstring& programPath) {
-    return L"\"" + programPath + L"\" -min -scan";
-}
+std::wstring BuildAutoStartCommand(const std::wstring& programPath) { return L"\"" + programPath + L"\" -min -scan"; }
 
 // Quoted, so that a folder with spaces still names the program and not a prefix of its path.
-std::wstring BuildDebuggerCommand(const std::wstring& programPath) {
-    return L"\"" + programPath + L"\"";
-}
+std::wstring BuildDebuggerCommand(const std::wstring& programPath) { return L"\"" + programPath + L"\""; }
 
 void SetAutoStart(UINT32 on) {
     std::wstring path = on == 1 ? ProgramPath() : std::wstring();
@@ -91,8 +86,7 @@ bool IsAutoStartSet() {
 
 void SetTaskManagerReplacement(UINT32 on) {
     std::wstring path = on == 1 ? ProgramPath() : std::wstring();
-    WriteOrDeleteValue(kTaskManagerKeyPath, kDebuggerValueName, on,
-                       path.empty() ? path : BuildDebuggerCommand(path));
+    WriteOrDeleteValue(kTaskManagerKeyPath, kDebuggerValueName, on, path.empty() ? path : BuildDebuggerCommand(path));
 }
 
 void StartSystemTaskManager() {

@@ -22,7 +22,9 @@ RibbonRecord Record(RibbonRecordKind kind, INT32 parent, UINT32 command, const w
     return r;
 }
 
-RibbonRecord Group(UINT32 command, const wchar_t* text, INT32 icon) { return Record(kRibbonGroup, -1, command, text, icon); }
+RibbonRecord Group(UINT32 command, const wchar_t* text, INT32 icon) {
+    return Record(kRibbonGroup, -1, command, text, icon);
+}
 RibbonRecord Item(UINT32 group, UINT32 command, const wchar_t* text) {
     return Record(kRibbonItem, (INT32)group, command, text, -1);
 }
@@ -36,10 +38,14 @@ UINT32 TopState(UINT32 flags) {
 
 int StripColumn(UINT32 flags) {
     switch (TopState(flags)) {
-    case kRibbonSelected: return 1;
-    case kRibbonPressed: return 2;
-    case kRibbonHot: return 3;
-    default: return 0;
+        case kRibbonSelected:
+            return 1;
+        case kRibbonPressed:
+            return 2;
+        case kRibbonHot:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -302,8 +308,7 @@ LRESULT CRibbonTabbedCtrlView::OnMoveOrSize(UINT, WPARAM, LPARAM, BOOL& handled)
 
 LRESULT CRibbonTabbedCtrlView::OnButtonCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     // Only the click goes on: the button's press notification would run the command twice.
-    if (HIWORD(wParam) == BN_CLICKED)
-        ::SendMessageW(NotifyWindow(), WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
+    if (HIWORD(wParam) == BN_CLICKED) ::SendMessageW(NotifyWindow(), WM_COMMAND, MAKEWPARAM(LOWORD(wParam), 0), 0);
     return 0;
 }
 
@@ -318,10 +323,8 @@ LRESULT CRibbonTabbedCtrlView::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL& handle
         for (RibbonRecord& record : *records) {
             if (!record.fadeEnd) continue;
             InvalidateRect(&record.rect, FALSE);
-            if ((LONG)(now - record.fadeEnd) >= 0)
-                record.fadeStart = record.fadeEnd = 0;
-            else
-                running = true;
+            if ((LONG)(now - record.fadeEnd) >= 0) record.fadeStart = record.fadeEnd = 0;
+            else running = true;
         }
     if (!running) KillTimer(kFadeTimer);
     return 0;
@@ -370,8 +373,8 @@ void CRibbonTabbedCtrlView::PaintRecord(HDC dc, HDC source, const RibbonRecord& 
         HGDIOBJ old = SelectObject(source, strip);
         auto draw = [&](UINT32 state, BYTE alpha) {
             int x = StripColumn(state) * column;
-            DrawNineGridImage(dc, r.left, r.top, r.right, r.bottom, source, x, 0, x + column, size.cy, alpha, 14, margin,
-                              14, margin);
+            DrawNineGridImage(dc, r.left, r.top, r.right, r.bottom, source, x, 0, x + column, size.cy, alpha, 14,
+                              margin, 14, margin);
         };
         if (record.fadeEnd && record.fadeEnd != record.fadeStart) {
             DWORD until = (LONG)(now - record.fadeEnd) < 0 ? now : record.fadeEnd;

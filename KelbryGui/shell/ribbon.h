@@ -13,16 +13,16 @@ enum RibbonRecordKind : UINT32 { kRibbonGroup = 0, kRibbonItem = 1 };
 enum RibbonState : UINT32 { kRibbonSelected = 8, kRibbonPressed = 4, kRibbonHot = 0x40 };
 
 struct RibbonRecord {
-    UINT32 kind;            // RibbonRecordKind
-    INT32 parentCommand;    // the item's group command; -1 for groups
+    UINT32 kind;          // RibbonRecordKind
+    INT32 parentCommand;  // the item's group command; -1 for groups
     UINT32 command;
     WCHAR text[100];
-    INT32 image;            // index into the group icon list, -1 none
-    UINT_PTR param;         // 1 shows the marker image on the tab
-    RECT rect;              // set by the layout
+    INT32 image;     // index into the group icon list, -1 none
+    UINT_PTR param;  // 1 shows the marker image on the tab
+    RECT rect;       // set by the layout
     UINT32 state;
     UINT32 previousState;
-    DWORD fadeStart;        // tick counts in milliseconds; 0 when no fade runs
+    DWORD fadeStart;  // tick counts in milliseconds; 0 when no fade runs
     DWORD fadeEnd;
 };
 

@@ -25,7 +25,7 @@ namespace {
 constexpr wchar_t kDialogClassName[] = L"TorvaneDialog";
 constexpr DWORD kCommonControlClasses = 0x8625;  // list view, bars, progress, extended combo, rebar, link
 constexpr WORD kFileIconInitOrdinal = 660;
-constexpr DWORD kStatisticsLingerMs = 5000;      // lets the report go out before the library stops
+constexpr DWORD kStatisticsLingerMs = 5000;  // lets the report go out before the library stops
 
 WTL::CAppModule g_module;
 

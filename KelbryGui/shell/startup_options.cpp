@@ -15,11 +15,34 @@ struct OptionEffect {
 };
 
 const OptionEffect kOptions[] = {
-    {L"debug", [](StartupOptions* o) { o->gui = 0; o->statisticsMode = 0; }},
-    {L"Gui", [](StartupOptions* o) { o->gui = 1; o->statisticsMode = 0; }},
-    {L"StatInstall", [](StartupOptions* o) { o->statisticsMode = 1; o->gui = 0; o->statisticsAction = kStatisticsInstall; }},
-    {L"StatUninstall", [](StartupOptions* o) { o->statisticsMode = 1; o->gui = 0; o->statisticsAction = kStatisticsUninstall; }},
-    {L"min", [](StartupOptions* o) { o->hidden = 1; o->show = 0; o->launchMode = kLaunchHidden; }},
+    {L"debug",
+     [](StartupOptions* o) {
+         o->gui = 0;
+         o->statisticsMode = 0;
+     }},
+    {L"Gui",
+     [](StartupOptions* o) {
+         o->gui = 1;
+         o->statisticsMode = 0;
+     }},
+    {L"StatInstall",
+     [](StartupOptions* o) {
+         o->statisticsMode = 1;
+         o->gui = 0;
+         o->statisticsAction = kStatisticsInstall;
+     }},
+    {L"StatUninstall",
+     [](StartupOptions* o) {
+         o->statisticsMode = 1;
+         o->gui = 0;
+         o->statisticsAction = kStatisticsUninstall;
+     }},
+    {L"min",
+     [](StartupOptions* o) {
+         o->hidden = 1;
+         o->show = 0;
+         o->launchMode = kLaunchHidden;
+     }},
     {L"scan", [](StartupOptions*) {}},
     {L"help", [](StartupOptions*) {}},
     {L"?", [](StartupOptions*) {}},

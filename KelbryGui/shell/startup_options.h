@@ -18,13 +18,13 @@ enum StatisticsAction : UINT32 {
 constexpr size_t kHandOverPathUnits = 261;  // at most 260 characters and the terminator
 
 struct StartupOptions {
-    BYTE gui;               // 0 ends the program after the single-instance test
-    BYTE statisticsMode;    // send one install/uninstall report and end
-    BYTE hidden;            // start with the main window hidden
-    BYTE show;              // start with the main window shown and centred
+    BYTE gui;             // 0 ends the program after the single-instance test
+    BYTE statisticsMode;  // send one install/uninstall report and end
+    BYTE hidden;          // start with the main window hidden
+    BYTE show;            // start with the main window shown and centred
     UINT32 statisticsAction;
     UINT32 launchMode;
-    BYTE handOverPending;   // the path below waits for the main window
+    BYTE handOverPending;  // the path below waits for the main window
     WCHAR handOverPath[kHandOverPathUnits];
 };
 

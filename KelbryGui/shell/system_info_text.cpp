@@ -30,9 +30,8 @@ ULONG NewestBusiestProcess(const EX_ULONG_RING* ring) {
 
 std::wstring FormatStatusText(const SystemInfoBlock& info) {
     const EX_SYSTEM_INFO& core = info.Core;
-    double memoryShare = core.PhysicalMemoryTotal
-                             ? (double)core.PhysicalMemoryInUse / (double)core.PhysicalMemoryTotal * 100.0
-                             : 0.0;
+    double memoryShare =
+        core.PhysicalMemoryTotal ? (double)core.PhysicalMemoryInUse / (double)core.PhysicalMemoryTotal * 100.0 : 0.0;
     wchar_t text[160];
     swprintf(text, 160, L"当前系统运行%d进程 | CPU占用:%2.2f%% | 物理内存使用比例:%2.2f%% | 虚拟内存使用:%ls",
              (int)core.NumberOfProcesses, core.CpuUsage * 100.0, memoryShare, SizeText(core.CommitInUse).c_str());
@@ -47,8 +46,7 @@ std::wstring FormatTrayTip(const SystemInfoBlock& info) {
     ULONG busiest = NewestBusiestProcess(core.MaxCpuProcessIdHistory);
     if (PEX_PROCESS_ITEM item = busiest ? exReferenceProcessItem(busiest) : nullptr) {
         const wchar_t* name = item->ProcessName ? item->ProcessName->Buffer : L"";
-        if (n > 0)
-            swprintf(text + n, kTrayTipLimit * 2 - n, L"\nCPU最高进程%ls: %.2f%%", name, item->CpuUsage * 100.0);
+        if (n > 0) swprintf(text + n, kTrayTipLimit * 2 - n, L"\nCPU最高进程%ls: %.2f%%", name, item->CpuUsage * 100.0);
         ObrtlDereferenceObject(item);
     }
     return Limited(text, kTrayTipLimit);

@@ -36,8 +36,8 @@ void Send(UINT32 action, UINT32 launchMode, UINT64 runTimeSeconds) {
 
 }  // namespace
 
-void FillInstallBehaviorRecord(InstallBehaviorRecord* record, const WCHAR* identifier, UINT32 action,
-                               UINT32 launchMode, UINT64 runTimeSeconds) {
+void FillInstallBehaviorRecord(InstallBehaviorRecord* record, const WCHAR* identifier, UINT32 action, UINT32 launchMode,
+                               UINT64 runTimeSeconds) {
     memset(record, 0, sizeof(*record));
     if (identifier) {
         size_t units = wcsnlen(identifier, ARRAYSIZE(record->identifier) - 1);

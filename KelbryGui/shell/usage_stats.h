@@ -23,8 +23,8 @@ constexpr UINT kAliveReportIntervalMs = 300000;
 
 // Zeroes the whole record, then fills identifier, action, the current time, this program's
 // version text, launch mode and run time.
-void FillInstallBehaviorRecord(InstallBehaviorRecord* record, const WCHAR* identifier, UINT32 action,
-                               UINT32 launchMode, UINT64 runTimeSeconds);
+void FillInstallBehaviorRecord(InstallBehaviorRecord* record, const WCHAR* identifier, UINT32 action, UINT32 launchMode,
+                               UINT64 runTimeSeconds);
 
 // Statistics mode: one install or uninstall report (launch mode 0, run time 0).
 void ReportInstallBehavior(UINT32 action);
@@ -36,4 +36,3 @@ void ReportExit(UINT32 launchMode);
 
 // True when neither config.xml nor filetrace.db exists yet.
 bool IsFirstRun();
-

@@ -13,15 +13,14 @@ ProcessProvider* g_processes;
 }  // namespace
 
 ProcessProvider* Processes() {
-  if (rtlBeginInitOnce(&g_providerOnce)) {
-    EnsureObjectTypes();
-    EnsureEvents();
-    g_processes = new ProcessProvider(RealSystemSource(),
-                                      {&ExProcessAddedEvent, &ExProcessModifiedEvent, &ExProcessRemovedEvent,
-                                       &ExProcessesUpdatedEvent});
-    rtlfEndInitOnce(&g_providerOnce);
-  }
-  return g_processes;
+    if (rtlBeginInitOnce(&g_providerOnce)) {
+        EnsureObjectTypes();
+        EnsureEvents();
+        g_processes = new ProcessProvider(RealSystemSource(), {&ExProcessAddedEvent, &ExProcessModifiedEvent,
+                                                               &ExProcessRemovedEvent, &ExProcessesUpdatedEvent});
+        rtlfEndInitOnce(&g_providerOnce);
+    }
+    return g_processes;
 }
 
 }  // namespace kc
@@ -29,18 +28,18 @@ ProcessProvider* Processes() {
 using namespace kc;
 
 NTSTATUS coreInitializeCoreLibrary(LONG) {
-  if (!rtlInitializeBaseLibrary()) return nt::StatusUnsuccessful;
-  EnsureObjectTypes();
-  EnsureEvents();
-  return Processes() ? nt::StatusSuccess : nt::StatusNoMemory;
+    if (!rtlInitializeBaseLibrary()) return nt::StatusUnsuccessful;
+    EnsureObjectTypes();
+    EnsureEvents();
+    return Processes() ? nt::StatusSuccess : nt::StatusNoMemory;
 }
 
 VOID coreCleanupCoreLibrary(void) {
-  // Items stay valid for whoever still holds a reference; the providers just let go of theirs.
-  if (g_processes) g_processes->Clear();
-  CleanupNetworkProvider();
-  CleanupServiceProvider();
-  ClearVersionCache();
+    // Items stay valid for whoever still holds a reference; the providers just let go of theirs.
+    if (g_processes) g_processes->Clear();
+    CleanupNetworkProvider();
+    CleanupServiceProvider();
+    ClearVersionCache();
 }
 
 VOID exProcessProviderUpdate(PVOID) { Processes()->Update(); }
@@ -48,7 +47,7 @@ VOID exProcessProviderUpdate(PVOID) { Processes()->Update(); }
 BOOLEAN exEnumProcessItems(PEX_PROCESS_ITEM** items, PULONG count) { return Processes()->Enumerate(items, count); }
 
 BOOLEAN exEnumDeadProcessRecord(PEX_PROCESS_RECORD** records, PULONG count) {
-  return Processes()->EnumerateRecords(records, count);
+    return Processes()->EnumerateRecords(records, count);
 }
 
 VOID exDereferenceProcessRecord(PEX_PROCESS_RECORD record) { ObrtlDereferenceObject(record); }

@@ -7,8 +7,8 @@
 namespace kc {
 
 struct ImagePathContext {
-  std::wstring WindowsDirectory;                        // e.g. "C:\windows", no trailing backslash
-  std::function<bool(const std::wstring&)> FileExists;  // to cut arguments off unquoted paths
+    std::wstring WindowsDirectory;                        // e.g. "C:\windows", no trailing backslash
+    std::function<bool(const std::wstring&)> FileExists;  // to cut arguments off unquoted paths
 };
 
 // raw: the configured path ("\SystemRoot\system32\drivers\x.sys", "system32\drivers\x.sys",

@@ -30,64 +30,64 @@ inline bool Succeeded(NTSTATUS s) { return s >= 0; }
 
 // A Win32 error as an NTSTATUS of the Win32 facility (always negative for a real error).
 inline NTSTATUS FromWin32(DWORD error) {
-  if (error == ERROR_SUCCESS) return StatusUnsuccessful;
-  return (NTSTATUS)(0xC0070000u | (error & 0xFFFFu));
+    if (error == ERROR_SUCCESS) return StatusUnsuccessful;
+    return (NTSTATUS)(0xC0070000u | (error & 0xFFFFu));
 }
 
 // One thread record; NumberOfThreads of them follow each EX_SYSTEM_PROCESS_INFORMATION record
 // (the process record layout itself is the public one in kelbrycore.h).
 struct ThreadInformation {
-  LARGE_INTEGER KernelTime;
-  LARGE_INTEGER UserTime;
-  LARGE_INTEGER CreateTime;
-  ULONG WaitTime;
-  PVOID StartAddress;
-  CLIENT_ID ClientId;
-  LONG Priority;
-  LONG BasePriority;
-  ULONG ContextSwitches;
-  ULONG ThreadState;
-  ULONG WaitReason;
+    LARGE_INTEGER KernelTime;
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER CreateTime;
+    ULONG WaitTime;
+    PVOID StartAddress;
+    CLIENT_ID ClientId;
+    LONG Priority;
+    LONG BasePriority;
+    ULONG ContextSwitches;
+    ULONG ThreadState;
+    ULONG WaitReason;
 };
 
 struct ProcessorPerformanceInformation {
-  LARGE_INTEGER IdleTime;
-  LARGE_INTEGER KernelTime;
-  LARGE_INTEGER UserTime;
-  LARGE_INTEGER DpcTime;
-  LARGE_INTEGER InterruptTime;
-  ULONG InterruptCount;
+    LARGE_INTEGER IdleTime;
+    LARGE_INTEGER KernelTime;
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER DpcTime;
+    LARGE_INTEGER InterruptTime;
+    ULONG InterruptCount;
 };
 
 struct HandleEntryEx {
-  PVOID Object;
-  ULONG_PTR UniqueProcessId;
-  ULONG_PTR HandleValue;
-  ULONG GrantedAccess;
-  USHORT CreatorBackTraceIndex;
-  USHORT ObjectTypeIndex;
-  ULONG HandleAttributes;
-  ULONG Reserved;
+    PVOID Object;
+    ULONG_PTR UniqueProcessId;
+    ULONG_PTR HandleValue;
+    ULONG GrantedAccess;
+    USHORT CreatorBackTraceIndex;
+    USHORT ObjectTypeIndex;
+    ULONG HandleAttributes;
+    ULONG Reserved;
 };
 
 struct HandleInformationEx {
-  ULONG_PTR NumberOfHandles;
-  ULONG_PTR Reserved;
-  HandleEntryEx Handles[1];
+    ULONG_PTR NumberOfHandles;
+    ULONG_PTR Reserved;
+    HandleEntryEx Handles[1];
 };
 
 struct ProcessIdInformation {
-  HANDLE ProcessId;
-  UNICODE_STRING ImageName;
+    HANDLE ProcessId;
+    UNICODE_STRING ImageName;
 };
 
 struct BasicInformation {
-  NTSTATUS ExitStatus;
-  PVOID PebBaseAddress;
-  ULONG_PTR AffinityMask;
-  LONG BasePriority;
-  ULONG_PTR UniqueProcessId;
-  ULONG_PTR InheritedFromUniqueProcessId;
+    NTSTATUS ExitStatus;
+    PVOID PebBaseAddress;
+    ULONG_PTR AffinityMask;
+    LONG BasePriority;
+    ULONG_PTR UniqueProcessId;
+    ULONG_PTR InheritedFromUniqueProcessId;
 };
 
 }  // namespace kc::nt
@@ -96,10 +96,10 @@ extern "C" NTSTATUS NTAPI NtTerminateProcess(HANDLE, NTSTATUS);
 
 namespace kc::nt {
 inline NTSTATUS QuerySystem(ULONG infoClass, PVOID buffer, ULONG length, PULONG returned) {
-  return ::NtQuerySystemInformation((SYSTEM_INFORMATION_CLASS)infoClass, buffer, length, returned);
+    return ::NtQuerySystemInformation((SYSTEM_INFORMATION_CLASS)infoClass, buffer, length, returned);
 }
 inline NTSTATUS QueryProcess(HANDLE process, ULONG infoClass, PVOID buffer, ULONG length, PULONG returned) {
-  return ::NtQueryInformationProcess(process, (PROCESSINFOCLASS)infoClass, buffer, length, returned);
+    return ::NtQueryInformationProcess(process, (PROCESSINFOCLASS)infoClass, buffer, length, returned);
 }
 // The whole answer of a system information class in a buffer from the Mobrelix heap (grown
 // until it fits). NULL on failure, with the status in *status.

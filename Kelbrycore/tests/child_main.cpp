@@ -4,14 +4,14 @@
 #include <shellapi.h>
 
 int main() {
-  int argc = 0;
-  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-  if (argv && argc > 1) {
-    if (HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[argc - 1])) {
-      SetEvent(ready);
-      CloseHandle(ready);
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argv && argc > 1) {
+        if (HANDLE ready = OpenEventW(EVENT_MODIFY_STATE, FALSE, argv[argc - 1])) {
+            SetEvent(ready);
+            CloseHandle(ready);
+        }
     }
-  }
-  Sleep(60000);
-  return 0;
+    Sleep(60000);
+    return 0;
 }

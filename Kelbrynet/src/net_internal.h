@@ -25,33 +25,33 @@ typedef int (*NetProgressCallback)(NetRequest* request, const WCHAR* path, UINT6
 
 // One queued request: a zeroed heap block holding a copy of the caller's argument block.
 struct NetRequest {
-  LIST_ENTRY links;
-  UINT32 code;  // 0..9, see NetRequestCode
-  BYTE payload[NET_PAYLOAD_SIZE];
-  BYTE aborted;  // set in a transfer socket's copy when the transfer has finished
-  NetProgressCallback progress;
-  NetResponseCallback response;
+    LIST_ENTRY links;
+    UINT32 code;  // 0..9, see NetRequestCode
+    BYTE payload[NET_PAYLOAD_SIZE];
+    BYTE aborted;  // set in a transfer socket's copy when the transfer has finished
+    NetProgressCallback progress;
+    NetResponseCallback response;
 };
 
 enum NetRequestCode : UINT32 {
-  NET_REQ_LOGIN = 0,
-  NET_REQ_LOGOUT = 1,
-  NET_REQ_KEEPALIVE = 2,
-  NET_REQ_TRACKFILE = 3,
-  NET_REQ_TRACETHIRD = 4,
-  NET_REQ_SYSVERSTAT = 5,
-  NET_REQ_DIAGNOSTICS = 6,
-  NET_REQ_INSTALLBEHAVIOR = 7,
-  NET_REQ_ENGINE_LIST = 8,
-  NET_REQ_FILE_QUERY = 9,
+    NET_REQ_LOGIN = 0,
+    NET_REQ_LOGOUT = 1,
+    NET_REQ_KEEPALIVE = 2,
+    NET_REQ_TRACKFILE = 3,
+    NET_REQ_TRACETHIRD = 4,
+    NET_REQ_SYSVERSTAT = 5,
+    NET_REQ_DIAGNOSTICS = 6,
+    NET_REQ_INSTALLBEHAVIOR = 7,
+    NET_REQ_ENGINE_LIST = 8,
+    NET_REQ_FILE_QUERY = 9,
 };
 
 // Transfer flags of a socket.
 enum : UINT32 {
-  TRANSFER_QUERY = 1,
-  TRANSFER_ONEWAY = 2,
-  TRANSFER_FILE = 4,
-  TRANSFER_UDP = 8,
+    TRANSFER_QUERY = 1,
+    TRANSFER_ONEWAY = 2,
+    TRANSFER_FILE = 4,
+    TRANSFER_UDP = 8,
 };
 
 #define NET_MAGIC_SERVER 0xF5FA
@@ -70,10 +70,10 @@ extern const WCHAR kNetCloudHost[16];
 
 // ---- Module state (written at start on the starting thread, read-only while running) --------
 struct NetModuleState {
-  BYTE machineInfo[152];
-  OSVERSIONINFOEXW osVersion;
-  WCHAR versionText[260];
-  NetEventCallback callback;
+    BYTE machineInfo[152];
+    OSVERSIONINFOEXW osVersion;
+    WCHAR versionText[260];
+    NetEventCallback callback;
 };
 extern NetModuleState g_net;
 
@@ -98,8 +98,8 @@ void net_utf8_to_wide(const char* bytes, size_t size, WCHAR* field, size_t field
 void net_build_header(BYTE* header, UINT16 magic, UINT32 bodyLength, UINT16 type, UINT16 subType);
 
 struct NetBuffer {
-  UINT32 length;
-  const BYTE* data;
+    UINT32 length;
+    const BYTE* data;
 };
 
 // Checks an answer's header (length, magic, identity, body length, version) in that order.

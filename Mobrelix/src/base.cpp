@@ -16,8 +16,7 @@ MOBRELIX_API VOID rtlTerminatedBaseLibrary(void) {
     LONG count;
     do {
         count = g_startCount;
-        if (count <= 0)
-            return;
+        if (count <= 0) return;
     } while (InterlockedCompareExchange(&g_startCount, count - 1, count) != count);
 }
 
@@ -26,26 +25,20 @@ static HANDLE Heap() {
     return heap;
 }
 
-MOBRELIX_API PVOID rtlAllocate(SIZE_T Size) {
-    return HeapAlloc(Heap(), 0, Size);
-}
+MOBRELIX_API PVOID rtlAllocate(SIZE_T Size) { return HeapAlloc(Heap(), 0, Size); }
 
 MOBRELIX_API PVOID rtlReAllocate(PVOID Memory, SIZE_T Size) {
-    if (!Memory)
-        return rtlAllocate(Size);
+    if (!Memory) return rtlAllocate(Size);
     return HeapReAlloc(Heap(), 0, Memory, Size);
 }
 
-MOBRELIX_API PVOID rtlAllocateCopy(const VOID *Data, SIZE_T Size) {
-    if (!Data)
-        return nullptr;
+MOBRELIX_API PVOID rtlAllocateCopy(const VOID* Data, SIZE_T Size) {
+    if (!Data) return nullptr;
     PVOID copy = rtlAllocate(Size);
-    if (copy)
-        memcpy(copy, Data, Size);
+    if (copy) memcpy(copy, Data, Size);
     return copy;
 }
 
 MOBRELIX_API VOID rtlFree(PVOID Memory) {
-    if (Memory)
-        HeapFree(Heap(), 0, Memory);
+    if (Memory) HeapFree(Heap(), 0, Memory);
 }

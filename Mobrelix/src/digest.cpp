@@ -6,19 +6,15 @@
 
 namespace {
 
-inline ULONG Rol(ULONG x, int n) {
-    return (x << n) | (x >> (32 - n));
-}
+inline ULONG Rol(ULONG x, int n) { return (x << n) | (x >> (32 - n)); }
 
-inline ULONG LoadLe(const UCHAR *p) {
+inline ULONG LoadLe(const UCHAR* p) {
     ULONG v;
     memcpy(&v, p, 4);
     return v;
 }
 
-inline ULONG LoadBe(const UCHAR *p) {
-    return __builtin_bswap32(LoadLe(p));
-}
+inline ULONG LoadBe(const UCHAR* p) { return __builtin_bswap32(LoadLe(p)); }
 
 // ---- MD5 ------------------------------------------------------------------------------------
 
@@ -31,12 +27,11 @@ inline ULONG LoadBe(const UCHAR *p) {
 #define MD5_H(x, y, z) ((x) ^ (y) ^ (z))
 #define MD5_I(x, y, z) ((y) ^ ((x) | ~(z)))
 
-void Md5Blocks(ULONG state[4], const UCHAR *data, SIZE_T blocks) {
+void Md5Blocks(ULONG state[4], const UCHAR* data, SIZE_T blocks) {
     ULONG a = state[0], b = state[1], c = state[2], d = state[3];
     for (; blocks; blocks--, data += 64) {
         ULONG x[16];
-        for (int i = 0; i < 16; i++)
-            x[i] = LoadLe(data + 4 * i);
+        for (int i = 0; i < 16; i++) x[i] = LoadLe(data + 4 * i);
         ULONG aa = a, bb = b, cc = c, dd = d;
         MD5_STEP(MD5_F, a, b, c, d, x[0], 0xd76aa478, 7);
         MD5_STEP(MD5_F, d, a, b, c, x[1], 0xe8c7b756, 12);
@@ -118,13 +113,11 @@ void Md5Blocks(ULONG state[4], const UCHAR *data, SIZE_T blocks) {
 
 // ---- SHA-1 ----------------------------------------------------------------------------------
 
-void Sha1BlocksPortable(ULONG state[5], const UCHAR *data, SIZE_T blocks) {
+void Sha1BlocksPortable(ULONG state[5], const UCHAR* data, SIZE_T blocks) {
     for (; blocks; blocks--, data += 64) {
         ULONG w[80];
-        for (int i = 0; i < 16; i++)
-            w[i] = LoadBe(data + 4 * i);
-        for (int i = 16; i < 80; i++)
-            w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
+        for (int i = 0; i < 16; i++) w[i] = LoadBe(data + 4 * i);
+        for (int i = 16; i < 80; i++) w[i] = Rol(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
         ULONG a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
         for (int i = 0; i < 80; i++) {
             ULONG f, k;
@@ -158,26 +151,26 @@ void Sha1BlocksPortable(ULONG state[5], const UCHAR *data, SIZE_T blocks) {
 
 // Four rounds per step: W(i) = msg2(msg1(W(i-4), W(i-3)) ^ W(i-2), W(i-1)); E for step i
 // comes from the ABCD of two steps back (sha1nexte).
-__attribute__((target("sha,sse4.1"))) void Sha1BlocksShaNi(ULONG state[5], const UCHAR *data, SIZE_T blocks) {
+__attribute__((target("sha,sse4.1"))) void Sha1BlocksShaNi(ULONG state[5], const UCHAR* data, SIZE_T blocks) {
     const __m128i shuffle = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
-    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(state)), 0x1B);
+    __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(state)), 0x1B);
     __m128i e0 = _mm_set_epi32(static_cast<int>(state[4]), 0, 0, 0);
     for (; blocks; blocks--, data += 64) {
         const __m128i abcdSave = abcd, eSave = e0;
         __m128i w[4];
         for (int i = 0; i < 4; i++)
-            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(data + 16 * i)), shuffle);
+            w[i] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * i)), shuffle);
         __m128i prev = abcd;
         __m128i e = _mm_add_epi32(e0, w[0]);
         abcd = _mm_sha1rnds4_epu32(abcd, e, 0);
-#define SHA1_STEP(i, func)                                                                                    \
-    do {                                                                                                      \
-        if ((i) >= 4)                                                                                         \
-            w[(i) & 3] = _mm_sha1msg2_epu32(                                                                  \
-                _mm_xor_si128(_mm_sha1msg1_epu32(w[(i) & 3], w[((i) + 1) & 3]), w[((i) + 2) & 3]), w[((i) + 3) & 3]); \
-        e = _mm_sha1nexte_epu32(prev, w[(i) & 3]);                                                            \
-        prev = abcd;                                                                                          \
-        abcd = _mm_sha1rnds4_epu32(abcd, e, func);                                                            \
+#define SHA1_STEP(i, func)                                                                                          \
+    do {                                                                                                            \
+        if ((i) >= 4)                                                                                               \
+            w[(i)&3] = _mm_sha1msg2_epu32(                                                                          \
+                _mm_xor_si128(_mm_sha1msg1_epu32(w[(i)&3], w[((i) + 1) & 3]), w[((i) + 2) & 3]), w[((i) + 3) & 3]); \
+        e = _mm_sha1nexte_epu32(prev, w[(i)&3]);                                                                    \
+        prev = abcd;                                                                                                \
+        abcd = _mm_sha1rnds4_epu32(abcd, e, func);                                                                  \
     } while (0)
         SHA1_STEP(1, 0);
         SHA1_STEP(2, 0);
@@ -202,26 +195,24 @@ __attribute__((target("sha,sse4.1"))) void Sha1BlocksShaNi(ULONG state[5], const
         e0 = _mm_sha1nexte_epu32(prev, eSave);
         abcd = _mm_add_epi32(abcd, abcdSave);
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(state), _mm_shuffle_epi32(abcd, 0x1B));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(state), _mm_shuffle_epi32(abcd, 0x1B));
     state[4] = static_cast<ULONG>(_mm_extract_epi32(e0, 3));
 }
 
 bool HasShaExtensions() {
     unsigned a, b, c, d;
-    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d))
-        return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
     bool sha = b & (1u << 29);
-    if (!__get_cpuid(1, &a, &b, &c, &d))
-        return false;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
     bool ssse3 = c & (1u << 9), sse41 = c & (1u << 19);
     return sha && ssse3 && sse41;
 }
 
-using BlockFunction = void (*)(ULONG *, const UCHAR *, SIZE_T);
+using BlockFunction = void (*)(ULONG*, const UCHAR*, SIZE_T);
 
 BlockFunction Sha1Blocks() {
 #ifdef MOBRELIX_SHA1_PORTABLE_ONLY
-    constexpr bool useExtensions = false;   // the test build of the fallback
+    constexpr bool useExtensions = false;  // the test build of the fallback
 #else
     const bool useExtensions = true;
 #endif
@@ -232,18 +223,16 @@ BlockFunction Sha1Blocks() {
 // ---- Shared buffering -------------------------------------------------------------------------
 
 template <typename Context>
-void Update(Context *context, const UCHAR *data, SIZE_T length, BlockFunction blocks) {
+void Update(Context* context, const UCHAR* data, SIZE_T length, BlockFunction blocks) {
     SIZE_T used = static_cast<SIZE_T>(context->Count % 64);
     context->Count += length;
     if (used) {
         SIZE_T take = 64 - used;
-        if (take > length)
-            take = length;
+        if (take > length) take = length;
         memcpy(context->Buffer + used, data, take);
         data += take;
         length -= take;
-        if (used + take < 64)
-            return;
+        if (used + take < 64) return;
         blocks(context->State, context->Buffer, 1);
     }
     if (length >= 64) {
@@ -251,13 +240,12 @@ void Update(Context *context, const UCHAR *data, SIZE_T length, BlockFunction bl
         data += length & ~SIZE_T(63);
         length &= 63;
     }
-    if (length)
-        memcpy(context->Buffer, data, length);
+    if (length) memcpy(context->Buffer, data, length);
 }
 
 // Appends the 0x80 byte, zeros and the bit count (little- or big-endian).
 template <typename Context>
-void Pad(Context *context, BlockFunction blocks, bool bigEndianLength) {
+void Pad(Context* context, BlockFunction blocks, bool bigEndianLength) {
     ULONG64 bits = context->Count * 8;
     UCHAR tail[72] = {0x80};
     SIZE_T used = static_cast<SIZE_T>(context->Count % 64);
@@ -267,15 +255,12 @@ void Pad(Context *context, BlockFunction blocks, bool bigEndianLength) {
     Update(context, tail, padding + 8, blocks);
 }
 
-void Md5BlocksAdapter(ULONG *state, const UCHAR *data, SIZE_T blocks) {
-    Md5Blocks(state, data, blocks);
-}
+void Md5BlocksAdapter(ULONG* state, const UCHAR* data, SIZE_T blocks) { Md5Blocks(state, data, blocks); }
 
-} // namespace
+}  // namespace
 
 MOBRELIX_API VOID rtlMd5Init(PMX_MD5_CONTEXT Context) {
-    if (!Context)
-        return;
+    if (!Context) return;
     Context->State[0] = 0x67452301;
     Context->State[1] = 0xefcdab89;
     Context->State[2] = 0x98badcfe;
@@ -283,22 +268,18 @@ MOBRELIX_API VOID rtlMd5Init(PMX_MD5_CONTEXT Context) {
     Context->Count = 0;
 }
 
-MOBRELIX_API VOID rtlMd5Update(PMX_MD5_CONTEXT Context, const VOID *Data, SIZE_T Length) {
-    if (Context && Data && Length)
-        Update(Context, static_cast<const UCHAR *>(Data), Length, Md5BlocksAdapter);
+MOBRELIX_API VOID rtlMd5Update(PMX_MD5_CONTEXT Context, const VOID* Data, SIZE_T Length) {
+    if (Context && Data && Length) Update(Context, static_cast<const UCHAR*>(Data), Length, Md5BlocksAdapter);
 }
 
 MOBRELIX_API VOID rtlMd5Final(PMX_MD5_CONTEXT Context, UCHAR Digest[16]) {
-    if (!Context)
-        return;
+    if (!Context) return;
     Pad(Context, Md5BlocksAdapter, false);
-    if (Digest)
-        memcpy(Digest, Context->State, 16);
+    if (Digest) memcpy(Digest, Context->State, 16);
 }
 
 MOBRELIX_API VOID rtlSha1Init(PMX_SHA1_CONTEXT Context) {
-    if (!Context)
-        return;
+    if (!Context) return;
     Context->State[0] = 0x67452301;
     Context->State[1] = 0xEFCDAB89;
     Context->State[2] = 0x98BADCFE;
@@ -307,14 +288,12 @@ MOBRELIX_API VOID rtlSha1Init(PMX_SHA1_CONTEXT Context) {
     Context->Count = 0;
 }
 
-MOBRELIX_API VOID rtlSha1Update(PMX_SHA1_CONTEXT Context, const VOID *Data, SIZE_T Length) {
-    if (Context && Data && Length)
-        Update(Context, static_cast<const UCHAR *>(Data), Length, Sha1Blocks());
+MOBRELIX_API VOID rtlSha1Update(PMX_SHA1_CONTEXT Context, const VOID* Data, SIZE_T Length) {
+    if (Context && Data && Length) Update(Context, static_cast<const UCHAR*>(Data), Length, Sha1Blocks());
 }
 
 MOBRELIX_API VOID rtlSha1Final(PMX_SHA1_CONTEXT Context, UCHAR Digest[20]) {
-    if (!Context)
-        return;
+    if (!Context) return;
     Pad(Context, Sha1Blocks(), true);
     if (Digest) {
         for (int i = 0; i < 5; i++) {
@@ -325,18 +304,16 @@ MOBRELIX_API VOID rtlSha1Final(PMX_SHA1_CONTEXT Context, UCHAR Digest[20]) {
 }
 
 MOBRELIX_API VOID rtlMd5Sha1Init(PMX_MD5_SHA1_CONTEXT Context) {
-    if (!Context)
-        return;
+    if (!Context) return;
     rtlMd5Init(&Context->Md5);
     rtlSha1Init(&Context->Sha1);
 }
 
-MOBRELIX_API VOID rtlMd5Sha1Update(PMX_MD5_SHA1_CONTEXT Context, const VOID *Data, SIZE_T Length) {
-    if (!Context || !Data)
-        return;
+MOBRELIX_API VOID rtlMd5Sha1Update(PMX_MD5_SHA1_CONTEXT Context, const VOID* Data, SIZE_T Length) {
+    if (!Context || !Data) return;
     // Work in pieces that stay in the first-level cache, so the second pass reads them there.
     constexpr SIZE_T kPiece = 16 * 1024;
-    auto bytes = static_cast<const UCHAR *>(Data);
+    auto bytes = static_cast<const UCHAR*>(Data);
     while (Length) {
         SIZE_T take = Length < kPiece ? Length : kPiece;
         rtlMd5Update(&Context->Md5, bytes, take);
@@ -347,15 +324,13 @@ MOBRELIX_API VOID rtlMd5Sha1Update(PMX_MD5_SHA1_CONTEXT Context, const VOID *Dat
 }
 
 MOBRELIX_API VOID rtlMd5Sha1Final(PMX_MD5_SHA1_CONTEXT Context, UCHAR Md5[16], UCHAR Sha1[20]) {
-    if (!Context)
-        return;
+    if (!Context) return;
     rtlMd5Final(&Context->Md5, Md5);
     rtlSha1Final(&Context->Sha1, Sha1);
 }
 
-MOBRELIX_API BOOLEAN MiscRtlBuildMd5raw(const VOID *Data, SIZE_T Length, UCHAR Digest[16]) {
-    if (!Digest || (!Data && Length))
-        return FALSE;
+MOBRELIX_API BOOLEAN MiscRtlBuildMd5raw(const VOID* Data, SIZE_T Length, UCHAR Digest[16]) {
+    if (!Digest || (!Data && Length)) return FALSE;
     MX_MD5_CONTEXT context;
     rtlMd5Init(&context);
     rtlMd5Update(&context, Data, Length);

@@ -16,8 +16,7 @@ std::wstring SystemMessage(DWORD code, HMODULE source) {
         while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
             message.pop_back();
     }
-    if (text)
-        LocalFree(text);
+    if (text) LocalFree(text);
     return message;
 }
 
@@ -27,22 +26,19 @@ std::wstring StatusText(NTSTATUS status, ULONG win32Result) {
     if (status != 0) {
         std::wstring message = SystemMessage(static_cast<DWORD>(status), GetModuleHandleW(L"ntdll.dll"));
         if (message.empty()) {
-            using ToDos = ULONG(WINAPI *)(NTSTATUS);
+            using ToDos = ULONG(WINAPI*)(NTSTATUS);
             auto toDos = reinterpret_cast<ToDos>(
-                reinterpret_cast<void *>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
-            if (toDos)
-                message = SystemMessage(toDos(status), nullptr);
+                reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlNtStatusToDosError")));
+            if (toDos) message = SystemMessage(toDos(status), nullptr);
         }
-        if (!message.empty())
-            return message;
+        if (!message.empty()) return message;
         _snwprintf(code, ARRAYSIZE(code), L"0x%08lx", static_cast<unsigned long>(status));
         code[ARRAYSIZE(code) - 1] = 0;
         return code;
     }
     if (win32Result != 0) {
         std::wstring message = SystemMessage(win32Result, nullptr);
-        if (!message.empty())
-            return message;
+        if (!message.empty()) return message;
         _snwprintf(code, ARRAYSIZE(code), L"%lu", static_cast<unsigned long>(win32Result));
         code[ARRAYSIZE(code) - 1] = 0;
         return code;
@@ -54,23 +50,20 @@ int ShowStatusBox(HWND owner, PCWSTR message, NTSTATUS status, ULONG win32Result
     std::wstring text = message ? message : L"";
     std::wstring detail = StatusText(status, win32Result);
     if (!detail.empty()) {
-        if (!text.empty())
-            text += L"\r\n\r\n";
+        if (!text.empty()) text += L"\r\n\r\n";
         text += detail;
     }
     return MessageBoxW(owner, text.c_str(), L"Torvane", buttons | MB_ICONERROR);
 }
 
-LONG SampleY(const FLOAT *data, ULONG i, ULONG height) {
+LONG SampleY(const FLOAT* data, ULONG i, ULONG height) {
     float v = data ? data[i] : 0.0f;
-    if (!(v > 0.0f))
-        v = 0.0f;   // also catches NaN
-    if (v > 1.0f)
-        v = 1.0f;
+    if (!(v > 0.0f)) v = 0.0f;  // also catches NaN
+    if (v > 1.0f) v = 1.0f;
     return static_cast<LONG>(height) - static_cast<LONG>(v * static_cast<float>(height) + 0.5f);
 }
 
-void FillAndStroke(HDC hdc, const std::vector<POINT> &top, LONG height, COLORREF fill, COLORREF line) {
+void FillAndStroke(HDC hdc, const std::vector<POINT>& top, LONG height, COLORREF fill, COLORREF line) {
     std::vector<POINT> area(top);
     area.push_back({top.back().x, height});
     area.push_back({top.front().x, height});
@@ -89,7 +82,7 @@ void FillAndStroke(HDC hdc, const std::vector<POINT> &top, LONG height, COLORREF
     DeleteObject(brush);
 }
 
-} // namespace
+}  // namespace
 
 MOBRELIX_API VOID GuirtlShowStatus(HWND Owner, PCWSTR Message, NTSTATUS Status, ULONG Win32Result) {
     ShowStatusBox(Owner, Message, Status, Win32Result, MB_OK);
@@ -99,10 +92,9 @@ MOBRELIX_API BOOLEAN GuirtlShowContinueStatus(HWND Owner, PCWSTR Message, NTSTAT
     return ShowStatusBox(Owner, Message, Status, Win32Result, MB_OKCANCEL) == IDOK;
 }
 
-MOBRELIX_API VOID GuirtlDrawGraph(HDC Hdc, const MX_GRAPH_DRAW_INFO *DrawInfo) {
-    if (!Hdc || !DrawInfo || DrawInfo->Width == 0 || DrawInfo->Height == 0)
-        return;
-    const MX_GRAPH_DRAW_INFO &g = *DrawInfo;
+MOBRELIX_API VOID GuirtlDrawGraph(HDC Hdc, const MX_GRAPH_DRAW_INFO* DrawInfo) {
+    if (!Hdc || !DrawInfo || DrawInfo->Width == 0 || DrawInfo->Height == 0) return;
+    const MX_GRAPH_DRAW_INFO& g = *DrawInfo;
     LONG width = static_cast<LONG>(g.Width), height = static_cast<LONG>(g.Height);
     RECT all = {0, 0, width, height};
     HBRUSH back = CreateSolidBrush(g.BackColor);
@@ -124,35 +116,29 @@ MOBRELIX_API VOID GuirtlDrawGraph(HDC Hdc, const MX_GRAPH_DRAW_INFO *DrawInfo) {
         DeleteObject(grid);
     }
 
-    if (g.LineDataCount == 0 || !g.LineData1)
-        return;
+    if (g.LineDataCount == 0 || !g.LineData1) return;
     LONG step = g.Step ? static_cast<LONG>(g.Step) : 1;
     ULONG count = g.LineDataCount;
     ULONG visible = static_cast<ULONG>(width / step + 2);
-    if (count > visible)
-        count = visible;
+    if (count > visible) count = visible;
     bool twoLines = (g.Flags & MX_GRAPH_USE_LINE_2) && g.LineData2;
 
     std::vector<float> total(count);
-    for (ULONG i = 0; i < count; i++)
-        total[i] = g.LineData1[i] + (twoLines ? g.LineData2[i] : 0.0f);
+    for (ULONG i = 0; i < count; i++) total[i] = g.LineData1[i] + (twoLines ? g.LineData2[i] : 0.0f);
 
     std::vector<POINT> top1, top2;
     for (ULONG i = 0; i < count; i++) {
         LONG x = width - 1 - static_cast<LONG>(i) * step;
         top1.push_back({x, SampleY(total.data(), i, g.Height)});
-        if (twoLines)
-            top2.push_back({x, SampleY(g.LineData2, i, g.Height)});
+        if (twoLines) top2.push_back({x, SampleY(g.LineData2, i, g.Height)});
     }
     if (count == 1) {
         // A single sample still shows as a short bar at the right edge.
         top1.push_back({width - 1 - step, top1[0].y});
-        if (twoLines)
-            top2.push_back({width - 1 - step, top2[0].y});
+        if (twoLines) top2.push_back({width - 1 - step, top2[0].y});
     }
     FillAndStroke(Hdc, top1, height, g.LineBackColor1, g.LineColor1);
-    if (twoLines)
-        FillAndStroke(Hdc, top2, height, g.LineBackColor2, g.LineColor2);
+    if (twoLines) FillAndStroke(Hdc, top2, height, g.LineBackColor2, g.LineColor2);
 }
 
 MOBRELIX_API COLORREF GuirtlHalveColorBrightness(COLORREF Color) {

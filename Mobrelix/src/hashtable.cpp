@@ -5,7 +5,7 @@
 namespace {
 
 constexpr ULONG kNone = 0xFFFFFFFFu;
-constexpr ULONG kFreeMark = 0xFFFFFFFFu;   // hash code of an unused slot
+constexpr ULONG kFreeMark = 0xFFFFFFFFu;  // hash code of an unused slot
 constexpr ULONG kMaxEntries = 0x40000000u;
 
 // Each slot: chain link, hash code (31 bits; kFreeMark when free), then the entry's bytes.
@@ -14,36 +14,32 @@ struct SlotHeader {
     ULONG Hash;
 };
 
-} // namespace
+}  // namespace
 
 struct _MX_HASHTABLE {
     ULONG EntrySize;
     ULONG SlotSize;
     MX_HASHTABLE_EQUAL_FUNCTION Equal;
     MX_HASHTABLE_HASH_FUNCTION Hash;
-    ULONG *Buckets;
-    ULONG BucketShift;      // 32 - log2(bucket count)
+    ULONG* Buckets;
+    ULONG BucketShift;  // 32 - log2(bucket count)
     ULONG BucketCount;
     PUCHAR Slots;
     ULONG AllocatedSlots;
-    ULONG UsedSlots;        // slots ever handed out (free ones included)
-    ULONG FreeSlot;         // head of the free chain
+    ULONG UsedSlots;  // slots ever handed out (free ones included)
+    ULONG FreeSlot;   // head of the free chain
     ULONG Count;
 };
 
 namespace {
 
-SlotHeader *Slot(PMX_HASHTABLE t, ULONG index) {
-    return reinterpret_cast<SlotHeader *>(t->Slots + SIZE_T(index) * t->SlotSize);
+SlotHeader* Slot(PMX_HASHTABLE t, ULONG index) {
+    return reinterpret_cast<SlotHeader*>(t->Slots + SIZE_T(index) * t->SlotSize);
 }
 
-PVOID EntryOf(SlotHeader *slot) {
-    return slot + 1;
-}
+PVOID EntryOf(SlotHeader* slot) { return slot + 1; }
 
-ULONG HashOf(PMX_HASHTABLE t, PVOID entry) {
-    return t->Hash(entry) & 0x7FFFFFFFu;
-}
+ULONG HashOf(PMX_HASHTABLE t, PVOID entry) { return t->Hash(entry) & 0x7FFFFFFFu; }
 
 // Fibonacci mixing spreads hash functions that only vary in their low or high bits.
 ULONG BucketOf(PMX_HASHTABLE t, ULONG hash) {
@@ -63,33 +59,28 @@ PMX_OBJECT_TYPE HashtableType() {
 
 ULONG RoundUpPowerOfTwo(ULONG value) {
     ULONG result = 16;
-    while (result < value && result < kMaxEntries)
-        result <<= 1;
+    while (result < value && result < kMaxEntries) result <<= 1;
     return result;
 }
 
 ULONG Log2(ULONG value) {
     ULONG log = 0;
-    while ((1u << log) < value)
-        log++;
+    while ((1u << log) < value) log++;
     return log;
 }
 
 bool SetBuckets(PMX_HASHTABLE t, ULONG count) {
-    auto buckets = static_cast<ULONG *>(rtlAllocate(SIZE_T(count) * sizeof(ULONG)));
-    if (!buckets)
-        return false;
+    auto buckets = static_cast<ULONG*>(rtlAllocate(SIZE_T(count) * sizeof(ULONG)));
+    if (!buckets) return false;
     memset(buckets, 0xFF, SIZE_T(count) * sizeof(ULONG));
     rtlFree(t->Buckets);
     t->Buckets = buckets;
     t->BucketCount = count;
     t->BucketShift = 32 - Log2(count);
-    if (t->BucketShift == 32)
-        t->BucketShift = 31;
+    if (t->BucketShift == 32) t->BucketShift = 31;
     for (ULONG i = 0; i < t->UsedSlots; i++) {
-        SlotHeader *slot = Slot(t, i);
-        if (slot->Hash == kFreeMark)
-            continue;
+        SlotHeader* slot = Slot(t, i);
+        if (slot->Hash == kFreeMark) continue;
         ULONG b = BucketOf(t, slot->Hash);
         slot->Next = buckets[b];
         buckets[b] = i;
@@ -105,23 +96,20 @@ ULONG TakeSlot(PMX_HASHTABLE t) {
         return index;
     }
     if (t->UsedSlots == t->AllocatedSlots) {
-        if (t->AllocatedSlots >= kMaxEntries)
-            return kNone;
+        if (t->AllocatedSlots >= kMaxEntries) return kNone;
         ULONG capacity = t->AllocatedSlots * 2;
         auto slots = static_cast<PUCHAR>(rtlReAllocate(t->Slots, SIZE_T(capacity) * t->SlotSize));
-        if (!slots)
-            return kNone;
+        if (!slots) return kNone;
         t->Slots = slots;
         t->AllocatedSlots = capacity;
     }
     return t->UsedSlots++;
 }
 
-SlotHeader *FindSlot(PMX_HASHTABLE t, PVOID entry, ULONG hash) {
+SlotHeader* FindSlot(PMX_HASHTABLE t, PVOID entry, ULONG hash) {
     for (ULONG i = t->Buckets[BucketOf(t, hash)]; i != kNone;) {
-        SlotHeader *slot = Slot(t, i);
-        if (slot->Hash == hash && t->Equal(EntryOf(slot), entry))
-            return slot;
+        SlotHeader* slot = Slot(t, i);
+        if (slot->Hash == hash && t->Equal(EntryOf(slot), entry)) return slot;
         i = slot->Next;
     }
     return nullptr;
@@ -136,15 +124,13 @@ ULONG NTAPI PairHash(PVOID entry) {
     return rtlHashInt32(static_cast<ULONG>(key) ^ static_cast<ULONG>(key >> 32));
 }
 
-} // namespace
+}  // namespace
 
 MOBRELIX_API PMX_HASHTABLE rtlCreateHashtable(ULONG EntrySize, MX_HASHTABLE_EQUAL_FUNCTION EqualFunction,
-                                             MX_HASHTABLE_HASH_FUNCTION HashFunction, ULONG InitialCapacity) {
-    if (!EqualFunction || !HashFunction || EntrySize > 0x10000000u)
-        return nullptr;
+                                              MX_HASHTABLE_HASH_FUNCTION HashFunction, ULONG InitialCapacity) {
+    if (!EqualFunction || !HashFunction || EntrySize > 0x10000000u) return nullptr;
     PVOID body;
-    if (ObrtlCreateObject(&body, sizeof(_MX_HASHTABLE), HashtableType()) < 0)
-        return nullptr;
+    if (ObrtlCreateObject(&body, sizeof(_MX_HASHTABLE), HashtableType()) < 0) return nullptr;
     auto t = static_cast<PMX_HASHTABLE>(body);
     memset(t, 0, sizeof(*t));
     t->EntrySize = EntrySize;
@@ -163,27 +149,22 @@ MOBRELIX_API PMX_HASHTABLE rtlCreateHashtable(ULONG EntrySize, MX_HASHTABLE_EQUA
 }
 
 MOBRELIX_API PVOID rtlAddEntryHashtableEx(PMX_HASHTABLE Hashtable, PVOID Entry, PBOOLEAN Added) {
-    if (Added)
-        *Added = FALSE;
-    if (!Hashtable || !Entry)
-        return nullptr;
+    if (Added) *Added = FALSE;
+    if (!Hashtable || !Entry) return nullptr;
     ULONG hash = HashOf(Hashtable, Entry);
-    if (SlotHeader *existing = FindSlot(Hashtable, Entry, hash))
-        return EntryOf(existing);
+    if (SlotHeader* existing = FindSlot(Hashtable, Entry, hash)) return EntryOf(existing);
     if (Hashtable->Count >= Hashtable->BucketCount && Hashtable->BucketCount < kMaxEntries)
-        SetBuckets(Hashtable, Hashtable->BucketCount * 2);   // on failure the chains just get longer
+        SetBuckets(Hashtable, Hashtable->BucketCount * 2);  // on failure the chains just get longer
     ULONG index = TakeSlot(Hashtable);
-    if (index == kNone)
-        return nullptr;
-    SlotHeader *slot = Slot(Hashtable, index);
+    if (index == kNone) return nullptr;
+    SlotHeader* slot = Slot(Hashtable, index);
     slot->Hash = hash;
     memcpy(EntryOf(slot), Entry, Hashtable->EntrySize);
     ULONG b = BucketOf(Hashtable, hash);
     slot->Next = Hashtable->Buckets[b];
     Hashtable->Buckets[b] = index;
     Hashtable->Count++;
-    if (Added)
-        *Added = TRUE;
+    if (Added) *Added = TRUE;
     return EntryOf(slot);
 }
 
@@ -194,20 +175,18 @@ MOBRELIX_API PVOID rtlAddEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entry) {
 }
 
 MOBRELIX_API PVOID rtlFindEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entry) {
-    if (!Hashtable || !Entry)
-        return nullptr;
-    SlotHeader *slot = FindSlot(Hashtable, Entry, HashOf(Hashtable, Entry));
+    if (!Hashtable || !Entry) return nullptr;
+    SlotHeader* slot = FindSlot(Hashtable, Entry, HashOf(Hashtable, Entry));
     return slot ? EntryOf(slot) : nullptr;
 }
 
 MOBRELIX_API BOOLEAN rtlRemoveEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entry) {
-    if (!Hashtable || !Entry)
-        return FALSE;
+    if (!Hashtable || !Entry) return FALSE;
     ULONG hash = HashOf(Hashtable, Entry);
-    ULONG *link = &Hashtable->Buckets[BucketOf(Hashtable, hash)];
+    ULONG* link = &Hashtable->Buckets[BucketOf(Hashtable, hash)];
     while (*link != kNone) {
         ULONG index = *link;
-        SlotHeader *slot = Slot(Hashtable, index);
+        SlotHeader* slot = Slot(Hashtable, index);
         if (slot->Hash == hash && Hashtable->Equal(EntryOf(slot), Entry)) {
             *link = slot->Next;
             slot->Hash = kFreeMark;
@@ -221,11 +200,10 @@ MOBRELIX_API BOOLEAN rtlRemoveEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entr
     return FALSE;
 }
 
-MOBRELIX_API BOOLEAN rtlEnumHashtable(PMX_HASHTABLE Hashtable, PVOID *Entry, PULONG EnumerationContext) {
-    if (!Hashtable || !Entry || !EnumerationContext)
-        return FALSE;
+MOBRELIX_API BOOLEAN rtlEnumHashtable(PMX_HASHTABLE Hashtable, PVOID* Entry, PULONG EnumerationContext) {
+    if (!Hashtable || !Entry || !EnumerationContext) return FALSE;
     for (ULONG i = *EnumerationContext; i < Hashtable->UsedSlots; i++) {
-        SlotHeader *slot = Slot(Hashtable, i);
+        SlotHeader* slot = Slot(Hashtable, i);
         if (slot->Hash != kFreeMark) {
             *Entry = EntryOf(slot);
             *EnumerationContext = i + 1;
@@ -236,13 +214,10 @@ MOBRELIX_API BOOLEAN rtlEnumHashtable(PMX_HASHTABLE Hashtable, PVOID *Entry, PUL
     return FALSE;
 }
 
-MOBRELIX_API ULONG rtlGetCountHashtable(PMX_HASHTABLE Hashtable) {
-    return Hashtable ? Hashtable->Count : 0;
-}
+MOBRELIX_API ULONG rtlGetCountHashtable(PMX_HASHTABLE Hashtable) { return Hashtable ? Hashtable->Count : 0; }
 
 MOBRELIX_API VOID rtlClearHashtable(PMX_HASHTABLE Hashtable) {
-    if (!Hashtable)
-        return;
+    if (!Hashtable) return;
     memset(Hashtable->Buckets, 0xFF, SIZE_T(Hashtable->BucketCount) * sizeof(ULONG));
     Hashtable->UsedSlots = 0;
     Hashtable->FreeSlot = kNone;
@@ -259,12 +234,10 @@ MOBRELIX_API ULONG rtlHashInt32(ULONG Value) {
     return Value;
 }
 
-MOBRELIX_API ULONG rtlfHashBytesSdbm(const UCHAR *Bytes, SIZE_T Length) {
+MOBRELIX_API ULONG rtlfHashBytesSdbm(const UCHAR* Bytes, SIZE_T Length) {
     ULONG hash = 0;
-    if (!Bytes)
-        return 0;
-    for (SIZE_T i = 0; i < Length; i++)
-        hash = Bytes[i] + (hash << 6) + (hash << 16) - hash;
+    if (!Bytes) return 0;
+    for (SIZE_T i = 0; i < Length; i++) hash = Bytes[i] + (hash << 6) + (hash << 16) - hash;
     return hash;
 }
 
@@ -272,16 +245,15 @@ MOBRELIX_API PMX_HASHTABLE rtlCreateSimpleHashtable(ULONG InitialCapacity) {
     return rtlCreateHashtable(sizeof(MX_KEY_VALUE_PAIR), PairEqual, PairHash, InitialCapacity);
 }
 
-MOBRELIX_API PVOID *rtlAddItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key, PVOID Value) {
+MOBRELIX_API PVOID* rtlAddItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key, PVOID Value) {
     MX_KEY_VALUE_PAIR pair = {Key, Value};
     auto stored = static_cast<PMX_KEY_VALUE_PAIR>(rtlAddEntryHashtableEx(SimpleHashtable, &pair, nullptr));
-    if (!stored)
-        return nullptr;
+    if (!stored) return nullptr;
     stored->Value = Value;
     return &stored->Value;
 }
 
-MOBRELIX_API PVOID *rtlFindItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key) {
+MOBRELIX_API PVOID* rtlFindItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key) {
     MX_KEY_VALUE_PAIR pair = {Key, nullptr};
     auto stored = static_cast<PMX_KEY_VALUE_PAIR>(rtlFindEntryHashtable(SimpleHashtable, &pair));
     return stored ? &stored->Value : nullptr;

@@ -8,16 +8,15 @@ namespace {
 
 // The installation's GUID that Windows keeps for cryptography; it survives reboots and is
 // unique per installation.
-bool ReadMachineGuid(WCHAR *text, DWORD chars) {
+bool ReadMachineGuid(WCHAR* text, DWORD chars) {
     HKEY key;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", 0, KEY_QUERY_VALUE | KEY_WOW64_64KEY,
                       &key) != ERROR_SUCCESS)
         return false;
     DWORD type = 0, bytes = (chars - 1) * sizeof(WCHAR);
-    LONG result = RegQueryValueExW(key, L"MachineGuid", nullptr, &type, reinterpret_cast<BYTE *>(text), &bytes);
+    LONG result = RegQueryValueExW(key, L"MachineGuid", nullptr, &type, reinterpret_cast<BYTE*>(text), &bytes);
     RegCloseKey(key);
-    if (result != ERROR_SUCCESS || type != REG_SZ || bytes < 2 * sizeof(WCHAR))
-        return false;
+    if (result != ERROR_SUCCESS || type != REG_SZ || bytes < 2 * sizeof(WCHAR)) return false;
     text[bytes / sizeof(WCHAR)] = 0;
     return true;
 }
@@ -25,20 +24,17 @@ bool ReadMachineGuid(WCHAR *text, DWORD chars) {
 ULONG SystemVolumeSerial() {
     WCHAR windows[MAX_PATH];
     UINT n = GetSystemWindowsDirectoryW(windows, MAX_PATH);
-    if (n < 3 || n >= MAX_PATH)
-        return 0;
+    if (n < 3 || n >= MAX_PATH) return 0;
     WCHAR root[4] = {windows[0], L':', L'\\', 0};
     DWORD serial = 0;
-    if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0))
-        return 0;
+    if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) return 0;
     return serial;
 }
 
-} // namespace
+}  // namespace
 
 MOBRELIX_API BOOLEAN NpirtlResolveMachineInfo(PVOID MachineInfo) {
-    if (!MachineInfo)
-        return FALSE;
+    if (!MachineInfo) return FALSE;
     auto info = static_cast<PMX_MACHINE_INFO>(MachineInfo);
     memset(info, 0, sizeof(*info));
 
@@ -47,11 +43,9 @@ MOBRELIX_API BOOLEAN NpirtlResolveMachineInfo(PVOID MachineInfo) {
     info->ProcessorCount = system.dwNumberOfProcessors;
     info->ProcessorArchitecture = system.wProcessorArchitecture;
     MEMORYSTATUSEX memory = {sizeof(memory)};
-    if (GlobalMemoryStatusEx(&memory))
-        info->TotalPhysicalMemory = memory.ullTotalPhys;
+    if (GlobalMemoryStatusEx(&memory)) info->TotalPhysicalMemory = memory.ullTotalPhys;
     DWORD nameChars = ARRAYSIZE(info->ComputerName);
-    if (!GetComputerNameW(info->ComputerName, &nameChars))
-        info->ComputerName[0] = 0;
+    if (!GetComputerNameW(info->ComputerName, &nameChars)) info->ComputerName[0] = 0;
     info->ComputerName[ARRAYSIZE(info->ComputerName) - 1] = 0;
     info->SystemVolumeSerial = SystemVolumeSerial();
 

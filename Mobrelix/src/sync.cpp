@@ -6,35 +6,28 @@ static_assert(sizeof(MX_INITONCE) == sizeof(INIT_ONCE), "init-once is the system
 
 namespace {
 
-PSRWLOCK Srw(PMX_QUEUED_LOCK lock) {
-    return reinterpret_cast<PSRWLOCK>(lock);
-}
+PSRWLOCK Srw(PMX_QUEUED_LOCK lock) { return reinterpret_cast<PSRWLOCK>(lock); }
 
-} // namespace
+}  // namespace
 
 MOBRELIX_API VOID rtlInitializeQueuedLock(PMX_QUEUED_LOCK Lock) {
-    if (Lock)
-        InitializeSRWLock(Srw(Lock));
+    if (Lock) InitializeSRWLock(Srw(Lock));
 }
 
 MOBRELIX_API VOID rtlAcquireQueuedLockExclusive(PMX_QUEUED_LOCK Lock) {
-    if (Lock)
-        AcquireSRWLockExclusive(Srw(Lock));
+    if (Lock) AcquireSRWLockExclusive(Srw(Lock));
 }
 
 MOBRELIX_API VOID rtlAcquireQueuedLockShared(PMX_QUEUED_LOCK Lock) {
-    if (Lock)
-        AcquireSRWLockShared(Srw(Lock));
+    if (Lock) AcquireSRWLockShared(Srw(Lock));
 }
 
 MOBRELIX_API VOID rtlReleaseQueuedLockExclusive(PMX_QUEUED_LOCK Lock) {
-    if (Lock)
-        ReleaseSRWLockExclusive(Srw(Lock));
+    if (Lock) ReleaseSRWLockExclusive(Srw(Lock));
 }
 
 MOBRELIX_API VOID rtlReleaseQueuedLockShared(PMX_QUEUED_LOCK Lock) {
-    if (Lock)
-        ReleaseSRWLockShared(Srw(Lock));
+    if (Lock) ReleaseSRWLockShared(Srw(Lock));
 }
 
 MOBRELIX_API BOOLEAN rtlTryAcquireQueuedLockExclusive(PMX_QUEUED_LOCK Lock) {
@@ -42,17 +35,14 @@ MOBRELIX_API BOOLEAN rtlTryAcquireQueuedLockExclusive(PMX_QUEUED_LOCK Lock) {
 }
 
 MOBRELIX_API BOOLEAN rtlBeginInitOnce(PMX_INITONCE InitOnce) {
-    if (!InitOnce)
-        return FALSE;
+    if (!InitOnce) return FALSE;
     BOOL pending = FALSE;
-    if (!InitOnceBeginInitialize(reinterpret_cast<PINIT_ONCE>(InitOnce), 0, &pending, nullptr))
-        return FALSE;
+    if (!InitOnceBeginInitialize(reinterpret_cast<PINIT_ONCE>(InitOnce), 0, &pending, nullptr)) return FALSE;
     return pending ? TRUE : FALSE;
 }
 
 MOBRELIX_API VOID rtlfEndInitOnce(PMX_INITONCE InitOnce) {
-    if (InitOnce)
-        InitOnceComplete(reinterpret_cast<PINIT_ONCE>(InitOnce), 0, nullptr);
+    if (InitOnce) InitOnceComplete(reinterpret_cast<PINIT_ONCE>(InitOnce), 0, nullptr);
 }
 
 // ---- Callback objects ---------------------------------------------------------------------
@@ -68,15 +58,14 @@ namespace {
 
 struct RunningFrame {
     PMX_CALLBACK_REGISTRATION Registration;
-    RunningFrame *Outer;
+    RunningFrame* Outer;
 };
 
-thread_local RunningFrame *t_running;
+thread_local RunningFrame* t_running;
 
 bool RunningOnThisThread(PMX_CALLBACK_REGISTRATION registration) {
-    for (RunningFrame *frame = t_running; frame; frame = frame->Outer) {
-        if (frame->Registration == registration)
-            return true;
+    for (RunningFrame* frame = t_running; frame; frame = frame->Outer) {
+        if (frame->Registration == registration) return true;
     }
     return false;
 }
@@ -85,7 +74,7 @@ void Unlink(PMX_CALLBACK_REGISTRATION registration) {
     PLIST_ENTRY entry = &registration->ListEntry;
     entry->Blink->Flink = entry->Flink;
     entry->Flink->Blink = entry->Blink;
-    entry->Flink = entry->Blink = entry;   // marks "unlinked"
+    entry->Flink = entry->Blink = entry;  // marks "unlinked"
 }
 
 PMX_CALLBACK_REGISTRATION FromEntry(PLIST_ENTRY entry) {
@@ -106,22 +95,19 @@ PMX_CALLBACK_REGISTRATION PinNext(PMX_CALLBACK callback, PLIST_ENTRY entry) {
 
 // Under the lock: drops a pin; the last pin of an unregistered registration unlinks it.
 void Unpin(PMX_CALLBACK_REGISTRATION registration) {
-    if (--registration->Busy == 0 && registration->Unregistering)
-        Unlink(registration);
+    if (--registration->Busy == 0 && registration->Unregistering) Unlink(registration);
 }
 
-} // namespace
+}  // namespace
 
 MOBRELIX_API VOID rtlInitializeCallback(PMX_CALLBACK Callback) {
-    if (!Callback)
-        return;
+    if (!Callback) return;
     Callback->ListHead.Flink = Callback->ListHead.Blink = &Callback->ListHead;
     rtlInitializeQueuedLock(&Callback->ListLock);
 }
 
 MOBRELIX_API VOID rtlDeleteCallback(PMX_CALLBACK Callback) {
-    if (!Callback)
-        return;
+    if (!Callback) return;
     rtlAcquireQueuedLockExclusive(&Callback->ListLock);
     Callback->ListHead.Flink = Callback->ListHead.Blink = &Callback->ListHead;
     rtlReleaseQueuedLockExclusive(&Callback->ListLock);
@@ -129,8 +115,7 @@ MOBRELIX_API VOID rtlDeleteCallback(PMX_CALLBACK Callback) {
 
 MOBRELIX_API PMX_CALLBACK_REGISTRATION rtlRegisterCallback(PMX_CALLBACK Callback, MX_CALLBACK_FUNCTION Function,
                                                            PVOID Context, PMX_CALLBACK_REGISTRATION Registration) {
-    if (!Callback || !Function || !Registration)
-        return nullptr;
+    if (!Callback || !Function || !Registration) return nullptr;
     Registration->Function = Function;
     Registration->Context = Context;
     Registration->Busy = 0;
@@ -150,13 +135,11 @@ MOBRELIX_API PMX_CALLBACK_REGISTRATION rtlRegisterCallback(PMX_CALLBACK Callback
 }
 
 MOBRELIX_API VOID rtlUnregisterCallback(PMX_CALLBACK Callback, PMX_CALLBACK_REGISTRATION Registration) {
-    if (!Callback || !Registration)
-        return;
+    if (!Callback || !Registration) return;
     rtlAcquireQueuedLockExclusive(&Callback->ListLock);
     Registration->Unregistering = 1;
     if (Registration->Busy == 0) {
-        if (Registration->ListEntry.Flink != &Registration->ListEntry)
-            Unlink(Registration);
+        if (Registration->ListEntry.Flink != &Registration->ListEntry) Unlink(Registration);
         rtlReleaseQueuedLockExclusive(&Callback->ListLock);
         return;
     }
@@ -176,8 +159,7 @@ MOBRELIX_API VOID rtlUnregisterCallback(PMX_CALLBACK Callback, PMX_CALLBACK_REGI
 }
 
 MOBRELIX_API VOID rtlInvokeCallback(PMX_CALLBACK Callback, PVOID Parameter) {
-    if (!Callback || !Callback->ListHead.Flink)
-        return;
+    if (!Callback || !Callback->ListHead.Flink) return;
     rtlAcquireQueuedLockExclusive(&Callback->ListLock);
     PMX_CALLBACK_REGISTRATION registration = PinNext(Callback, Callback->ListHead.Flink);
     rtlReleaseQueuedLockExclusive(&Callback->ListLock);
@@ -201,8 +183,7 @@ MOBRELIX_API VOID rtlInvokeCallback(PMX_CALLBACK Callback, PVOID Parameter) {
 // own functions (a drain that dequeues while it holds the lock).
 
 MOBRELIX_API BOOLEAN InitializeSerializedList(PMX_SERIALIZED_LIST List) {
-    if (!List)
-        return FALSE;
+    if (!List) return FALSE;
     List->ListHead.Flink = List->ListHead.Blink = &List->ListHead;
     InitializeCriticalSection(&List->Lock);
     List->Count = 0;
@@ -211,18 +192,15 @@ MOBRELIX_API BOOLEAN InitializeSerializedList(PMX_SERIALIZED_LIST List) {
 }
 
 MOBRELIX_API VOID LockSerializedList(PMX_SERIALIZED_LIST List) {
-    if (List && List->Initialized)
-        EnterCriticalSection(&List->Lock);
+    if (List && List->Initialized) EnterCriticalSection(&List->Lock);
 }
 
 MOBRELIX_API VOID UnlockSerializedList(PMX_SERIALIZED_LIST List) {
-    if (List && List->Initialized)
-        LeaveCriticalSection(&List->Lock);
+    if (List && List->Initialized) LeaveCriticalSection(&List->Lock);
 }
 
 MOBRELIX_API VOID InsertAtTailOfSerializedList(PMX_SERIALIZED_LIST List, PLIST_ENTRY Entry) {
-    if (!List || !List->Initialized || !Entry)
-        return;
+    if (!List || !List->Initialized || !Entry) return;
     EnterCriticalSection(&List->Lock);
     Entry->Flink = &List->ListHead;
     Entry->Blink = List->ListHead.Blink;
@@ -233,8 +211,7 @@ MOBRELIX_API VOID InsertAtTailOfSerializedList(PMX_SERIALIZED_LIST List, PLIST_E
 }
 
 MOBRELIX_API PLIST_ENTRY SlDequeueHead(PMX_SERIALIZED_LIST List) {
-    if (!List || !List->Initialized)
-        return nullptr;
+    if (!List || !List->Initialized) return nullptr;
     EnterCriticalSection(&List->Lock);
     PLIST_ENTRY entry = List->ListHead.Flink;
     if (entry == &List->ListHead) {
@@ -250,8 +227,7 @@ MOBRELIX_API PLIST_ENTRY SlDequeueHead(PMX_SERIALIZED_LIST List) {
 }
 
 MOBRELIX_API BOOLEAN IsSerializedListEmpty(PMX_SERIALIZED_LIST List) {
-    if (!List || !List->Initialized)
-        return TRUE;
+    if (!List || !List->Initialized) return TRUE;
     EnterCriticalSection(&List->Lock);
     BOOLEAN empty = List->ListHead.Flink == &List->ListHead;
     LeaveCriticalSection(&List->Lock);
@@ -259,8 +235,7 @@ MOBRELIX_API BOOLEAN IsSerializedListEmpty(PMX_SERIALIZED_LIST List) {
 }
 
 MOBRELIX_API PLIST_ENTRY HeadOfSerializedList(PMX_SERIALIZED_LIST List) {
-    if (!List || !List->Initialized)
-        return List ? &List->ListHead : nullptr;
+    if (!List || !List->Initialized) return List ? &List->ListHead : nullptr;
     EnterCriticalSection(&List->Lock);
     PLIST_ENTRY entry = List->ListHead.Flink;
     LeaveCriticalSection(&List->Lock);
@@ -268,8 +243,7 @@ MOBRELIX_API PLIST_ENTRY HeadOfSerializedList(PMX_SERIALIZED_LIST List) {
 }
 
 MOBRELIX_API VOID RemoveFromSerializedList(PMX_SERIALIZED_LIST List, PLIST_ENTRY Entry) {
-    if (!List || !List->Initialized || !Entry || Entry == &List->ListHead)
-        return;
+    if (!List || !List->Initialized || !Entry || Entry == &List->ListHead) return;
     EnterCriticalSection(&List->Lock);
     if (Entry->Flink != Entry && Entry->Flink && Entry->Blink) {
         Entry->Blink->Flink = Entry->Flink;
@@ -281,14 +255,12 @@ MOBRELIX_API VOID RemoveFromSerializedList(PMX_SERIALIZED_LIST List, PLIST_ENTRY
 }
 
 MOBRELIX_API ULONG CountOfSerializedList(PMX_SERIALIZED_LIST List) {
-    if (!List || !List->Initialized)
-        return 0;
+    if (!List || !List->Initialized) return 0;
     return static_cast<ULONG>(List->Count);
 }
 
 MOBRELIX_API VOID TerminateSerializedList(PMX_SERIALIZED_LIST List) {
-    if (!List || !List->Initialized)
-        return;
+    if (!List || !List->Initialized) return;
     List->Initialized = FALSE;
     DeleteCriticalSection(&List->Lock);
 }

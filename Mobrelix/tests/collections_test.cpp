@@ -6,15 +6,12 @@
 
 namespace {
 
-PVOID P(UINT_PTR v) {
-    return reinterpret_cast<PVOID>(v);
-}
+PVOID P(UINT_PTR v) { return reinterpret_cast<PVOID>(v); }
 
 TEST(MobrelixList, AddFindRemoveClear) {
     Owned<MX_LIST> list(rtlCreateList(1));
     ASSERT_TRUE(list);
-    for (UINT_PTR i = 1; i <= 1000; i++)
-        ASSERT_TRUE(rtlAddItemList(list.get(), P(i)));
+    for (UINT_PTR i = 1; i <= 1000; i++) ASSERT_TRUE(rtlAddItemList(list.get(), P(i)));
     EXPECT_EQ(list->Count, 1000u);
     EXPECT_GE(list->AllocatedCount, 1000u);
     PVOID more[] = {P(5000), P(6000)};
@@ -23,7 +20,7 @@ TEST(MobrelixList, AddFindRemoveClear) {
 
     EXPECT_EQ(rtlFindItemList(list.get(), P(500)), 499u);
     EXPECT_EQ(rtlFindItemList(list.get(), P(99999)), MX_LIST_NOT_FOUND);
-    ASSERT_TRUE(rtlRemoveItemList(list.get(), 0));   // shifts the rest down
+    ASSERT_TRUE(rtlRemoveItemList(list.get(), 0));  // shifts the rest down
     EXPECT_EQ(list->Items[0], P(2));
     EXPECT_EQ(list->Count, 1001u);
     EXPECT_FALSE(rtlRemoveItemList(list.get(), 1001));
@@ -45,17 +42,11 @@ struct Record {
 };
 
 // Only four hash codes: every bucket chain holds many entries.
-ULONG NTAPI CollidingHash(PVOID entry) {
-    return static_cast<Record *>(entry)->Key % 4;
-}
+ULONG NTAPI CollidingHash(PVOID entry) { return static_cast<Record*>(entry)->Key % 4; }
 
-BOOLEAN NTAPI RecordEqual(PVOID a, PVOID b) {
-    return static_cast<Record *>(a)->Key == static_cast<Record *>(b)->Key;
-}
+BOOLEAN NTAPI RecordEqual(PVOID a, PVOID b) { return static_cast<Record*>(a)->Key == static_cast<Record*>(b)->Key; }
 
-ULONG NTAPI GoodHash(PVOID entry) {
-    return rtlHashInt32(static_cast<Record *>(entry)->Key);
-}
+ULONG NTAPI GoodHash(PVOID entry) { return rtlHashInt32(static_cast<Record*>(entry)->Key); }
 
 class MobrelixHashtable : public testing::TestWithParam<MX_HASHTABLE_HASH_FUNCTION> {};
 
@@ -65,20 +56,20 @@ TEST_P(MobrelixHashtable, AddFindRemoveEnumerateWhileGrowing) {
     const ULONG n = 3000;
     for (ULONG k = 0; k < n; k++) {
         Record r = {k, k * 10, L"x"};
-        Record *stored = static_cast<Record *>(rtlAddEntryHashtable(table.get(), &r));
+        Record* stored = static_cast<Record*>(rtlAddEntryHashtable(table.get(), &r));
         ASSERT_NE(stored, nullptr) << k;
-        EXPECT_NE(stored, &r);   // copied in
-        r.Value = 0;             // the caller's record is not the table's
+        EXPECT_NE(stored, &r);  // copied in
+        r.Value = 0;            // the caller's record is not the table's
     }
     EXPECT_EQ(rtlGetCountHashtable(table.get()), n);
 
     Record duplicate = {7, 999, L"dup"};
     EXPECT_EQ(rtlAddEntryHashtable(table.get(), &duplicate), nullptr);
     BOOLEAN added = TRUE;
-    auto existing = static_cast<Record *>(rtlAddEntryHashtableEx(table.get(), &duplicate, &added));
+    auto existing = static_cast<Record*>(rtlAddEntryHashtableEx(table.get(), &duplicate, &added));
     ASSERT_NE(existing, nullptr);
     EXPECT_FALSE(added);
-    EXPECT_EQ(existing->Value, 70u);   // the first entry stays
+    EXPECT_EQ(existing->Value, 70u);  // the first entry stays
 
     for (ULONG k = 0; k < n; k += 2) {
         Record probe = {k};
@@ -91,7 +82,7 @@ TEST_P(MobrelixHashtable, AddFindRemoveEnumerateWhileGrowing) {
 
     for (ULONG k = 0; k < n; k++) {
         Record probe = {k};
-        auto found = static_cast<Record *>(rtlFindEntryHashtable(table.get(), &probe));
+        auto found = static_cast<Record*>(rtlFindEntryHashtable(table.get(), &probe));
         if (k % 2 == 0) {
             EXPECT_EQ(found, nullptr) << k;
         } else {
@@ -109,17 +100,16 @@ TEST_P(MobrelixHashtable, AddFindRemoveEnumerateWhileGrowing) {
     ULONG context = 0;
     PVOID entry;
     while (rtlEnumHashtable(table.get(), &entry, &context))
-        EXPECT_TRUE(seen.insert(static_cast<Record *>(entry)->Key).second);
+        EXPECT_TRUE(seen.insert(static_cast<Record*>(entry)->Key).second);
     EXPECT_EQ(seen.size(), n / 2 + 100);
-    EXPECT_FALSE(rtlEnumHashtable(table.get(), &entry, &context));   // stays at the end
+    EXPECT_FALSE(rtlEnumHashtable(table.get(), &entry, &context));  // stays at the end
 
     // Removing entries while walking is allowed and every entry is still visited once.
     context = 0;
     ULONG visited = 0;
     while (rtlEnumHashtable(table.get(), &entry, &context)) {
         visited++;
-        if (static_cast<Record *>(entry)->Key % 3 == 0)
-            rtlRemoveEntryHashtable(table.get(), entry);
+        if (static_cast<Record*>(entry)->Key % 3 == 0) rtlRemoveEntryHashtable(table.get(), entry);
     }
     EXPECT_EQ(visited, seen.size());
     for (ULONG key : seen) {
@@ -151,26 +141,26 @@ TEST(MobrelixSimpleHashtable, ReplacesFindsRemoves) {
     ASSERT_TRUE(table);
     std::map<UINT_PTR, UINT_PTR> model;
     for (UINT_PTR k = 0; k < 5000; k++) {
-        PVOID *slot = rtlAddItemSimpleHashtable(table.get(), P(k * 7919), P(k));
+        PVOID* slot = rtlAddItemSimpleHashtable(table.get(), P(k * 7919), P(k));
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(*slot, P(k));
         model[k * 7919] = k;
     }
-    PVOID *replaced = rtlAddItemSimpleHashtable(table.get(), P(7919), P(42));
+    PVOID* replaced = rtlAddItemSimpleHashtable(table.get(), P(7919), P(42));
     ASSERT_NE(replaced, nullptr);
     EXPECT_EQ(*replaced, P(42));
     model[7919] = 42;
     EXPECT_EQ(rtlGetCountHashtable(table.get()), 5000u);
 
-    for (const auto &kv : model) {
-        PVOID *found = rtlFindItemSimpleHashtable(table.get(), P(kv.first));
+    for (const auto& kv : model) {
+        PVOID* found = rtlFindItemSimpleHashtable(table.get(), P(kv.first));
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(*found, P(kv.second));
     }
     EXPECT_EQ(rtlFindItemSimpleHashtable(table.get(), P(1)), nullptr);
     // A stored NULL value is still found (the slot, not the value, says "present").
     ASSERT_NE(rtlAddItemSimpleHashtable(table.get(), P(3), nullptr), nullptr);
-    PVOID *nullValue = rtlFindItemSimpleHashtable(table.get(), P(3));
+    PVOID* nullValue = rtlFindItemSimpleHashtable(table.get(), P(3));
     ASSERT_NE(nullValue, nullptr);
     EXPECT_EQ(*nullValue, nullptr);
     EXPECT_TRUE(rtlRemoveItemSimpleHashtable(table.get(), P(3)));
@@ -196,4 +186,4 @@ TEST(MobrelixHashes, KnownValues) {
     EXPECT_EQ(rtlHashInt32(12345), rtlHashInt32(12345));
 }
 
-} // namespace
+}  // namespace

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::string Hex(const UCHAR *bytes, size_t n) {
+std::string Hex(const UCHAR* bytes, size_t n) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
     for (size_t i = 0; i < n; i++) {
@@ -16,13 +16,13 @@ std::string Hex(const UCHAR *bytes, size_t n) {
     return text;
 }
 
-std::string Md5(const std::string &data) {
+std::string Md5(const std::string& data) {
     UCHAR digest[16];
     EXPECT_TRUE(MiscRtlBuildMd5raw(data.data(), data.size(), digest));
     return Hex(digest, 16);
 }
 
-std::string Sha1(const std::string &data) {
+std::string Sha1(const std::string& data) {
     MX_SHA1_CONTEXT context;
     rtlSha1Init(&context);
     rtlSha1Update(&context, data.data(), data.size());
@@ -45,8 +45,7 @@ TEST(MobrelixDigest, Md5Rfc1321Suite) {
          "57edf4a22be3c955ac49da2e2107b67a"},
         {std::string(1000000, 'a'), "7707d6ae4e027c70eea2a935c2296f21"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Md5(c.data), c.digest) << c.data.substr(0, 40);
+    for (const Case& c : cases) EXPECT_EQ(Md5(c.data), c.digest) << c.data.substr(0, 40);
     UCHAR digest[16];
     EXPECT_FALSE(MiscRtlBuildMd5raw(nullptr, 1, digest));
     EXPECT_FALSE(MiscRtlBuildMd5raw("x", 1, nullptr));
@@ -60,18 +59,17 @@ TEST(MobrelixDigest, Sha1Fips180Examples) {
         {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
         {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
         {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu",
+        {"abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqr"
+         "stu",
          "a49b2446a02c645bf419f995b67091253a04a259"},
         {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(Sha1(c.data), c.digest) << c.data.substr(0, 40);
+    for (const Case& c : cases) EXPECT_EQ(Sha1(c.data), c.digest) << c.data.substr(0, 40);
 }
 
 TEST(MobrelixDigest, StreamingInAnyPiecesMatchesOneShot) {
     std::string data;
-    for (int i = 0; i < 300; i++)
-        data += static_cast<char>(i * 37 + 11);
+    for (int i = 0; i < 300; i++) data += static_cast<char>(i * 37 + 11);
     const std::string md5 = Md5(data), sha1 = Sha1(data);
     // Every split point, and split points around block boundaries with a third piece.
     for (size_t first = 0; first <= data.size(); first++) {
@@ -91,8 +89,7 @@ TEST(MobrelixDigest, StreamingInAnyPiecesMatchesOneShot) {
 TEST(MobrelixDigest, CombinedPassOverLargeInput) {
     // Larger than the combined pass's internal piece, not a multiple of the block size.
     std::string data(5 * 16384 + 77, '\0');
-    for (size_t i = 0; i < data.size(); i++)
-        data[i] = static_cast<char>((i * 2654435761u) >> 13);
+    for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<char>((i * 2654435761u) >> 13);
     MX_MD5_SHA1_CONTEXT context;
     rtlMd5Sha1Init(&context);
     rtlMd5Sha1Update(&context, data.data(), data.size());
@@ -102,4 +99,4 @@ TEST(MobrelixDigest, CombinedPassOverLargeInput) {
     EXPECT_EQ(Hex(s, 20), Sha1(data));
 }
 
-} // namespace
+}  // namespace

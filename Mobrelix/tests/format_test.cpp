@@ -13,39 +13,27 @@ TEST(MobrelixFormatSize, Table) {
         ULONG unit;
         PCWSTR expected;
     } cases[] = {
-        {0, ULONG(-1), L"0 B"},
-        {1, ULONG(-1), L"1 B"},
-        {1023, ULONG(-1), L"1,023 B"},
-        {1024, ULONG(-1), L"1 KB"},
-        {1536, ULONG(-1), L"1.5 KB"},
-        {1100, ULONG(-1), L"1.07 KB"},
-        {MB, ULONG(-1), L"1 MB"},
-        {123456789, ULONG(-1), L"117.74 MB"},
-        {5 * GB, ULONG(-1), L"5 GB"},
-        {3 * TB, ULONG(-1), L"3,072 GB"},   // the default stops at GB
-        {3 * TB, 4, L"3 TB"},
-        {2048, 0, L"2,048 B"},
-        {5 * MB, 1, L"5,120 KB"},
-        {~0ULL, ULONG(-1), L"17,179,869,184 GB"},
+        {0, ULONG(-1), L"0 B"},        {1, ULONG(-1), L"1 B"},
+        {1023, ULONG(-1), L"1,023 B"}, {1024, ULONG(-1), L"1 KB"},
+        {1536, ULONG(-1), L"1.5 KB"},  {1100, ULONG(-1), L"1.07 KB"},
+        {MB, ULONG(-1), L"1 MB"},      {123456789, ULONG(-1), L"117.74 MB"},
+        {5 * GB, ULONG(-1), L"5 GB"},  {3 * TB, ULONG(-1), L"3,072 GB"},  // the default stops at GB
+        {3 * TB, 4, L"3 TB"},          {2048, 0, L"2,048 B"},
+        {5 * MB, 1, L"5,120 KB"},      {~0ULL, ULONG(-1), L"17,179,869,184 GB"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(TakeText(rtlFormatSize(c.size, c.unit)), c.expected) << c.size;
+    for (const Case& c : cases) EXPECT_EQ(TakeText(rtlFormatSize(c.size, c.unit)), c.expected) << c.size;
 }
 
 // The lists sort sizes by reading the text back: strip ",", read the number, scale by the
 // unit it names. Growing sizes must read back as growing values.
-double ReadBack(const std::wstring &text) {
+double ReadBack(const std::wstring& text) {
     std::wstring digits;
     for (WCHAR c : text)
-        if (c != L',')
-            digits += c;
+        if (c != L',') digits += c;
     double value = wcstod(digits.c_str(), nullptr);
-    if (text.find(L"KB") != std::wstring::npos)
-        return value * 1024;
-    if (text.find(L"MB") != std::wstring::npos)
-        return value * 1048576;
-    if (text.find(L"GB") != std::wstring::npos)
-        return value * 1073741824;
+    if (text.find(L"KB") != std::wstring::npos) return value * 1024;
+    if (text.find(L"MB") != std::wstring::npos) return value * 1048576;
+    if (text.find(L"GB") != std::wstring::npos) return value * 1073741824;
     return value;
 }
 
@@ -64,7 +52,7 @@ TEST(MobrelixFormatSize, ReadsBackInOrder) {
 TEST(MobrelixFormatDateTime, Table) {
     struct Case {
         SYSTEMTIME time;
-        PCWSTR expected;   // nullptr: no text
+        PCWSTR expected;  // nullptr: no text
     } cases[] = {
         {{2024, 3, 2, 5, 8, 7, 9, 0}, L"2024-03-05 08:07:09"},
         {{1999, 12, 5, 31, 23, 59, 59, 999}, L"1999-12-31 23:59:59"},
@@ -73,7 +61,7 @@ TEST(MobrelixFormatDateTime, Table) {
         {{2024, 1, 0, 1, 24, 0, 0, 0}, nullptr},
         {{0, 0, 0, 0, 0, 0, 0, 0}, nullptr},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         PMX_STRING text = rtlFormatDateTime(&c.time);
         if (!c.expected) {
             EXPECT_EQ(text, nullptr);
@@ -118,7 +106,7 @@ TEST(MobrelixTimeSpan, Table) {
         {-5 * S, MX_TIMESPAN_DHMS, L"00:00:00"},
         {400LL * 86400 * S, MX_TIMESPAN_DHMS, L"400天 00:00:00"},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         WCHAR buffer[MX_TIMESPAN_STR_LEN];
         EXPECT_EQ(rtlPrintTimeSpan(buffer, c.ticks, c.mode), buffer);
         EXPECT_STREQ(buffer, c.expected);
@@ -126,4 +114,4 @@ TEST(MobrelixTimeSpan, Table) {
     EXPECT_EQ(rtlPrintTimeSpan(nullptr, 0, 0), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -15,17 +15,17 @@ VOID NTAPI CountDeletion(PVOID object, ULONG) {
 
 TEST(MobrelixHeap, AllocatesCopiesResizesAndFrees) {
     const char text[] = "runtime";
-    auto copy = static_cast<char *>(rtlAllocateCopy(text, sizeof(text)));
+    auto copy = static_cast<char*>(rtlAllocateCopy(text, sizeof(text)));
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy, "runtime");
-    auto bigger = static_cast<char *>(rtlReAllocate(copy, 1 << 20));
+    auto bigger = static_cast<char*>(rtlReAllocate(copy, 1 << 20));
     ASSERT_NE(bigger, nullptr);
-    EXPECT_STREQ(bigger, "runtime");   // contents survive the move
+    EXPECT_STREQ(bigger, "runtime");  // contents survive the move
     rtlFree(bigger);
 
     EXPECT_EQ(rtlAllocateCopy(nullptr, 4), nullptr);
-    EXPECT_EQ(rtlAllocate(SIZE_T(-1) / 2), nullptr);   // failure is NULL, not a crash
-    PVOID fresh = rtlReAllocate(nullptr, 16);          // NULL block: behaves as an allocation
+    EXPECT_EQ(rtlAllocate(SIZE_T(-1) / 2), nullptr);  // failure is NULL, not a crash
+    PVOID fresh = rtlReAllocate(nullptr, 16);         // NULL block: behaves as an allocation
     EXPECT_NE(fresh, nullptr);
     rtlFree(fresh);
     rtlFree(nullptr);
@@ -50,7 +50,7 @@ TEST(MobrelixObjects, DeleterRunsExactlyOnceAcrossTwoThreads) {
     std::thread a(churn), b(churn);
     a.join();
     b.join();
-    EXPECT_EQ(g_deleted, 0);   // the creation's reference still holds it
+    EXPECT_EQ(g_deleted, 0);  // the creation's reference still holds it
     ObrtlDereferenceObject(object);
     EXPECT_EQ(g_deleted, 1);
     EXPECT_EQ(g_deletedObject, object);
@@ -71,8 +71,7 @@ TEST(MobrelixObjects, ReportsFailuresAndIgnoresNull) {
 TEST(MobrelixObjects, DereferenceObjectsReleasesEach) {
     PMX_OBJECT_TYPE type = ObrtlCreateObjectType(L"Batch", CountDeletion);
     PVOID objects[3];
-    for (PVOID &object : objects)
-        ASSERT_EQ(ObrtlCreateObject(&object, 8, type), 0);
+    for (PVOID& object : objects) ASSERT_EQ(ObrtlCreateObject(&object, 8, type), 0);
     g_deleted = 0;
     ObrtlDereferenceObjects(objects, 3);
     EXPECT_EQ(g_deleted, 3);
@@ -81,14 +80,13 @@ TEST(MobrelixObjects, DereferenceObjectsReleasesEach) {
 TEST(MobrelixBuffer, DataIsTheThirdWordAndZeroed) {
     Owned<MX_BUFFER> buffer(rtlCreateBuffer(100));
     ASSERT_TRUE(buffer);
-    auto words = reinterpret_cast<UINT_PTR *>(buffer.get());
+    auto words = reinterpret_cast<UINT_PTR*>(buffer.get());
     EXPECT_EQ(reinterpret_cast<PVOID>(words[2]), buffer->Data);
     EXPECT_EQ(buffer->Length, 100u);
-    auto bytes = static_cast<UCHAR *>(buffer->Data);
-    for (int i = 0; i < 100; i++)
-        ASSERT_EQ(bytes[i], 0);
-    memset(bytes, 0xAB, 100);   // the whole data area is writable
+    auto bytes = static_cast<UCHAR*>(buffer->Data);
+    for (int i = 0; i < 100; i++) ASSERT_EQ(bytes[i], 0);
+    memset(bytes, 0xAB, 100);  // the whole data area is writable
     EXPECT_EQ(rtlCreateBuffer(SIZE_T(-1) - 4), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -15,10 +15,8 @@ std::wstring SystemFile(PCWSTR name) {
 bool LooksLikeVersion(PCWSTR text) {
     int dots = 0;
     for (; *text; text++) {
-        if (*text == L'.')
-            dots++;
-        else if (!iswdigit(*text))
-            return false;
+        if (*text == L'.') dots++;
+        else if (!iswdigit(*text)) return false;
     }
     return dots == 3;
 }
@@ -36,7 +34,7 @@ TEST(MobrelixVersionInfo, ReadsASystemImage) {
     ULONG n = rtlGetFileVersionBuildString(kernel32.c_str(), full, 260);
     EXPECT_GT(n, 0u);
     EXPECT_EQ(wcslen(full), n);
-    EXPECT_EQ(rtlGetFileVersionBuildString(kernel32.c_str(), small, 4), 3u);   // cut, still terminated
+    EXPECT_EQ(rtlGetFileVersionBuildString(kernel32.c_str(), small, 4), 3u);  // cut, still terminated
     EXPECT_EQ(std::wstring(small), std::wstring(full).substr(0, 3));
 }
 
@@ -68,24 +66,24 @@ TEST(MobrelixXml, SavesAndLoadsThroughFileHandles) {
     GetTempPathW(MAX_PATH, dir);
     GetTempFileNameW(dir, L"mx", 0, path);
 
-    mxml_node_t *root = mxmlNewElement(MXML_NO_PARENT, "configs");
-    mxml_node_t *entry = mxmlNewElement(root, "config");
+    mxml_node_t* root = mxmlNewElement(MXML_NO_PARENT, "configs");
+    mxml_node_t* entry = mxmlNewElement(root, "config");
     mxmlElementSetAttr(entry, "name", "Theme");
     mxmlNewOpaque(entry, "blue & <red>");
     HANDLE file = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     EXPECT_EQ(rtlXmlSaveHandle(root, file, MXML_NO_CALLBACK), 0);
     DWORD written = 0;
-    EXPECT_TRUE(WriteFile(file, "\n", 1, &written, nullptr));   // the caller's handle stays open
+    EXPECT_TRUE(WriteFile(file, "\n", 1, &written, nullptr));  // the caller's handle stays open
     CloseHandle(file);
     mxmlDelete(root);
 
     file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    mxml_node_t *loaded = rtlXmlLoadHandle(MXML_NO_PARENT, file, MXML_OPAQUE_CALLBACK);
+    mxml_node_t* loaded = rtlXmlLoadHandle(MXML_NO_PARENT, file, MXML_OPAQUE_CALLBACK);
     CloseHandle(file);
     ASSERT_NE(loaded, nullptr);
-    mxml_node_t *found = mxmlFindElement(loaded, loaded, "config", "name", "Theme", MXML_DESCEND);
+    mxml_node_t* found = mxmlFindElement(loaded, loaded, "config", "name", "Theme", MXML_DESCEND);
     ASSERT_NE(found, nullptr);
     EXPECT_STREQ(mxmlGetOpaque(mxmlGetFirstChild(found)), "blue & <red>");
     mxmlDelete(loaded);
@@ -101,10 +99,10 @@ TEST(MobrelixGraph, DrawsStackedSeriesFromTheRight) {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = 16;
-    bi.bmiHeader.biHeight = -16;   // top-down
+    bi.bmiHeader.biHeight = -16;  // top-down
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
+    void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     HGDIOBJ old = SelectObject(dc, bitmap);
@@ -129,15 +127,14 @@ TEST(MobrelixGraph, DrawsStackedSeriesFromTheRight) {
     struct Probe {
         int x, y;
         COLORREF expected;
-        const char *what;
+        const char* what;
     } probes[] = {
         {2, 8, RGB(0, 0, 0), "left of the oldest sample: background"},
         {14, 1, RGB(0, 0, 0), "above the stacked total: background"},
         {14, 8, RGB(0, 127, 0), "between total and series 2: fill 1"},
         {14, 14, RGB(127, 0, 0), "below series 2: fill 2"},
     };
-    for (const Probe &p : probes)
-        EXPECT_EQ(GetPixel(dc, p.x, p.y), p.expected) << p.what;
+    for (const Probe& p : probes) EXPECT_EQ(GetPixel(dc, p.x, p.y), p.expected) << p.what;
 
     SelectObject(dc, old);
     DeleteObject(bitmap);
@@ -145,7 +142,7 @@ TEST(MobrelixGraph, DrawsStackedSeriesFromTheRight) {
     ReleaseDC(nullptr, screen);
 
     EXPECT_EQ(GuirtlHalveColorBrightness(RGB(200, 101, 51)), RGB(100, 50, 25));
-    GuirtlDrawGraph(nullptr, &g);   // nothing to draw on: no crash
+    GuirtlDrawGraph(nullptr, &g);  // nothing to draw on: no crash
 }
 
-} // namespace
+}  // namespace

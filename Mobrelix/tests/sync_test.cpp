@@ -25,7 +25,7 @@ TEST(MobrelixQueuedLock, ExclusiveExcludesAndSharedShares) {
 
     rtlAcquireQueuedLockShared(&lock);
     std::thread reader([&] {
-        rtlAcquireQueuedLockShared(&lock);   // a second reader gets in while the first holds it
+        rtlAcquireQueuedLockShared(&lock);  // a second reader gets in while the first holds it
         rtlReleaseQueuedLockShared(&lock);
     });
     reader.join();
@@ -53,8 +53,7 @@ TEST(MobrelixInitOnce, OneThreadInitialisesAndTheOthersWait) {
             }
         });
     }
-    for (auto &t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(initialisers, 1);
     EXPECT_EQ(sawUnready, 0);
     EXPECT_FALSE(rtlBeginInitOnce(&once));
@@ -69,14 +68,14 @@ struct Log {
 struct Subscriber {
     MX_CALLBACK_REGISTRATION registration;
     int id;
-    Log *log;
+    Log* log;
     PMX_CALLBACK event;
-    int action;   // 0 record, 1 unregister self, 2 raise again once, 3 register `extra`
-    Subscriber *extra;
+    int action;  // 0 record, 1 unregister self, 2 raise again once, 3 register `extra`
+    Subscriber* extra;
 };
 
 VOID NTAPI OnEvent(PVOID parameter, PVOID context) {
-    auto s = static_cast<Subscriber *>(context);
+    auto s = static_cast<Subscriber*>(context);
     s->log->calls.push_back(s->id * 100 + static_cast<int>(reinterpret_cast<INT_PTR>(parameter)));
     if (s->action == 1) {
         rtlUnregisterCallback(s->event, &s->registration);
@@ -108,7 +107,7 @@ TEST(MobrelixCallback, RaisesInOrderOnTheRaisingThread) {
 
 TEST(MobrelixCallback, IsReentrant) {
     struct Case {
-        const char *name;
+        const char* name;
         int actionOfFirst;
         std::vector<int> firstRaise, secondRaise;
     } cases[] = {
@@ -116,7 +115,7 @@ TEST(MobrelixCallback, IsReentrant) {
         {"raise again", 2, {101, 109, 209, 201}, {102, 202}},
         {"register another", 3, {101, 201, 301}, {102, 202, 302}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MX_CALLBACK event;
         rtlInitializeCallback(&event);
@@ -136,7 +135,7 @@ TEST(MobrelixCallback, IsReentrant) {
 
 VOID NTAPI SlowCount(PVOID, PVOID context) {
     Sleep(1);
-    InterlockedIncrement(static_cast<volatile LONG *>(context));
+    InterlockedIncrement(static_cast<volatile LONG*>(context));
 }
 
 TEST(MobrelixCallback, UnregisterWaitsForAnotherThreadsRaise) {
@@ -144,16 +143,14 @@ TEST(MobrelixCallback, UnregisterWaitsForAnotherThreadsRaise) {
     rtlInitializeCallback(&event);
     volatile LONG count = 0;
     MX_CALLBACK_REGISTRATION registration;
-    rtlRegisterCallback(&event, SlowCount, const_cast<LONG *>(&count), &registration);
+    rtlRegisterCallback(&event, SlowCount, const_cast<LONG*>(&count), &registration);
     std::atomic<bool> stop{false};
     std::thread raiser([&] {
-        while (!stop)
-            rtlInvokeCallback(&event, nullptr);
+        while (!stop) rtlInvokeCallback(&event, nullptr);
     });
-    while (count < 5)
-        Sleep(1);
+    while (count < 5) Sleep(1);
     rtlUnregisterCallback(&event, &registration);
-    LONG after = count;   // no call may start or still run once the unregistration returned
+    LONG after = count;  // no call may start or still run once the unregistration returned
     Sleep(30);
     EXPECT_EQ(count, after);
     stop = true;
@@ -167,9 +164,8 @@ struct Churned {
 };
 
 VOID NTAPI CheckNotRetired(PVOID, PVOID context) {
-    auto c = static_cast<Churned *>(context);
-    if (c->retired)
-        c->lateCalls++;
+    auto c = static_cast<Churned*>(context);
+    if (c->retired) c->lateCalls++;
 }
 
 TEST(MobrelixCallback, SurvivesRegistrationChurnDuringRaises) {
@@ -179,31 +175,29 @@ TEST(MobrelixCallback, SurvivesRegistrationChurnDuringRaises) {
     rtlRegisterCallback(&event, CheckNotRetired, &steady, &steady.registration);
     std::atomic<bool> stop{false};
     auto raise = [&] {
-        while (!stop)
-            rtlInvokeCallback(&event, nullptr);
+        while (!stop) rtlInvokeCallback(&event, nullptr);
     };
     std::thread r1(raise), r2(raise);
     std::vector<Churned> blocks(4);
     for (int round = 0; round < 300; round++) {
-        Churned &c = blocks[round % blocks.size()];
+        Churned& c = blocks[round % blocks.size()];
         c.retired = false;
         rtlRegisterCallback(&event, CheckNotRetired, &c, &c.registration);
         SwitchToThread();
         rtlUnregisterCallback(&event, &c.registration);
-        c.retired = true;   // from here on the block may be reused: no raise may call it
+        c.retired = true;  // from here on the block may be reused: no raise may call it
     }
     stop = true;
     r1.join();
     r2.join();
-    for (Churned &c : blocks)
-        EXPECT_EQ(c.lateCalls, 0);
+    for (Churned& c : blocks) EXPECT_EQ(c.lateCalls, 0);
     EXPECT_EQ(steady.lateCalls, 0);
 }
 
 // ---- serialized lists ----
 
 struct Item {
-    LIST_ENTRY links;   // must come first
+    LIST_ENTRY links;  // must come first
     int producer;
     int sequence;
 };
@@ -215,7 +209,7 @@ TEST(MobrelixSerializedList, KeepsEachProducersOrder) {
     std::vector<Item> items(2 * perProducer);
     auto produce = [&](int producer) {
         for (int i = 0; i < perProducer; i++) {
-            Item &item = items[producer * perProducer + i];
+            Item& item = items[producer * perProducer + i];
             item.producer = producer;
             item.sequence = i;
             InsertAtTailOfSerializedList(&list, &item.links);
@@ -230,7 +224,7 @@ TEST(MobrelixSerializedList, KeepsEachProducersOrder) {
             SwitchToThread();
             continue;
         }
-        auto item = reinterpret_cast<Item *>(entry);
+        auto item = reinterpret_cast<Item*>(entry);
         ASSERT_EQ(item->sequence, next[item->producer]++) << "producer " << item->producer;
         taken++;
     }
@@ -238,7 +232,7 @@ TEST(MobrelixSerializedList, KeepsEachProducersOrder) {
     p1.join();
     EXPECT_TRUE(IsSerializedListEmpty(&list));
     EXPECT_EQ(SlDequeueHead(&list), nullptr);
-    EXPECT_EQ(HeadOfSerializedList(&list), &list.ListHead);   // the sentinel when empty
+    EXPECT_EQ(HeadOfSerializedList(&list), &list.ListHead);  // the sentinel when empty
     TerminateSerializedList(&list);
 }
 
@@ -265,8 +259,7 @@ TEST(MobrelixSerializedList, HolderDrainsWhileHoldingTheLock) {
     Sleep(30);
     EXPECT_FALSE(inserted);
     std::vector<int> drained;
-    while (PLIST_ENTRY entry = SlDequeueHead(&list))
-        drained.push_back(reinterpret_cast<Item *>(entry)->sequence);
+    while (PLIST_ENTRY entry = SlDequeueHead(&list)) drained.push_back(reinterpret_cast<Item*>(entry)->sequence);
     UnlockSerializedList(&list);
     producer.join();
     EXPECT_EQ(drained, (std::vector<int>{0, 2, 3}));
@@ -274,4 +267,4 @@ TEST(MobrelixSerializedList, HolderDrainsWhileHoldingTheLock) {
     TerminateSerializedList(&list);
 }
 
-} // namespace
+}  // namespace

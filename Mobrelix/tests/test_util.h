@@ -7,16 +7,16 @@
 template <typename T>
 class Owned {
 public:
-    explicit Owned(T *object = nullptr) : object_(object) {}
+    explicit Owned(T* object = nullptr) : object_(object) {}
     ~Owned() { ObrtlDereferenceObject(object_); }
-    Owned(const Owned &) = delete;
-    Owned &operator=(const Owned &) = delete;
-    T *get() const { return object_; }
-    T *operator->() const { return object_; }
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    T* get() const { return object_; }
+    T* operator->() const { return object_; }
     explicit operator bool() const { return object_ != nullptr; }
 
 private:
-    T *object_;
+    T* object_;
 };
 
 // The text of a string object (empty for NULL), released afterwards.

@@ -22,13 +22,14 @@ double ThreadCpuMs() {
     return (ticks(kernel) + ticks(user)) / 10000.0;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     fakes::ResetAll();
     for (ULONG pid = 1; pid <= kProcesses; ++pid) {
         for (ULONG m = 0; m < kModulesPerProcess; ++m)
-            fakes::g_core.modulesByPid[pid * 4].push_back(L"c:\\bench\\p" + std::to_wstring(pid) + L"\\m" + std::to_wstring(m) + L".dll");
+            fakes::g_core.modulesByPid[pid * 4].push_back(L"c:\\bench\\p" + std::to_wstring(pid) + L"\\m" +
+                                                          std::to_wstring(m) + L".dll");
     }
     schedObserverRegister(SCHED_CHANNEL_PROCESS, CountingObserver);
 
@@ -50,7 +51,8 @@ int main() {
         double wall = (t1.QuadPart - t0.QuadPart) * 1000.0 / f.QuadPart;
         double cpuUsed = ThreadCpuMs() - cpu;
         LONG64 events = g_events - before;
-        std::printf("%5d  %13.1f  %7.1f  %6lld  %8.0f\n", round, cpuUsed, wall, (long long)events, events * 1000.0 / (wall > 0 ? wall : 1));
+        std::printf("%5d  %13.1f  %7.1f  %6lld  %8.0f\n", round, cpuUsed, wall, (long long)events,
+                    events * 1000.0 / (wall > 0 ? wall : 1));
     }
     return 0;
 }

@@ -55,7 +55,8 @@ void Fill() {
         t->State = CLOUDSEC_STATE_ANSWERED;
         t->LastSendTime = 1700000000;
         PMX_LIST results = cloudsecNewResultList(kEngines);
-        for (int e = 0; e < kEngines; ++e) cloudsecAppendResult(results, cloudsecNewResult(engines[e], ResultText(e), 1700000000));
+        for (int e = 0; e < kEngines; ++e)
+            cloudsecAppendResult(results, cloudsecNewResult(engines[e], ResultText(e), 1700000000));
         t->Results = results;
         t->HasResults = 1;
         cloudsecInsertLoadedTrackItem(t);
@@ -84,7 +85,8 @@ std::string CheckLoaded() {
             return "texts" + at;
         for (int b = 0; b < 16; ++b)
             if (t->Md5[b] != Md5Byte(i, b)) return "MD5" + at;
-        if (t->Size != 100000u + i || t->State != CLOUDSEC_STATE_ANSWERED || t->LastSendTime != 1700000000 || !t->HasResults)
+        if (t->Size != 100000u + i || t->State != CLOUDSEC_STATE_ANSWERED || t->LastSendTime != 1700000000 ||
+            !t->HasResults)
             return "figures" + at;
         if (!t->Results || t->Results->Count != (ULONG)kEngines) return "result count" + at;
         for (int e = 0; e < kEngines; ++e) {
@@ -188,7 +190,7 @@ double DigestOnly(const std::vector<char>& data) {
     return ok ? took : -1;
 }
 
-} // namespace
+}  // namespace
 
 int main() {
     std::wstring db = fakes::TempDir() + L"\\bench\\filetrace.db";
@@ -224,7 +226,8 @@ int main() {
         }
         BYTE again[16];
         reads.push_back(PlainReadMd5(db, bytes, again));
-        ok = ok && writes.back() >= 0 && digests.back() >= 0 && soundWrites.back() >= 0 && reads.back() >= 0 && memcmp(digest, again, 16) == 0;
+        ok = ok && writes.back() >= 0 && digests.back() >= 0 && soundWrites.back() >= 0 && reads.back() >= 0 &&
+             memcmp(digest, again, 16) == 0;
     }
     if (!ok) {
         std::printf("a side failed: nothing to compare\n");

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <vector>
 
-int wmain(int argc, wchar_t **argv) {
+int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: MobrelixDigestBench <file>\n");
         return 1;
     }
-    HANDLE file = CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE file =
+        CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "cannot open the file (error %lu)\n", GetLastError());
         return 1;
@@ -32,11 +32,9 @@ int wmain(int argc, wchar_t **argv) {
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     CloseHandle(file);
     std::printf("md5  ");
-    for (UCHAR b : md5)
-        std::printf("%02x", b);
+    for (UCHAR b : md5) std::printf("%02x", b);
     std::printf("\nsha1 ");
-    for (UCHAR b : sha1)
-        std::printf("%02x", b);
+    for (UCHAR b : sha1) std::printf("%02x", b);
     std::printf("\nbytes %llu\nseconds %.3f\nMiB/s %.1f\n", static_cast<unsigned long long>(total), seconds,
                 total / 1048576.0 / (seconds > 0 ? seconds : 1e-9));
     return 0;

@@ -219,10 +219,10 @@ bool MeasureOnce(const std::wstring& system) {
     LRESULT theirRows = theirList ? SendMessageW(theirList, LVM_GETITEMCOUNT, 0, 0) : 0;
 
     double torvaneMs = torvaneUsed / 10000.0, taskmgrMs = taskmgrUsed / 10000.0;
-    std::printf("idle CPU over the same %lu s: Torvane.exe (process list, %lld rows) %.0f ms, "
-                "taskmgr.exe (processes tab, %lld rows) %.0f ms\n",
-                kMeasureMs / 1000, static_cast<long long>(ourRows), torvaneMs, static_cast<long long>(theirRows),
-                taskmgrMs);
+    std::printf(
+        "idle CPU over the same %lu s: Torvane.exe (process list, %lld rows) %.0f ms, "
+        "taskmgr.exe (processes tab, %lld rows) %.0f ms\n",
+        kMeasureMs / 1000, static_cast<long long>(ourRows), torvaneMs, static_cast<long long>(theirRows), taskmgrMs);
     const bool loggedIn = loginsBefore >= 0 && loginsAfter > loginsBefore;
     if (loginsBefore < 0) std::printf("the vendor stand-in does not answer on its control port (127.0.0.1:10090)\n");
     else if (!loggedIn) std::printf("Torvane did not log in to the vendor stand-in within %lu s\n", kSettleMs / 1000);

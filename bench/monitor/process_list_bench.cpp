@@ -148,8 +148,8 @@ int wmain() {
 
     HWND ours = CreateWindowExW(0, L"STATIC", L"process list", WS_POPUP | WS_VISIBLE, 0, 0, 980, 500, nullptr, nullptr,
                                 nullptr, nullptr);
-    HWND theirs = CreateWindowExW(0, L"STATIC", L"list view", WS_POPUP | WS_VISIBLE, 0, 500, 980, 500, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND theirs = CreateWindowExW(0, L"STATIC", L"list view", WS_POPUP | WS_VISIBLE, 0, 500, 980, 500, nullptr, nullptr,
+                                  nullptr, nullptr);
     CProcessListView list;
     began = Now();
     list.CreateView(ours, false);

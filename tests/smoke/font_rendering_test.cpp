@@ -54,7 +54,8 @@ TEST(FontRendering, WindowDrawsChineseInTahoma) {
     HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
     RECT all = {0, 0, w, h};
     FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    HFONT font = CreateFontW(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, L"Tahoma");
+    HFONT font =
+        CreateFontW(-28, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, L"Tahoma");
     HGDIOBJ oldFont = SelectObject(dc, font);
     SetBkMode(dc, TRANSPARENT);
     TextOutW(dc, 10, 20, kText, (int)wcslen(kText));

@@ -23,7 +23,8 @@ int ControlRowsWaitingToClose() {
     int waiting = 0;
     for (DWORD i = 0; i < table->dwNumEntries; ++i) {
         const MIB_TCPROW& row = table->table[i];
-        if (row.dwState == MIB_TCP_STATE_TIME_WAIT && ntohs(static_cast<u_short>(row.dwRemotePort)) == vendor_control::kControlPort)
+        if (row.dwState == MIB_TCP_STATE_TIME_WAIT &&
+            ntohs(static_cast<u_short>(row.dwRemotePort)) == vendor_control::kControlPort)
             ++waiting;
     }
     return waiting;
@@ -40,6 +41,7 @@ TEST(SmokeVendorControl, CommandsLeaveNoConnectionsWaitingToClose) {
     for (int i = 0; i < kCommands; ++i) ASSERT_EQ(vendor_control::Line("ping").substr(0, 3), "ok ") << "command " << i;
     const int after = ControlRowsWaitingToClose();
     // Other tests talk to the stand-in meanwhile, through the same client.
-    EXPECT_LT(after - before, kCommands / 10) << before << " rows before " << kCommands << " commands, " << after << " after";
+    EXPECT_LT(after - before, kCommands / 10)
+        << before << " rows before " << kCommands << " commands, " << after << " after";
     WSACleanup();
 }

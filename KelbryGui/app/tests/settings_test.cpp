@@ -158,8 +158,8 @@ TEST(GuiSettings, ValuesParseAsTheirTypeOrFallBackToTheDefault) {
                "<config title=\"EnableFilemon\" name=\"EnableFilemon\">0</config>\n"
                "</settings>\n");
     ASSERT_EQ(cfgLoadFile(path.c_str()), 0);
-    EXPECT_EQ(cfgQueryInteger(L"AutoDefense"), 1);    // not hexadecimal: default
-    EXPECT_EQ(cfgQueryInteger(L"DefenseTip"), 0);     // attribute name without regard to case
+    EXPECT_EQ(cfgQueryInteger(L"AutoDefense"), 1);  // not hexadecimal: default
+    EXPECT_EQ(cfgQueryInteger(L"DefenseTip"), 0);   // attribute name without regard to case
     EXPECT_EQ(cfgQueryInteger(L"UpdateInterval"), -1);
     EXPECT_EQ(cfgQueryInteger(L"TopMostWindow"), 0);  // empty: default
     EXPECT_EQ(cfgQueryInteger(L"ReplaceTaskMgr"), 1);

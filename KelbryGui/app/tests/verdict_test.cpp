@@ -80,8 +80,7 @@ TEST(GuiVerdict, TracedFileIsJudgedByItsResultsOrItsRating) {
     EXPECT_STREQ(GetVerdictDisplay(&item).advice, GetVerdictRow(kVerdictLowOwnership).advice);
     item.HasResults = 1;
     EXPECT_STREQ(GetVerdictDisplay(&item).level, L"危险");
-    EXPECT_STREQ(GetVerdictDisplay(&item).advice,
-                 L"此文件有50%的杀毒引擎报告病毒，感染病毒的可能性很高，请不要运行");
+    EXPECT_STREQ(GetVerdictDisplay(&item).advice, L"此文件有50%的杀毒引擎报告病毒，感染病毒的可能性很高，请不要运行");
 
     for (VerdictDisplay display : {GetVerdictDisplay(static_cast<const CloudsecTrackItem*>(nullptr)),
                                    GetVerdictDisplay(static_cast<const VerdictFacts*>(nullptr))}) {
@@ -95,8 +94,8 @@ TEST(GuiVerdict, LevelWordsTakeTheirSkinColours) {
     const struct {
         const wchar_t* level;
         int index;
-    } cases[] = {{L"安全", 61}, {L"一般", 62}, {L"提醒", 63}, {L"警告", 64}, {L"危险", 65},
-                 {L"提示", 66}, {L"查询中", 66}, {L"", 66}, {nullptr, 66}};
+    } cases[] = {{L"安全", 61}, {L"一般", 62},   {L"提醒", 63}, {L"警告", 64}, {L"危险", 65},
+                 {L"提示", 66}, {L"查询中", 66}, {L"", 66},     {nullptr, 66}};
     for (const auto& c : cases) {
         EXPECT_EQ(GetRiskLevelColorIndex(c.level), c.index) << (c.level ? c.level : L"(null)");
         COLORREF color = 1;

@@ -22,8 +22,8 @@ HBITMAP SolidBitmap(int width, int height, COLORREF color) {
 class GuiAssistLabel : public testing::Test {
 protected:
     void SetUp() override {
-        parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr,
-                                  nullptr, nullptr);
+        parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr, nullptr,
+                                  nullptr);
         ASSERT_NE(parent_, nullptr);
     }
     void TearDown() override {

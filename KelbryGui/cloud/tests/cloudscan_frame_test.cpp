@@ -36,7 +36,8 @@ HGLOBAL MakeDropBlock(const std::vector<std::wstring>& paths) {
 // A data object with one format at most: CF_HDROP over the given paths, or some text.
 class TestDataObject : public IDataObject {
 public:
-    explicit TestDataObject(std::vector<std::wstring> paths, bool files = true) : paths_(std::move(paths)), files_(files) {}
+    explicit TestDataObject(std::vector<std::wstring> paths, bool files = true)
+        : paths_(std::move(paths)), files_(files) {}
     STDMETHODIMP QueryInterface(REFIID iid, void** object) override {
         if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDataObject)) {
             *object = this;
@@ -57,7 +58,7 @@ public:
     STDMETHODIMP GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
     STDMETHODIMP QueryGetData(FORMATETC* format) override {
         return files_ && format && format->cfFormat == CF_HDROP && (format->tymed & TYMED_HGLOBAL) ? S_OK
-                                                                                                  : DV_E_FORMATETC;
+                                                                                                   : DV_E_FORMATETC;
     }
     STDMETHODIMP GetCanonicalFormatEtc(FORMATETC*, FORMATETC* out) override {
         out->ptd = nullptr;
@@ -189,7 +190,8 @@ TEST_F(GuiCloudscanFrame, ScanPageIsADropTargetUntilTheFrameGoes) {
     EXPECT_EQ(RegisterDragDrop(page, frame_), DRAGDROP_E_ALREADYREGISTERED);
     // The frame revokes it in WM_DESTROY, while its page still exists: seen from the page.
     struct Probe {
-        static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+        static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                                     DWORD_PTR data) {
             if (message == WM_DESTROY) *reinterpret_cast<HRESULT*>(data) = RevokeDragDrop(window);
             return DefSubclassProc(window, message, wParam, lParam);
         }

@@ -31,7 +31,8 @@ HWND HistoryList(HWND mainWindow) {
     for (HWND page = host ? GetWindow(host, GW_CHILD) : nullptr; page; page = GetWindow(page, GW_HWNDNEXT)) {
         wchar_t name[64] = L"";
         GetClassNameW(page, name, 64);
-        bool other = wcscmp(name, L"TorvaneCloudGlobalScanView") == 0 || FindDescendantOfClass(page, L"msctls_progress32");
+        bool other =
+            wcscmp(name, L"TorvaneCloudGlobalScanView") == 0 || FindDescendantOfClass(page, L"msctls_progress32");
         if (IsWindowVisible(page) && !other && GetWindow(page, GW_CHILD)) return GetWindow(page, GW_CHILD);
     }
     return nullptr;
@@ -104,8 +105,7 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
             std::vector<RemoteRow> names = rows.Rows(1);
             for (size_t i = 0; i < names.size(); ++i)
                 if (names[i].cells[0] == file.Name()) {
-                    if (names[i].selected)
-                        row = static_cast<int>(i);
+                    if (names[i].selected) row = static_cast<int>(i);
                     else  // selects the next row of that letter
                         PostMessageW(list, WM_KEYDOWN, towupper(file.Name()[0]), 0);
                 }

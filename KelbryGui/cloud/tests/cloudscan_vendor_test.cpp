@@ -133,12 +133,12 @@ public:
 private:
     static LRESULT CALLBACK Seen(int code, WPARAM wParam, LPARAM lParam) {
         const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-        if (code == HC_ACTION && message->hwnd == page_->m_hWnd && message->message == UM_CLOUDSEC_UPLOAD_PROGRESS)
-        {
+        if (code == HC_ACTION && message->hwnd == page_->m_hWnd && message->message == UM_CLOUDSEC_UPLOAD_PROGRESS) {
             const auto* item = reinterpret_cast<const CloudsecTrackItem*>(message->lParam);
-            texts_.push_back(page_->ProgressText() + L" | " + page_->EngineList().GetItemText(0, CCloudScanListctrl::kColumnResult) +
-                             L" | " + std::to_wstring(item ? item->BytesUploaded : 0) + L"/" + std::to_wstring(item ? item->Size : 0) +
-                             L" r" + std::to_wstring(message->lResult));
+            texts_.push_back(page_->ProgressText() + L" | " +
+                             page_->EngineList().GetItemText(0, CCloudScanListctrl::kColumnResult) + L" | " +
+                             std::to_wstring(item ? item->BytesUploaded : 0) + L"/" +
+                             std::to_wstring(item ? item->Size : 0) + L" r" + std::to_wstring(message->lResult));
         }
         return CallNextHookEx(nullptr, code, wParam, lParam);
     }
@@ -203,8 +203,12 @@ protected:
     }
 
     static CCloudsecScanView& Page() { return frame_->ScanPage(); }
-    static std::wstring ResultOf(int row) { return Page().EngineList().GetItemText(row, CCloudScanListctrl::kColumnResult); }
-    static std::wstring EngineOf(int row) { return Page().EngineList().GetItemText(row, CCloudScanListctrl::kColumnEngine); }
+    static std::wstring ResultOf(int row) {
+        return Page().EngineList().GetItemText(row, CCloudScanListctrl::kColumnResult);
+    }
+    static std::wstring EngineOf(int row) {
+        return Page().EngineList().GetItemText(row, CCloudScanListctrl::kColumnEngine);
+    }
     // Scans and waits until the page is idle again.
     static bool ScanToTheEnd(const std::wstring& path, DWORD ms = 30000) {
         if (!Page().StartFileScan(path.c_str())) return false;
@@ -308,10 +312,13 @@ TEST_F(GuiCloudscanVendor, TheLargestFileIsScannedAndOneByteMoreRefused) {
         Record().asked.clear();
         EXPECT_FALSE(Page().StartFileScan(refused->Path().c_str()));
         ASSERT_EQ(Record().asked.size(), 1u);
-        EXPECT_EQ(Record().asked[0].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:" + refused->Name() + L"\r\n文件大小:"), 0u);
+        EXPECT_EQ(Record().asked[0].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:" + refused->Name() +
+                                         L"\r\n文件大小:"),
+                  0u);
         EXPECT_GT(Record().asked[0].size(), Record().asked[0].find(L"文件大小:") + 5);
     }
-    for (const char* size : {"20971521", "4294967299"}) EXPECT_TRUE(RowsWhere("uploads", "declared_size", size).empty()) << size;
+    for (const char* size : {"20971521", "4294967299"})
+        EXPECT_TRUE(RowsWhere("uploads", "declared_size", size).empty()) << size;
 }
 
 TEST_F(GuiCloudscanVendor, CancelInTheMiddleOfASlowUploadEmptiesTheRows) {
@@ -378,7 +385,8 @@ TEST_F(GuiCloudscanVendor, HistoryListsTheScannedFilesAndTheDialogFollowsARescan
     history.ShowDetail(row);
     bool found = false;
     for (int i = 0; i < detail.EngineList().GetItemCount(); ++i)
-        found = found || detail.EngineList().GetItemText(i, CCloudScanHisDetailCxtctrl::kColumnResult) == L"Backdoor.Later";
+        found =
+            found || detail.EngineList().GetItemText(i, CCloudScanHisDetailCxtctrl::kColumnResult) == L"Backdoor.Later";
     EXPECT_TRUE(found);
     detail.SendMessage(WM_CLOSE, 0, 0);
 }

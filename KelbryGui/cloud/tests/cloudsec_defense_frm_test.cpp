@@ -70,7 +70,8 @@ protected:
         wc.lpfnWndProc = OwnerProc;
         wc.lpszClassName = L"DefenseTestOwner";
         RegisterClassW(&wc);
-        owner_ = CreateWindowExW(0, L"DefenseTestOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        owner_ =
+            CreateWindowExW(0, L"DefenseTestOwner", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
         popup_ = new CCloudsecDefenseFrm;
         ASSERT_NE(nullptr, popup_->CreatePopup());
         popup_->SetOwnerWindow(owner_);

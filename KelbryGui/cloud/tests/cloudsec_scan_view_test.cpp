@@ -128,9 +128,9 @@ TEST_F(GuiCloudScanPage, ResultsNameEachVirusAndTreatNoFoundInAnyCaseAsClean) {
     EXPECT_EQ(Results(), pending);
     EXPECT_EQ(page_->CurrentPath(), file_.Path());
 
-    CloudsecTrackItem* item = MakeItem(file_.Path(), 18,
-                                       MakeResults({{engines_[0], L"NO FOUND"}, {engines_[1], L"Trojan.Win32.X"},
-                                                    {engines_[2], L"No Found"}}));
+    CloudsecTrackItem* item = MakeItem(
+        file_.Path(), 18,
+        MakeResults({{engines_[0], L"NO FOUND"}, {engines_[1], L"Trojan.Win32.X"}, {engines_[2], L"No Found"}}));
     EXPECT_EQ(SendResult(item), 0);
     EXPECT_EQ(Results(), (std::vector<std::wstring>{L"未发现病毒", L"Trojan.Win32.X", L"未发现病毒"}));
     EXPECT_NE(page_->HashText().find(L"发现病毒文件"), std::wstring::npos);

@@ -25,16 +25,17 @@ SYSTEMTIME At(WORD hour, WORD minute) {
 
 TEST(GuiDefenseAlerts, OnlyNamedVirusesAreQueued) {
     CDefenseAlertQueue queue;
-    EXPECT_FALSE(queue.Queue(Result(L"C:\\a.dll", {{L"A", L"no found"}, {L"B", L"NO FOUND"}, {L"C", L"No Found"}}),
-                             At(1, 2)));
+    EXPECT_FALSE(
+        queue.Queue(Result(L"C:\\a.dll", {{L"A", L"no found"}, {L"B", L"NO FOUND"}, {L"C", L"No Found"}}), At(1, 2)));
     TrackedFileFacts forced = Result(L"C:\\b.dll", {{L"A", L"no found"}});
     forced.suspicion = 0.5;  // a suspicion without a named virus still raises nothing
     EXPECT_FALSE(queue.Queue(forced, At(1, 2)));
     EXPECT_EQ(0u, queue.Pending());
 
-    ASSERT_TRUE(queue.Queue(Result(L"C:\\x\\bad.dll", {{L"A", L"Trojan.One"}, {L"B", L"no found"},
-                                                     {L"C", L"Worm.Two"}, {L"D", L"no found"}}),
-                            At(9, 5)));
+    ASSERT_TRUE(
+        queue.Queue(Result(L"C:\\x\\bad.dll",
+                           {{L"A", L"Trojan.One"}, {L"B", L"no found"}, {L"C", L"Worm.Two"}, {L"D", L"no found"}}),
+                    At(9, 5)));
     std::wstring path;
     DefenseAlert alert;
     ASSERT_TRUE(queue.TakeNext(&path, &alert));

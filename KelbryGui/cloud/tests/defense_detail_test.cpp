@@ -59,7 +59,8 @@ int RecordHistoryCheck(PCWSTR path) {
 bool Checked(const std::wstring& name) {
     std::lock_guard<std::mutex> hold(g_lock);
     for (const auto& path : g_checkedModules)
-        if (path.size() >= name.size() && _wcsicmp(path.c_str() + path.size() - name.size(), name.c_str()) == 0) return true;
+        if (path.size() >= name.size() && _wcsicmp(path.c_str() + path.size() - name.size(), name.c_str()) == 0)
+            return true;
     return false;
 }
 

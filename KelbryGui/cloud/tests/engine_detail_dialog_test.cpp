@@ -86,7 +86,7 @@ TEST_F(GuiGlobalDetailDialog, MenuCommandsWorkOnTheSelectedRowOnly) {
     for (UINT command : {ID_ENGINEDETAIL_SEARCH_FILE, ID_ENGINEDETAIL_SEARCH_VIRUS, ID_ENGINEDETAIL_LOCATE_FILE})
         dialog_.SendMessage(WM_COMMAND, command, 0);
     EXPECT_EQ(shell_.addresses, (std::vector<std::wstring>{L"https://www.baidu.com/s?wd=a.dll",
-                                                   L"https://www.baidu.com/s?wd=Win32.Beta"}));
+                                                           L"https://www.baidu.com/s?wd=Win32.Beta"}));
     EXPECT_EQ(shell_.explored, (std::vector<std::wstring>{L"c:\\apps\\a.dll"}));
 }
 

@@ -91,7 +91,8 @@ double InkDirectionMatch(const Capture& c, const RECT& r, COLORREF colour) {
     double a[3] = {255.0 - GetRValue(inkiest), 255.0 - GetGValue(inkiest), 255.0 - GetBValue(inkiest)};
     double b[3] = {255.0 - GetRValue(colour), 255.0 - GetGValue(colour), 255.0 - GetBValue(colour)};
     double dot = a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-    double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]), nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
+    double na = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]),
+           nb = std::sqrt(b[0] * b[0] + b[1] * b[1] + b[2] * b[2]);
     return na > 0 && nb > 0 ? dot / (na * nb) : 0;
 }
 // Pixels that stand out from the white row.

@@ -52,11 +52,31 @@ GDI_LEDGER_ORIGINAL(DeleteObject);
 GDI_LEDGER_ORIGINAL(DeleteDC);
 GDI_LEDGER_ORIGINAL(DestroyIcon);
 
-inline HBRUSH WINAPI HookCreateSolidBrush(COLORREF c) { HBRUSH h = original_CreateSolidBrush(c); Add(h); return h; }
-inline HBRUSH WINAPI HookCreatePatternBrush(HBITMAP b) { HBRUSH h = original_CreatePatternBrush(b); Add(h); return h; }
-inline HPEN WINAPI HookCreatePen(int s, int w, COLORREF c) { HPEN h = original_CreatePen(s, w, c); Add(h); return h; }
-inline HFONT WINAPI HookCreateFontIndirectW(const LOGFONTW* f) { HFONT h = original_CreateFontIndirectW(f); Add(h); return h; }
-inline HDC WINAPI HookCreateCompatibleDC(HDC d) { HDC h = original_CreateCompatibleDC(d); Add(h); return h; }
+inline HBRUSH WINAPI HookCreateSolidBrush(COLORREF c) {
+    HBRUSH h = original_CreateSolidBrush(c);
+    Add(h);
+    return h;
+}
+inline HBRUSH WINAPI HookCreatePatternBrush(HBITMAP b) {
+    HBRUSH h = original_CreatePatternBrush(b);
+    Add(h);
+    return h;
+}
+inline HPEN WINAPI HookCreatePen(int s, int w, COLORREF c) {
+    HPEN h = original_CreatePen(s, w, c);
+    Add(h);
+    return h;
+}
+inline HFONT WINAPI HookCreateFontIndirectW(const LOGFONTW* f) {
+    HFONT h = original_CreateFontIndirectW(f);
+    Add(h);
+    return h;
+}
+inline HDC WINAPI HookCreateCompatibleDC(HDC d) {
+    HDC h = original_CreateCompatibleDC(d);
+    Add(h);
+    return h;
+}
 inline HBITMAP WINAPI HookCreateCompatibleBitmap(HDC d, int w, int h) {
     HBITMAP b = original_CreateCompatibleBitmap(d, w, h);
     Add(b);
@@ -77,16 +97,34 @@ inline HANDLE WINAPI HookCopyImage(HANDLE i, UINT t, int w, int h, UINT f) {
     Add(r);
     return r;
 }
-inline HICON WINAPI HookCreateIconIndirect(PICONINFO i) { HICON h = original_CreateIconIndirect(i); Add(h); return h; }
+inline HICON WINAPI HookCreateIconIndirect(PICONINFO i) {
+    HICON h = original_CreateIconIndirect(i);
+    Add(h);
+    return h;
+}
 inline UINT WINAPI HookExtractIconExW(LPCWSTR f, int i, HICON* large, HICON* small, UINT n) {
     UINT r = original_ExtractIconExW(f, i, large, small, n);
-    if (large) for (UINT k = 0; k < n && r > 0; ++k) Add(large[k]);
-    if (small) for (UINT k = 0; k < n && r > 0; ++k) Add(small[k]);
+    if (large)
+        for (UINT k = 0; k < n && r > 0; ++k) Add(large[k]);
+    if (small)
+        for (UINT k = 0; k < n && r > 0; ++k) Add(small[k]);
     return r;
 }
-inline BOOL WINAPI HookDeleteObject(HGDIOBJ o) { BOOL r = original_DeleteObject(o); if (r) Remove(o); return r; }
-inline BOOL WINAPI HookDeleteDC(HDC d) { BOOL r = original_DeleteDC(d); if (r) Remove(d); return r; }
-inline BOOL WINAPI HookDestroyIcon(HICON i) { BOOL r = original_DestroyIcon(i); if (r) Remove(i); return r; }
+inline BOOL WINAPI HookDeleteObject(HGDIOBJ o) {
+    BOOL r = original_DeleteObject(o);
+    if (r) Remove(o);
+    return r;
+}
+inline BOOL WINAPI HookDeleteDC(HDC d) {
+    BOOL r = original_DeleteDC(d);
+    if (r) Remove(d);
+    return r;
+}
+inline BOOL WINAPI HookDestroyIcon(HICON i) {
+    BOOL r = original_DestroyIcon(i);
+    if (r) Remove(i);
+    return r;
+}
 
 struct Redirect {
     const char* name;
@@ -140,13 +178,16 @@ inline void Install() {
     GDI_LEDGER_REAL(gdi, DeleteDC);
     GDI_LEDGER_REAL(user, DestroyIcon);
 #undef GDI_LEDGER_REAL
-#define GDI_LEDGER_ENTRY(name) {#name, reinterpret_cast<void*>(original_##name), reinterpret_cast<void*>(&Hook##name)}
+#define GDI_LEDGER_ENTRY(name) \
+    { #name, reinterpret_cast < void*>(original_##name), reinterpret_cast < void*>(&Hook##name) }
     const Redirect redirects[] = {
-        GDI_LEDGER_ENTRY(CreateSolidBrush),  GDI_LEDGER_ENTRY(CreatePatternBrush), GDI_LEDGER_ENTRY(CreatePen),
-        GDI_LEDGER_ENTRY(CreateFontIndirectW), GDI_LEDGER_ENTRY(CreateCompatibleDC),
-        GDI_LEDGER_ENTRY(CreateCompatibleBitmap), GDI_LEDGER_ENTRY(CreateDIBSection), GDI_LEDGER_ENTRY(CreateBitmap),
-        GDI_LEDGER_ENTRY(CopyImage),         GDI_LEDGER_ENTRY(CreateIconIndirect), GDI_LEDGER_ENTRY(ExtractIconExW),
-        GDI_LEDGER_ENTRY(DeleteObject),      GDI_LEDGER_ENTRY(DeleteDC),           GDI_LEDGER_ENTRY(DestroyIcon),
+        GDI_LEDGER_ENTRY(CreateSolidBrush),   GDI_LEDGER_ENTRY(CreatePatternBrush),
+        GDI_LEDGER_ENTRY(CreatePen),          GDI_LEDGER_ENTRY(CreateFontIndirectW),
+        GDI_LEDGER_ENTRY(CreateCompatibleDC), GDI_LEDGER_ENTRY(CreateCompatibleBitmap),
+        GDI_LEDGER_ENTRY(CreateDIBSection),   GDI_LEDGER_ENTRY(CreateBitmap),
+        GDI_LEDGER_ENTRY(CopyImage),          GDI_LEDGER_ENTRY(CreateIconIndirect),
+        GDI_LEDGER_ENTRY(ExtractIconExW),     GDI_LEDGER_ENTRY(DeleteObject),
+        GDI_LEDGER_ENTRY(DeleteDC),           GDI_LEDGER_ENTRY(DestroyIcon),
     };
 #undef GDI_LEDGER_ENTRY
     wchar_t folder[MAX_PATH];

@@ -4,7 +4,6 @@
 #include <brannock/brannock.h>
 #include <mobrelix/mobrelix.h>
 
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +28,10 @@ struct StandInEngine {
     int year, month, day, hour;
 };
 const StandInEngine kStandInEngines[14] = {
-    {L"Aldmere", 2026, 12, 18, 1}, {L"Brisca", 2026, 12, 18, 3},   {L"Corvel", 2026, 12, 17, 22},
-    {L"Dunmore", 2026, 12, 18, 5}, {L"Estrel", 2026, 12, 18, 0},   {L"Fennick", 2026, 12, 17, 4},
-    {L"Garrow", 2026, 12, 16, 12}, {L"Halvard", 2026, 12, 18, 7},  {L"Ivesta", 2026, 12, 18, 8},
-    {L"Jorund", 2026, 12, 15, 10}, {L"Kestane", 2026, 12, 18, 0},  {L"Lorimer", 2026, 12, 17, 18},
+    {L"Aldmere", 2026, 12, 18, 1}, {L"Brisca", 2026, 12, 18, 3},  {L"Corvel", 2026, 12, 17, 22},
+    {L"Dunmore", 2026, 12, 18, 5}, {L"Estrel", 2026, 12, 18, 0},  {L"Fennick", 2026, 12, 17, 4},
+    {L"Garrow", 2026, 12, 16, 12}, {L"Halvard", 2026, 12, 18, 7}, {L"Ivesta", 2026, 12, 18, 8},
+    {L"Jorund", 2026, 12, 15, 10}, {L"Kestane", 2026, 12, 18, 0}, {L"Lorimer", 2026, 12, 17, 18},
     {L"Marvane", 2026, 12, 18, 2}, {L"Norhold", 2026, 12, 18, 6},
 };
 

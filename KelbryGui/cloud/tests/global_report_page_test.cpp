@@ -61,7 +61,8 @@ protected:
     void DoubleClickEngine(const wchar_t* engine) {
         CSoftListViewCtrl& list = page_.GetEngineList();
         list.SelectItem(page_.FindEngineRow(engine), 0, 0);
-        list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(200, 5 + list.GetSelectedIndex() * list.GetRowHeight()));
+        list.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON,
+                         MAKELPARAM(200, 5 + list.GetSelectedIndex() * list.GetRowHeight()));
     }
 
     static ULONG_PTR token_;
@@ -122,10 +123,10 @@ TEST_F(GuiGlobalReportPage, FindingsCountBeforeAndAfterTheEngineRowExists) {
         bool recorded;
     } cases[] = {
         {L"Aldmere", L"c:\\a.exe", L"no found", false},
-        {L"Aldmere", L"c:\\a.exe", L"NO FOUND", false},     // clean in any letters
+        {L"Aldmere", L"c:\\a.exe", L"NO FOUND", false},  // clean in any letters
         {L"Aldmere", L"c:\\a.exe", L"Win32.Bad", true},
-        {L"ALDMERE", L"C:\\A.EXE", L"win32.bad", false},    // the same finding
-        {L"Aldmere", L"c:\\a.exe", L"Win32.Other", true},   // two viruses in one file
+        {L"ALDMERE", L"C:\\A.EXE", L"win32.bad", false},   // the same finding
+        {L"Aldmere", L"c:\\a.exe", L"Win32.Other", true},  // two viruses in one file
     };
     for (const Case& c : cases) EXPECT_EQ(page_.AddEngineResult(c.engine, c.path, c.virus, 0.5), c.recorded) << c.virus;
     EXPECT_EQ(EngineCount(L"Aldmere"), L"2");
@@ -166,9 +167,9 @@ TEST_F(GuiGlobalReportPage, DoubleClickOpensTheEnginesFindingsInArrivalOrder) {
 TEST_F(GuiGlobalReportPage, TypeTwoShowsOneFilesVerdictsFindingsFirst) {
     std::vector<CloudsecAntiItem*> engines;
     cloud_.StandInEngines(&engines);
-    PMX_LIST results = cloud_.List({cloud_.Result(engines[0], L"no found"), cloud_.Result(engines[1], L"NO FOUND"),
-                                    cloud_.Result(engines[2], L"Trojan.Win32.Agent"),
-                                    cloud_.Result(engines[3], L"no found")});
+    PMX_LIST results =
+        cloud_.List({cloud_.Result(engines[0], L"no found"), cloud_.Result(engines[1], L"NO FOUND"),
+                     cloud_.Result(engines[2], L"Trojan.Win32.Agent"), cloud_.Result(engines[3], L"no found")});
     CloudsecTrackItem* item = cloud_.Item(L"c:\\tools\\agent.exe", L"agent.exe", 0.25, results);
     page_.ShowFileReport(item);
     EXPECT_EQ(page_.GetReportType(), 2);
@@ -214,7 +215,8 @@ TEST_F(GuiGlobalReportPage, TypeThreeShowsThePieAndTheRiskyFiles) {
         double index, ownership;
         bool listed;
     } cases[] = {
-        {3, 0.5, 0.1, true}, {3, 0.51, 0.05, false}, {3, 0.3, 0.11, false}, {2, 0.1, 0.01, false}, {3, 0.123, 0.0449, true},
+        {3, 0.5, 0.1, true},   {3, 0.51, 0.05, false},   {3, 0.3, 0.11, false},
+        {2, 0.1, 0.01, false}, {3, 0.123, 0.0449, true},
     };
     for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
         std::wstring path = L"C:\\windows\\system32\\file" + std::to_wstring(i) + L".dll";
@@ -266,13 +268,14 @@ TEST_F(GuiGlobalReportPage, EngineLinkOpensOnlyOnTheSelectedRowWithTheNameEncode
     LPARAM time = MAKELPARAM(first.left + 200, first.top + 25);
     rows.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, time);
     rows.SendMessage(WM_LBUTTONUP, 0, time);
-    EXPECT_EQ(shell_.addresses, (std::vector<std::wstring>{
-                            L"http://www.torvane.example/redirect.php?engine=Vellox%20%E4%BA%91%E5%BC%95%E6%93%8E"}));
+    EXPECT_EQ(shell_.addresses,
+              (std::vector<std::wstring>{
+                  L"http://www.torvane.example/redirect.php?engine=Vellox%20%E4%BA%91%E5%BC%95%E6%93%8E"}));
 }
 
 TEST_F(GuiGlobalReportPage, EngineIconIndexesOutsideTheStripDrawItsEndCells) {
-    PMX_LIST list = cloud_.List({cloud_.Engine(L"A1", 0), cloud_.Engine(L"A2", 0), cloud_.Engine(L"A3", 0),
-                                 cloud_.Engine(L"A4", 0)});
+    PMX_LIST list = cloud_.List(
+        {cloud_.Engine(L"A1", 0), cloud_.Engine(L"A2", 0), cloud_.Engine(L"A3", 0), cloud_.Engine(L"A4", 0)});
     SendEngines(list);
     CSoftListViewCtrl& rows = page_.GetEngineList();
     const wchar_t* cells[] = {L"15", L"99", L"0", L"-7"};
@@ -299,16 +302,15 @@ TEST_F(GuiGlobalReportPage, RepaintsOfEveryReportTakeNoGdiObjects) {
     page_.AddEngineResult(L"Corvel", L"c:\\x.exe", L"V", 1);
     std::vector<void*> results;
     for (CloudsecAntiItem* engine : engines) results.push_back(cloud_.Result(engine, L"Bad"));
-    CloudsecTrackItem* item = cloud_.Item(L"C:\\windows\\system32\\notepad.exe", L"notepad.exe", 1, cloud_.List(results));
+    CloudsecTrackItem* item =
+        cloud_.Item(L"C:\\windows\\system32\\notepad.exe", L"notepad.exe", 1, cloud_.List(results));
     page_.AddRiskyFile(L"C:\\windows\\system32\\notepad.exe", 3, 0.1, 0.01);
     page_.AddRiskyFile(L"C:\\nowhere\\missing.dll", 3, 0.1, 0.01);
     // The lists take the skin's engine strip and the files' icons at every paint.
     HWND lists[] = {page_.GetEngineList().m_hWnd, page_.GetFileResultList().m_hWnd, page_.GetRiskyList().m_hWnd};
     for (int type : {1, 2, 3}) {
-        if (type == 2)
-            page_.ShowFileReport(item);
-        else
-            page_.ShowReport(type);
+        if (type == 2) page_.ShowFileReport(item);
+        else page_.ShowReport(type);
         Pump(20);
         EXPECT_LE(RepaintGrowth({page_.m_hWnd, lists[type - 1]}, 500), 0) << "report " << type;
     }

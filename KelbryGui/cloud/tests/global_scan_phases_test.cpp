@@ -137,8 +137,7 @@ TEST(GuiGlobalScanRules, LevelRuleAtItsBounds) {
         {"ownership 0.1 is not common", Rated(File(L"a"), 0.9, 0.1), L"4", true},
         {"above both bounds", Rated(File(L"a"), 0.51, 0.11), L"3", true},
         {"not rated yet", Rated(File(L"a"), 0, 0.3, CLOUDSEC_STATE_SENT), L"1", false},
-        {"not rated, but the engines judged it", Rated(Scanned(File(L"a"), 3), 0, 0, CLOUDSEC_STATE_SENT), L"6",
-         false},
+        {"not rated, but the engines judged it", Rated(Scanned(File(L"a"), 3), 0, 0, CLOUDSEC_STATE_SENT), L"6", false},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +164,10 @@ TEST(GuiGlobalScanRules, RowsShowTheServerCountsAndTheUploadLimit) {
     EXPECT_EQ(L"5", row[kFileColumnStatus]);
     EXPECT_EQ(L"5", row[kFileColumnLevel]);
     EXPECT_EQ(L"应用进程", row[kFileColumnKind]);
-    struct { UINT64 size; const wchar_t* status; } sizes[] = {
-        {0x1400000, L"0"}, {0x1400001, L"1"}, {0x100000001ull, L"1"}, {0x100000000ull + 5, L"1"}};
+    struct {
+        UINT64 size;
+        const wchar_t* status;
+    } sizes[] = {{0x1400000, L"0"}, {0x1400001, L"1"}, {0x100000001ull, L"1"}, {0x100000000ull + 5, L"1"}};
     for (auto& s : sizes) EXPECT_EQ(s.status, MakeFileRow(File(L"x", s.size))[kFileColumnStatus]) << s.size;
 }
 
@@ -182,8 +183,8 @@ TEST(GuiGlobalScanRules, SharesAreRoundedAndKeptWithinAHundred) {
     struct Case {
         double fraction;
         int percent;
-    } cases[] = {{0, 0},     {0.29, 29}, {2.0 / 7, 29}, {0.294999, 29}, {0.295, 30}, {0.004, 0},
-                 {0.005, 1}, {1, 100},   {-0.2, 0},     {1.7, 100},      {std::nan(""), 0}};
+    } cases[] = {{0, 0},     {0.29, 29}, {2.0 / 7, 29}, {0.294999, 29}, {0.295, 30},      {0.004, 0},
+                 {0.005, 1}, {1, 100},   {-0.2, 0},     {1.7, 100},     {std::nan(""), 0}};
     for (const Case& c : cases) EXPECT_EQ(c.percent, RoundPercent(c.fraction)) << c.fraction;
     // Same and newer as the server counts them; the pie's older share is what is left.
     struct Shares {
@@ -202,8 +203,8 @@ TEST_F(GuiGlobalScanPhases, ListingFiltersAndTheEstimateKeepsSixtyFourBitSizes) 
     TrackedFileFacts other = File(L"C:\\t\\x.dat");
     other.kind = CLOUDSEC_KIND_OTHER;
     TrackedFileFacts empty = File(L"C:\\t\\empty.exe", 0);
-    ports.existing = {L"C:\\t\\big1.exe", L"C:\\t\\big2.exe", L"C:\\t\\BIG1.exe", L"C:\\t\\x.dat",
-                      L"C:\\t\\empty.exe", L"C:\\t\\done.exe"};
+    ports.existing = {L"C:\\t\\big1.exe", L"C:\\t\\big2.exe",  L"C:\\t\\BIG1.exe",
+                      L"C:\\t\\x.dat",    L"C:\\t\\empty.exe", L"C:\\t\\done.exe"};
     phases.OnFileList({File(L"C:\\t\\big1.exe", 3ull << 30), File(L"C:\\t\\gone.exe"), other, empty,
                        File(L"C:\\t\\big1.exe", 3ull << 30), File(L"C:\\t\\BIG1.exe", 3ull << 30),
                        Scanned(File(L"C:\\t\\done.exe"), 0)});
@@ -233,7 +234,7 @@ TEST_F(GuiGlobalScanPhases, CloudScanWalksTheFilesOneAtATime) {
 
     phases.OnFileResult(Scanned(File(L"C:\\T\\OTHER.EXE"), 0));  // not the file in flight
     EXPECT_EQ(L"3", Status(0));
-    phases.OnFileResult(Scanned(File(L"C:\\T\\CLEAN.EXE"), 0));   // any letter case
+    phases.OnFileResult(Scanned(File(L"C:\\T\\CLEAN.EXE"), 0));  // any letter case
     EXPECT_EQ(L"4", Status(0));
     EXPECT_EQ(L"1", Status(1));
     EXPECT_EQ(L"2", Status(2));

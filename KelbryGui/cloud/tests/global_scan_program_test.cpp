@@ -42,7 +42,8 @@ std::string Md5Hex(const std::wstring& path) {
         HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         std::vector<BYTE> buffer(1 << 16);
         DWORD got = 0;
-        while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, nullptr) && got)
+        while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, nullptr) &&
+               got)
             CryptHashData(hash, buffer.data(), got, 0);
         if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
         BYTE digest[16];
@@ -225,7 +226,8 @@ bool ReadEstimate(const std::wstring& text, Estimate* out) {
     const std::wstring head = GREY_FONT L"云扫描是Torvane软件另一项专利技术，用户上传可疑文件，通过云端部署的14家国</FONT><BR>" GREY_FONT
         L"际著名杀毒引擎进行联合扫描，可以更加全面的发现病毒，并解决了多家杀毒引</FONT><BR>" GREY_FONT
         L"擎不能同时安装的问题。</FONT><BR><BR>" GREY_FONT L"您目前运行的文件中，已有</FONT>" ORANGE_FONT;
-    const std::wstring tail = L"分钟。</FONT><BR><BR>" GREY_FONT L"Torvane进程管家提醒您，可疑度较低时，可能为个别杀毒软件误报。</FONT><BR>";
+    const std::wstring tail =
+        L"分钟。</FONT><BR><BR>" GREY_FONT L"Torvane进程管家提醒您，可疑度较低时，可能为个别杀毒软件误报。</FONT><BR>";
     if (text.compare(0, head.size(), head) != 0 || text.size() < head.size() + tail.size() ||
         text.compare(text.size() - tail.size(), tail.size(), tail) != 0)
         return false;
@@ -246,8 +248,8 @@ TEST_F(GuiGlobalScanProgram, OpensOnTheStartPageWhoseFiguresArriveWithTheDefense
     Torvane torvane;
     ASSERT_TRUE(torvane.Start()) << "no main window";
     HWND start = nullptr;
-    ASSERT_TRUE(WaitFor([&] { return (start = torvane.OfClass(L"TorvaneCloudGlobalStartPage")) && IsWindowVisible(start); },
-                        10000))
+    ASSERT_TRUE(WaitFor(
+        [&] { return (start = torvane.OfClass(L"TorvaneCloudGlobalStartPage")) && IsWindowVisible(start); }, 10000))
         << "the first page is the global scan's start page";
     // The start page's texts, as automation reads them: one of them the counts, one the estimate.
     std::wstring counts, cloudText;
@@ -276,10 +278,13 @@ TEST_F(GuiGlobalScanProgram, OpensOnTheStartPageWhoseFiguresArriveWithTheDefense
     }
 
     HWND notice = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        notice = TopWindowOf(torvane.Pid(), kDefenseClass, true);
-        return notice && ShownText(GetDlgItem(notice, kDefenseButtonId)) == L"确定";
-    }, 20000)) << "no defense notice";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            notice = TopWindowOf(torvane.Pid(), kDefenseClass, true);
+            return notice && ShownText(GetDlgItem(notice, kDefenseButtonId)) == L"确定";
+        },
+        20000))
+        << "no defense notice";
     wchar_t count[8];
     swprintf(count, 8, L"%4d", files);
     const std::wstring told = LabelTexts(notice);
@@ -309,7 +314,8 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     ASSERT_EQ("ok", Control("seed-tracked " + otherMachine + " clean.exe " + std::string(32, 'e')));
     ASSERT_EQ("ok", Control("bad-digest add Aldmere " + Md5Hex(bad1) + " Trojan.One"));
     for (const char* engine : {"Aldmere", "Brisca", "Corvel"})
-        ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5Hex(bad3) + " Worm.Three." + engine));
+        ASSERT_EQ("ok",
+                  Control(std::string("bad-digest add ") + engine + " " + Md5Hex(bad3) + " Worm.Three." + engine));
     for (const char* engine : {"Dunmore", "Estrel"})
         ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5Hex(helper) + " Backdoor.Helper"));
 
@@ -367,8 +373,10 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     struct Expected {
         const std::wstring* path;
         const wchar_t *status, *suspicion, *level;
-    } expected[] = {{&clean, L"未发现病毒", L"0.00%", L"安全"}, {&bad1, L"发现病毒", L"7.14%", L"警告"},
-                    {&bad3, L"发现病毒", L"21.43%", L"危险"},   {&big, L"未发现病毒", L"0.00%", L"安全"},
+    } expected[] = {{&clean, L"未发现病毒", L"0.00%", L"安全"},
+                    {&bad1, L"发现病毒", L"7.14%", L"警告"},
+                    {&bad3, L"发现病毒", L"21.43%", L"危险"},
+                    {&big, L"未发现病毒", L"0.00%", L"安全"},
                     {&bigger, L"文件过大", L"", L""}};
     for (const auto& e : expected) {
         const RemoteRow* row = RowOf(rows, *e.path);
@@ -480,7 +488,8 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     // On a quiet machine every ask is answered within the second (each miss is printed above). A
     // machine loaded by other work holds the whole Wine session back now and then for a second
     // or two; what must never happen is a stall that lasts.
-    std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", pinger.Misses(), pinger.LongestStall());
+    std::printf("WM_NULL: %d asks unanswered within 1 s, longest wait %lu ms\n", pinger.Misses(),
+                pinger.LongestStall());
     EXPECT_LT(pinger.LongestStall(), 5000u);
 }
 

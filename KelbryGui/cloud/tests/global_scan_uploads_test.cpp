@@ -126,10 +126,11 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
     EXPECT_EQ("1", connections["upload_most"]) << "upload connections piled up";
     // The memory is shown, not checked: the core's first tracing of every running program
     // falls into the same seconds and weighs more than the uploads.
-    std::printf("upload connections per file at most %s, open at once at most %s; queries per file at most %s; "
-                "private memory %zu KiB, at most %zu KiB during the scan\n",
-                uploads["most"].c_str(), connections["upload_most"].c_str(), queries["most"].c_str(),
-                memoryBefore / 1024, memoryPeak / 1024);
+    std::printf(
+        "upload connections per file at most %s, open at once at most %s; queries per file at most %s; "
+        "private memory %zu KiB, at most %zu KiB during the scan\n",
+        uploads["most"].c_str(), connections["upload_most"].c_str(), queries["most"].c_str(), memoryBefore / 1024,
+        memoryPeak / 1024);
 
     DestroyWindow(window);
     DestroyWindow(host);
@@ -159,7 +160,8 @@ TEST_F(GuiGlobalScanUploads, ThePageTellsItsFilesToNobodyWhoAsksByWindowMessage)
     HWND asker = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     // The request of an earlier build that answered with every row and finding.
     COPYDATASTRUCT request = {0x54475344, 0, nullptr};
-    EXPECT_EQ(0, SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(asker), reinterpret_cast<LPARAM>(&request)));
+    EXPECT_EQ(0,
+              SendMessageW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(asker), reinterpret_cast<LPARAM>(&request)));
     EXPECT_EQ(0, s_answers) << "the page answered a window message with its state";
     DestroyWindow(asker);
     DestroyWindow(window);

@@ -194,7 +194,8 @@ TEST_F(GuiGlobalScanView, PieAndTipLineShowRoundedSharesThatAddUpToAHundred) {
         CloudSysverStats stats = {c.same, c.newer, 100, 0, 0, 0};
         view_->SendMessageW(UM_CLOUDSEC_RATIO, 0, reinterpret_cast<LPARAM>(&stats));
         const CPieStatic& pie = view_->ReportPage().GetPie();
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(c.slices[i], pie.GetValue(i)) << c.same << " " << c.newer << " slice " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.slices[i], pie.GetValue(i)) << c.same << " " << c.newer << " slice " << i;
         EXPECT_EQ(c.tip, view_->ReportPage().GetTipLine().GetText());
     }
 }
@@ -214,7 +215,8 @@ TEST_F(GuiGlobalScanView, PersonBarsShowTheRoundedIndexAndItsRest) {
     // A double click on the row once the co-scan is over shows the same figures.
     for (int guard = 0; guard < 100 && view_->Phases().PhaseRunning(); ++guard) Timer(kTimerCheckStep);
     view_->ScanList().SelectItem(view_->ScanList().FindItemByData(0), 0, 0);
-    NMHDR click = {view_->ScanList().m_hWnd, CCloudGlobalScanView::IDC_GLOBAL_FILE_LIST_ID, static_cast<UINT>(NM_DBLCLK)};
+    NMHDR click = {view_->ScanList().m_hWnd, CCloudGlobalScanView::IDC_GLOBAL_FILE_LIST_ID,
+                   static_cast<UINT>(NM_DBLCLK)};
     view_->SendMessageW(WM_NOTIFY, click.idFrom, reinterpret_cast<LPARAM>(&click));
     EXPECT_EQ(29, status.GetSameBar().GetValue());
     EXPECT_EQ(71, status.GetDifferBar().GetValue());
@@ -264,7 +266,8 @@ TEST_F(GuiGlobalScanView, ACloudScanThatMissedFilesTellsWhatItFoundAndWhatItLeft
         bool withVirus, withFailure;
         const wchar_t *headline, *found, *missed;
     } cases[] = {
-        {"too large only", false, false, L"恭喜您", L"已扫描的文件均未发现病毒", L"另有1个文件超过20MB，未能提交云扫描。"},
+        {"too large only", false, false, L"恭喜您", L"已扫描的文件均未发现病毒",
+         L"另有1个文件超过20MB，未能提交云扫描。"},
         {"failed and too large", false, true, L"恭喜您", L"已扫描的文件均未发现病毒",
          L"另有2个文件未能完成云扫描，其中1个文件超过20MB。"},
         {"a virus, failed and too large", true, true, L"警告！您的电脑已经发现病毒", L"个病毒。您可以双击",

@@ -51,12 +51,12 @@ TEST_F(GuiGlobalStartPage, EstimatedMinutesOverTheTotalSize) {
         int remaining;
         unsigned long long minutes;
     } cases[] = {
-        {0, 0, 0},                  // nothing left
-        {12287999, 0, 0},           // under a minute, nothing left
-        {12287999, 3, 1},           // under a minute is shown as one while files remain
-        {12288000, 1, 1},           // exactly a minute
-        {12288000.0 * 7 + 5, 9, 7}, // whole minutes, truncated
-        {5.0e10, 10, 4069},         // 64-bit sizes
+        {0, 0, 0},                   // nothing left
+        {12287999, 0, 0},            // under a minute, nothing left
+        {12287999, 3, 1},            // under a minute is shown as one while files remain
+        {12288000, 1, 1},            // exactly a minute
+        {12288000.0 * 7 + 5, 9, 7},  // whole minutes, truncated
+        {5.0e10, 10, 4069},          // 64-bit sizes
     };
     for (const Case& c : cases)
         EXPECT_EQ(CCloudGlobalStartPage::EstimateMinutes(c.bytes, c.remaining), c.minutes) << c.bytes;

@@ -66,16 +66,30 @@ TEST_F(GuiGlobalStatusPage, EachStateShowsItsPictureTextsAndChildren) {
         const char* shot;
     } cases[] = {
         {1, 0, SKIN_OBJ_PICTURE_CLOUDSCAN, L"云扫描将通过14家国际著名杀毒引擎", running, "global_status_1"},
-        {2, 0, SKIN_OBJ_PICTURE_CLEAN, L"恭喜您，您的电脑没有扫描到病毒",
-         {Page::kHintLabel, Page::kCoScanButton, Page::kBackButton}, "global_status_2_clean"},
-        {2, 3, SKIN_OBJ_PICTURE_FOUND, L"警告！您的电脑已经发现病毒",
-         {Page::kHintLabel, Page::kCoScanButton, Page::kBackButton}, "global_status_2_found"},
+        {2,
+         0,
+         SKIN_OBJ_PICTURE_CLEAN,
+         L"恭喜您，您的电脑没有扫描到病毒",
+         {Page::kHintLabel, Page::kCoScanButton, Page::kBackButton},
+         "global_status_2_clean"},
+        {2,
+         3,
+         SKIN_OBJ_PICTURE_FOUND,
+         L"警告！您的电脑已经发现病毒",
+         {Page::kHintLabel, Page::kCoScanButton, Page::kBackButton},
+         "global_status_2_found"},
         {3, 0, SKIN_OBJ_PICTURE_COSCAN, L"协同扫描将通过海量用户", {}, "global_status_3"},
-        {4, 0, SKIN_OBJ_PICTURE_DONE, L"没有发现可能有风险的文件",
+        {4,
+         0,
+         SKIN_OBJ_PICTURE_DONE,
+         L"没有发现可能有风险的文件",
          {Page::kHintLabel, Page::kCloudScanButton, Page::kBackButton, Page::kSameBar, Page::kDifferBar,
           Page::kCurrentFileLabel},
          "global_status_4_clean"},
-        {4, 12, SKIN_OBJ_PICTURE_START, L"已经发现可能有风险的文件",
+        {4,
+         12,
+         SKIN_OBJ_PICTURE_START,
+         L"已经发现可能有风险的文件",
          {Page::kHintLabel, Page::kCloudScanButton, Page::kBackButton, Page::kSameBar, Page::kDifferBar,
           Page::kCurrentFileLabel},
          "global_status_4_found"},
@@ -99,8 +113,7 @@ TEST_F(GuiGlobalStatusPage, CountsAreFilledIntoTheVerdicts) {
     EXPECT_NE(page_.GetLabel(Page::kHintLabel).GetText1().find(L"#0xFF0000\"> 1</FONT>"), std::wstring::npos)
         << "\"% 2d\" gives a blank and 1";
     page_.SetStatus(4, 12);  // the blank flag of "% 2d" puts a blank before any count
-    EXPECT_NE(page_.GetLabel(Page::kHintLabel).GetText1().find(L"#0xFF0000\"> 12</FONT>"),
-              std::wstring::npos);
+    EXPECT_NE(page_.GetLabel(Page::kHintLabel).GetText1().find(L"#0xFF0000\"> 12</FONT>"), std::wstring::npos);
     // In state 4 the cloud-scan button takes the co-scan button's place of state 2.
     RECT cloud, co;
     ::GetWindowRect(page_.GetChild(Page::kCloudScanButton), &cloud);
@@ -149,8 +162,7 @@ TEST_F(GuiGlobalStatusPage, CurrentFileWithoutIconOrVersionShowsTheDefaults) {
 }
 
 TEST_F(GuiGlobalStatusPage, PersonBarsShowOneIconPerTenPercentRounded) {
-    for (int value = 0; value <= 100; ++value)
-        EXPECT_EQ(CPersonStatic::IconCount(value), (value + 5) / 10) << value;
+    for (int value = 0; value <= 100; ++value) EXPECT_EQ(CPersonStatic::IconCount(value), (value + 5) / 10) << value;
 
     // As drawn: count the icons along the row under the caption.
     page_.SetStatus(4, 0);

@@ -75,7 +75,8 @@ inline void PrintTree(HWND window, HDC dc, POINT origin) {
         DeleteDC(own);
     }
     std::vector<HWND> children;
-    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) children.push_back(child);
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        children.push_back(child);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (!IsWindowVisible(*it)) continue;
         RECT r;

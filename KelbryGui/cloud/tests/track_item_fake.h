@@ -29,7 +29,8 @@ struct FakeFile {
             engines.back()->EngineName = rtlCreateString((L"Engine" + std::to_wstring(i)).c_str());
             results.push_back(std::make_unique<CloudsecResultItem>());
             results.back()->Engine = engines.back().get();
-            results.back()->ResultText = rtlCreateString(i < bad ? (L"Trojan.N" + std::to_wstring(i)).c_str() : L"no found");
+            results.back()->ResultText =
+                rtlCreateString(i < bad ? (L"Trojan.N" + std::to_wstring(i)).c_str() : L"no found");
             rtlAddItemList(item.Results, results.back().get());
         }
     }
@@ -42,4 +43,3 @@ struct FakeFile {
     }
     std::wstring Path() const { return item.Path->Buffer; }
 };
-

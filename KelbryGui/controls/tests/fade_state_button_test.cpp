@@ -23,7 +23,8 @@ HBITMAP MakeStrip() {
 class GuiFadeStateButton : public testing::Test {
 protected:
     void SetUp() override {
-        parent_ = CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        parent_ =
+            CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(button_.Create(parent_, RECT{0, 0, 20, 20}, L"提示文字", WS_CHILD | WS_VISIBLE, 0, 77), nullptr);
         button_.SetImage(MakeStrip());
         button_.SizeToImage();

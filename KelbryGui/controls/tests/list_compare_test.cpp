@@ -10,19 +10,27 @@
 
 namespace {
 
-std::vector<std::wstring> Sorted(std::vector<std::wstring> texts, bool (*less)(const std::wstring&, const std::wstring&)) {
+std::vector<std::wstring> Sorted(std::vector<std::wstring> texts,
+                                 bool (*less)(const std::wstring&, const std::wstring&)) {
     std::sort(texts.begin(), texts.end(), less);
     return texts;
 }
 
 TEST(GuiListCompare, SizeTextsReadWithTheirUnits) {
-    struct Case { const wchar_t* text; double value; } cases[] = {
-        {L"900", 900},          {L"0 B", 0},
-        {L"512 B", 512},        {L"1.5 KB", 1536},
-        {L"1,536 KB", 1572864}, {L"2 MB", 2097152},
+    struct Case {
+        const wchar_t* text;
+        double value;
+    } cases[] = {
+        {L"900", 900},
+        {L"0 B", 0},
+        {L"512 B", 512},
+        {L"1.5 KB", 1536},
+        {L"1,536 KB", 1572864},
+        {L"2 MB", 2097152},
         {L"117.74 MB", 117.74 * 1048576},
         {L"1,536 GB", 1536.0 * 1073741824},
-        {L"n/a", 0},            {L"", 0},
+        {L"n/a", 0},
+        {L"", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(SizeTextValue(c.text), c.value) << std::wstring(c.text).c_str();
     EXPECT_EQ(Sorted({L"2 MB", L"1,536 KB", L"900"}, CompareSizeText),
@@ -30,7 +38,10 @@ TEST(GuiListCompare, SizeTextsReadWithTheirUnits) {
 }
 
 TEST(GuiListCompare, PercentTextsWithTheEmptyTextFirst) {
-    struct Case { const wchar_t* text; double value; } cases[] = {
+    struct Case {
+        const wchar_t* text;
+        double value;
+    } cases[] = {
         {L"5%", 5}, {L"12.5%", 12.5}, {L"", -1}, {L"   ", -1}, {L"  7%", 7}, {L"0%", 0}, {L"%", 0}, {L"x", 0},
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(PercentTextValue(c.text), c.value) << std::wstring(c.text).c_str();

@@ -31,7 +31,12 @@ protected:
 
 TEST_F(GuiListColumnDrag, DropsReorderColumnsAndKeepTheirCells) {
     Fill(3);
-    struct Case { int dragged; int x; std::vector<int> order; DWORD effect; } cases[] = {
+    struct Case {
+        int dragged;
+        int x;
+        std::vector<int> order;
+        DWORD effect;
+    } cases[] = {
         {0, 50, {0, 1, 2}, DROPEFFECT_NONE},   // over its own place
         {0, 110, {0, 1, 2}, DROPEFFECT_NONE},  // the boundary just right of it
         {0, 230, {1, 2, 0}, DROPEFFECT_MOVE},  // into the right half of the third column
@@ -136,7 +141,9 @@ TEST(GuiListDragObjects, DataObjectAndEnumeratorAnswerAsCom) {
     data->Release();
     source->Release();
 
-    struct Effect { DWORD keys, allowed, effect; } effects[] = {
+    struct Effect {
+        DWORD keys, allowed, effect;
+    } effects[] = {
         {0, DROPEFFECT_MOVE | DROPEFFECT_COPY, DROPEFFECT_COPY},
         {0, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
         {MK_SHIFT, DROPEFFECT_MOVE, DROPEFFECT_MOVE},
@@ -353,9 +360,12 @@ TEST_F(GuiList, DropArrowsAreTwoArrowsAroundTheHeader) {
     EXPECT_FALSE(IsWindowEnabled(arrows));
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(arrows, region), ERROR);
-    struct Probe { int x, y; bool inside; } probes[] = {
-        {6, 1, true},  {6, 7, true},  {1, 1, false}, {6, length / 2, false},
-        {6, length - 2, true}, {1, length - 1, false},
+    struct Probe {
+        int x, y;
+        bool inside;
+    } probes[] = {
+        {6, 1, true},           {6, 7, true},          {1, 1, false},
+        {6, length / 2, false}, {6, length - 2, true}, {1, length - 1, false},
     };
     for (const Probe& p : probes) EXPECT_EQ(PtInRegion(region, p.x, p.y) != FALSE, p.inside) << p.x << "," << p.y;
     DeleteObject(region);

@@ -332,11 +332,14 @@ TEST_F(GuiList, NotificationsNameTheColumnByCreationIndex) {
 TEST_F(GuiList, NavigationKeysMoveTheFocusAndSelect) {
     Fill(30);
     int page = list_.GetVisibleRowCount(FALSE);
-    struct Step { WPARAM key; bool shift; int row; } steps[] = {
+    struct Step {
+        WPARAM key;
+        bool shift;
+        int row;
+    } steps[] = {
         {VK_DOWN, false, 0},  // nothing selected: the first row
-        {VK_DOWN, false, 1},         {VK_UP, false, 0},          {VK_UP, false, 0},
-        {VK_END, false, 29},         {VK_DOWN, false, 29},       {VK_HOME, false, 0},
-        {VK_NEXT, false, page - 1},  {VK_NEXT, false, 2 * page - 2},
+        {VK_DOWN, false, 1},         {VK_UP, false, 0},   {VK_UP, false, 0},          {VK_END, false, 29},
+        {VK_DOWN, false, 29},        {VK_HOME, false, 0}, {VK_NEXT, false, page - 1}, {VK_NEXT, false, 2 * page - 2},
         {VK_PRIOR, false, page - 1},
     };
     for (const Step& step : steps) {
@@ -368,9 +371,13 @@ TEST_F(GuiList, CellFocusMovesAcrossColumnsWithinTheRow) {
     list_.SetFocusSubItem(TRUE);
     Click(50, RowY(1));
     int row, column;
-    struct Step { WPARAM key; bool shift; int column; } steps[] = {
-        {VK_RIGHT, false, 1}, {VK_TAB, false, 2}, {VK_TAB, false, 2}, {VK_LEFT, false, 1},
-        {VK_TAB, true, 0},    {VK_LEFT, false, 0},
+    struct Step {
+        WPARAM key;
+        bool shift;
+        int column;
+    } steps[] = {
+        {VK_RIGHT, false, 1}, {VK_TAB, false, 2}, {VK_TAB, false, 2},
+        {VK_LEFT, false, 1},  {VK_TAB, true, 0},  {VK_LEFT, false, 0},
     };
     for (const Step& step : steps) {
         Key(step.key, false, step.shift);
@@ -527,7 +534,8 @@ TEST_F(GuiList, NarrowingTheLastColumnWhileScrolledFullyRightKeepsShrinkingIt) {
     list_.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, At(edge - 1, 5));
     list_.SendMessage(WM_MOUSEMOVE, MK_LBUTTON, At(edge - 21, 5));
     EXPECT_EQ(list_.GetColumnWidth(2), 600) << "the view is at its right end: the timer takes over";
-    EXPECT_TRUE(PumpUntil([&] { return list_.GetColumnWidth(2) < 600; })) << "the column narrows while the mouse stays left";
+    EXPECT_TRUE(PumpUntil([&] { return list_.GetColumnWidth(2) < 600; }))
+        << "the column narrows while the mouse stays left";
     int width = list_.GetColumnWidth(2);
     list_.SendMessage(WM_LBUTTONUP, 0, At(edge - 30, 5));
     Pump(60);
@@ -579,13 +587,15 @@ TEST_F(GuiList, HeaderClicksSortThenReverse) {
     }
     list_.SelectItem(1, 0, 0);
 
-    struct Step { int x; std::vector<std::wstring> column; int shown; int arrow; } steps[] = {
-        {50, {L"a", L"b", L"C"}, 0, 2},
-        {50, {L"C", L"b", L"a"}, 0, 1},
-        {50, {L"a", L"b", L"C"}, 0, 2},
-        {140, {L"900", L"1,536 KB", L"2 MB"}, 1, 2},
-        {220, {L"", L"5%", L"12.5%"}, 2, 2},
-        {220, {L"12.5%", L"5%", L""}, 2, 1},
+    struct Step {
+        int x;
+        std::vector<std::wstring> column;
+        int shown;
+        int arrow;
+    } steps[] = {
+        {50, {L"a", L"b", L"C"}, 0, 2},      {50, {L"C", L"b", L"a"}, 0, 1},
+        {50, {L"a", L"b", L"C"}, 0, 2},      {140, {L"900", L"1,536 KB", L"2 MB"}, 1, 2},
+        {220, {L"", L"5%", L"12.5%"}, 2, 2}, {220, {L"12.5%", L"5%", L""}, 2, 1},
         {50, {L"a", L"b", L"C"}, 0, 2},  // another column sorts ascending again
     };
     for (const Step& step : steps) {

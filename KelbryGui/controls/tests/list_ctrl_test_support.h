@@ -21,7 +21,6 @@
 
 namespace list_test {
 
-
 struct Notice {
     int code;
     int item;
@@ -41,8 +40,8 @@ inline LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPA
 inline HWND MakeParent(int x, int y, int width, int height) {
     RegisterTestWindowClass(L"GuiListTestParent", ParentProc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     // Top-most, so that windows of tests running beside these never lie over the lists.
-    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiListTestParent", L"list", WS_POPUP | WS_VISIBLE, x, y, width, height, nullptr,
-                           nullptr, GetModuleHandleW(nullptr), nullptr);
+    return CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"GuiListTestParent", L"list", WS_POPUP | WS_VISIBLE, x, y,
+                           width, height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 using message_pump::Pump;

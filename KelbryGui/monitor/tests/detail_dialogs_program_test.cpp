@@ -175,7 +175,8 @@ TEST_F(GuiDetailDialogsProgram, ARealDoubleClickBringsEachDetailDialogToTheFront
     HWND drivers = ShowPage(main, kViewDrivers, L"driver_list_ctrl");
     ASSERT_NE(drivers, nullptr);
     RemoteList driverRows(torvane.Handle(), drivers);
-    ExpectInFrontOnEveryOpen(torvane, driverRows, [](LPARAM) { return true; }, L"driver_detail");
+    ExpectInFrontOnEveryOpen(
+        torvane, driverRows, [](LPARAM) { return true; }, L"driver_detail");
 
     // The history, with a run of a child that has ended.
     Program child(L"SystemPagesChild.exe", L"2500");  // outlives a process pass

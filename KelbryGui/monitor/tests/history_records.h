@@ -21,7 +21,8 @@ public:
         record_->ProcessId = pid;
         record_->ProcessName = name && *name ? rtlCreateString(name) : nullptr;
         record_->FileName = path && *path ? rtlCreateString(path) : nullptr;
-        record_->CommandLine = path && *path ? rtlCreateString((std::wstring(L"\"") + path + L"\" -x").c_str()) : nullptr;
+        record_->CommandLine =
+            path && *path ? rtlCreateString((std::wstring(L"\"") + path + L"\" -x").c_str()) : nullptr;
         record_->CreateTime = start;
         record_->ExitTime = exit;
     }

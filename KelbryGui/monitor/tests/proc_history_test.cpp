@@ -24,9 +24,7 @@ constexpr ULONG64 kStart = 133500000000000000ULL;  // a FILETIME in 2024
 
 class GuiProcHistory : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        StartPageTestSuite();
-    }
+    static void SetUpTestSuite() { StartPageTestSuite(); }
     // The dialogs' windows and the process-data library go before the program ends.
     static void TearDownTestSuite() {
         DestroyProcHistoryDetail();
@@ -83,9 +81,8 @@ TEST_F(GuiProcHistory, InterleavedRunsOfSameNamedFilesStayUnderTheirOwnGroup) {
     page_->OnTraceUpdate(event.Get());
 
     const std::vector<std::wstring> expected = {
-        L"G C:\\one\\a.exe", L"10 C:\\one\\a.exe", L"12 C:\\one\\a.exe",
-        L"G C:\\two\\a.exe", L"11 C:\\two\\a.exe", L"13 C:\\two\\a.exe", L"10 C:\\two\\a.exe",
-        L"G C:\\one\\b.exe", L"20 C:\\one\\b.exe",
+        L"G C:\\one\\a.exe",  L"10 C:\\one\\a.exe", L"12 C:\\one\\a.exe", L"G C:\\two\\a.exe",  L"11 C:\\two\\a.exe",
+        L"13 C:\\two\\a.exe", L"10 C:\\two\\a.exe", L"G C:\\one\\b.exe",  L"20 C:\\one\\b.exe",
     };
     EXPECT_EQ(Rows(), expected);
     // The shared row shows the later run; the texts of a run come from its record.
@@ -191,7 +188,8 @@ TEST_F(GuiProcHistory, ACommandAfterARebuildActsOnTheRememberedRecord) {
 TEST_F(GuiProcHistory, DetailOfARunWhoseFileWasDeletedShowsNotAvailableForTheFileFacts) {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    const std::wstring folder = std::wstring(temp) + L"torvane_history_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring folder =
+        std::wstring(temp) + L"torvane_history_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);
     const std::wstring copy = folder + L"gone.exe";
     ASSERT_TRUE(CopyFileW((ProgramFolder() + L"SystemPagesChild.exe").c_str(), copy.c_str(), FALSE));
@@ -221,7 +219,8 @@ TEST_F(GuiProcHistory, DetailOfARunWhoseFileWasDeletedShowsNotAvailableForTheFil
     EXPECT_EQ(dialog.FieldText(IDC_HISTORY_NAME), L"gone.exe");
     EXPECT_EQ(dialog.FieldText(IDC_HISTORY_START).size(), 19u);
     EXPECT_EQ(dialog.FieldText(IDC_HISTORY_EXIT).size(), 19u);
-    for (UINT id : {IDC_HISTORY_RUNS, IDC_HISTORY_FIRST, IDC_HISTORY_PARENT}) EXPECT_EQ(dialog.FieldText(id), L"") << id;
+    for (UINT id : {IDC_HISTORY_RUNS, IDC_HISTORY_FIRST, IDC_HISTORY_PARENT})
+        EXPECT_EQ(dialog.FieldText(id), L"") << id;
     EXPECT_EQ(dialog.PageList(CProcHistoryDetailcontext::kCpuPage)->GetItemCount(), 2);
     EXPECT_EQ(dialog.PageList(CProcHistoryDetailcontext::kMemoryPage)->GetItemText(1, 1).back(), L'B');
 
@@ -295,7 +294,7 @@ TEST_F(GuiProcHistory, TheDetailDialogReleasesEveryRecordItWasHanded) {
     EXPECT_EQ(g_freedRecords, 1);
     exDereferenceProcessRecord(second);
     EXPECT_EQ(g_freedRecords, 1);  // the dialog still shows it
-    DestroyWindow(window_);          // the page takes the dialog's window with it
+    DestroyWindow(window_);        // the page takes the dialog's window with it
     EXPECT_EQ(g_freedRecords, 2);
 }
 

@@ -30,7 +30,6 @@
 #include <vector>
 #include <test_window_class.h>
 
-
 namespace process_detail_test {
 
 inline constexpr ULONG kTcpEstablished = 5;  // MIB_TCP_STATE_ESTAB
@@ -41,7 +40,7 @@ inline constexpr ULONG kTcpCloseWait = 8;
 struct CallLog {
     std::vector<std::pair<char, UINT32>> queries;  // 'n' netstat, 'm' modules
     std::vector<std::wstring> explored, executed, handedOver, reports, asked;
-    std::vector<int> icons;  // of the questions asked
+    std::vector<int> icons;              // of the questions asked
     CloudsecTrackItem* track = nullptr;  // what the trace lookup answers (nullptr: not traced)
     // What the user does while a question is open, before confirming it.
     std::function<void()> whileAsking;
@@ -195,10 +194,10 @@ protected:
         effects.handOverToCloudScan = FakeHandOver;
         effects.prompts = {FakeAsk, FakeContinue, FakeReport};
         previousEffects_ = SetShellEffects(&effects);
-        main_ = CreateWindowExW(0, L"ProcessDetailTestMain", L"Torvane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30,
-                                900, 520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-        list_ = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, main_, nullptr, nullptr,
-                                nullptr);
+        main_ = CreateWindowExW(0, L"ProcessDetailTestMain", L"Torvane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 900,
+                                520, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        list_ =
+            CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, main_, nullptr, nullptr, nullptr);
         ASSERT_TRUE(main_ && list_);
     }
 
@@ -297,7 +296,8 @@ protected:
     void SaveShot(const wchar_t* name, bool repaint = true) {
         // Top-most meanwhile: the screen is shared with the windows of tests running beside.
         SetWindowPos(dialog_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        if (repaint) RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        if (repaint)
+            RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         Pump(300);
         ASSERT_TRUE(platform_test::SaveWindowShot(dialog_, name));
         SetWindowPos(dialog_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -305,10 +305,12 @@ protected:
     }
 
     std::vector<int> ConnectionCaption() {
-        return CaptionNumbers(OpenedProcessDetail()->PageHost(CProcDetailcontext::kPageConnections).GetTabCtrl().GetCaptionText());
+        return CaptionNumbers(
+            OpenedProcessDetail()->PageHost(CProcDetailcontext::kPageConnections).GetTabCtrl().GetCaptionText());
     }
     std::vector<int> FilesCaption() {
-        return CaptionNumbers(OpenedProcessDetail()->PageHost(CProcDetailcontext::kPageFiles).GetTabCtrl().GetCaptionText());
+        return CaptionNumbers(
+            OpenedProcessDetail()->PageHost(CProcDetailcontext::kPageFiles).GetTabCtrl().GetCaptionText());
     }
 
     HWND main_ = nullptr, list_ = nullptr, dialog_ = nullptr;

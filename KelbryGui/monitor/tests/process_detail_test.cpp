@@ -67,13 +67,14 @@ TEST_F(GuiProcessDetail, SurfaceMovesTheDialogOnlyWhileTheLeftButtonIsDown) {
     static int moves;
     static WNDPROC original;
     moves = 0;
-    original = (WNDPROC)SetWindowLongPtrW(dialog_, GWLP_WNDPROC, (LONG_PTR)+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-        if (m == WM_SYSCOMMAND && wp == 0xF012) {
-            ++moves;
-            return 0;
-        }
-        return CallWindowProcW(original, w, m, wp, lp);
-    });
+    original = (WNDPROC)SetWindowLongPtrW(
+        dialog_, GWLP_WNDPROC, (LONG_PTR) + [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+            if (m == WM_SYSCOMMAND && wp == 0xF012) {
+                ++moves;
+                return 0;
+            }
+            return CallWindowProcW(original, w, m, wp, lp);
+        });
     SendMessageW(dialog_, WM_MOUSEMOVE, 0, MAKELPARAM(300, 200));
     EXPECT_EQ(moves, 0) << "passing over the dialog moves nothing";
     SendMessageW(dialog_, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(300, 200));
@@ -111,10 +112,10 @@ TEST_F(GuiProcessDetail, UnknownFactsReadNotAvailable) {
         EXPECT_EQ(Field(IDC_PROCDETAIL_DESCRIPTION), c.description);
         EXPECT_EQ(Field(IDC_PROCDETAIL_START_TIME), c.startTime);
         EXPECT_EQ(Field(IDC_PROCDETAIL_RUN_TIME), L"n/a");
-        for (UINT id : {IDC_PROCDETAIL_DISPLAY_NAME, IDC_PROCDETAIL_FILE_NAME, IDC_PROCDETAIL_FILE_SIZE,
-                        IDC_PROCDETAIL_PUBLISHER, IDC_PROCDETAIL_VERSION, IDC_PROCDETAIL_PARENT,
-                        IDC_PROCDETAIL_EXIT_TIME, IDC_PROCDETAIL_CREATED, IDC_PROCDETAIL_MODIFIED,
-                        IDC_PROCDETAIL_ACCESSED, IDC_PROCDETAIL_FOLDER, IDC_PROCDETAIL_COMMAND_LINE})
+        for (UINT id :
+             {IDC_PROCDETAIL_DISPLAY_NAME, IDC_PROCDETAIL_FILE_NAME, IDC_PROCDETAIL_FILE_SIZE, IDC_PROCDETAIL_PUBLISHER,
+              IDC_PROCDETAIL_VERSION, IDC_PROCDETAIL_PARENT, IDC_PROCDETAIL_EXIT_TIME, IDC_PROCDETAIL_CREATED,
+              IDC_PROCDETAIL_MODIFIED, IDC_PROCDETAIL_ACCESSED, IDC_PROCDETAIL_FOLDER, IDC_PROCDETAIL_COMMAND_LINE})
             EXPECT_EQ(Field(id), L"n/a") << id;
         EXPECT_EQ(Field(IDC_PROCDETAIL_IMAGE_PATH), L"C:\\nowhere\\missing.exe");
         EXPECT_EQ(Field(IDC_PROCDETAIL_RUNS_TODAY), L"");
@@ -386,8 +387,8 @@ TEST_F(GuiProcessDetail, ScreenshotOfTheChildsDetails) {
     ASSERT_NE(child, nullptr);
     CProcDetailcontext& dialog = Open(child);
     RunModulePass(child->ProcessId);
-    NetItem tcp(EX_PROTOCOL_TCP4, L"127.0.0.1", L"49152", child->ProcessId, L"127.0.0.1", L"10083",
-                kTcpEstablished, L"localhost");
+    NetItem tcp(EX_PROTOCOL_TCP4, L"127.0.0.1", L"49152", child->ProcessId, L"127.0.0.1", L"10083", kTcpEstablished,
+                L"localhost");
     NetItem udp(EX_PROTOCOL_UDP4, L"0.0.0.0", L"10081", child->ProcessId);
     SendConnection(UM_NETCONN_ADDED, tcp);
     SendConnection(UM_NETCONN_ADDED, udp);
@@ -436,8 +437,8 @@ TEST_F(GuiProcessDetail, FiftyOpeningsTakeNoFurtherResources) {
         CloseProcessDetail();
     }
     EXPECT_LE(CountGdiObjects(), gdiClosed + 4);
-    printf("GDI objects: %lu after the first openings, %lu after 50 more; %lu closed, %lu after 10 more windows\n",
-           gdi, gdiAfter, gdiClosed, CountGdiObjects());
+    printf("GDI objects: %lu after the first openings, %lu after 50 more; %lu closed, %lu after 10 more windows\n", gdi,
+           gdiAfter, gdiClosed, CountGdiObjects());
 }
 
 }  // namespace

@@ -290,7 +290,8 @@ private:
         const DWORD start = GetTickCount(), interval = 1000 / perSecond;
         std::vector<HANDLE> running;
         for (int next = 0; GetTickCount() - start < forMs || !running.empty(); Sleep(2)) {
-            for (; GetTickCount() - start < forMs && GetTickCount() - start >= static_cast<DWORD>(next) * interval; ++next) {
+            for (; GetTickCount() - start < forMs && GetTickCount() - start >= static_cast<DWORD>(next) * interval;
+                 ++next) {
                 const DWORD lifetime = 200 + static_cast<DWORD>(next * 7919) % 1301;
                 std::wstring line = exe + (next % 4 == 0 ? L" 1 " : L" 0 ") + std::to_wstring(lifetime);
                 STARTUPINFOW startup = {sizeof(startup)};
@@ -325,12 +326,13 @@ private:
 // each row, how long ago the first reading that missed its pid was.
 class StaleRowWatch {
 public:
-    explicit StaleRowWatch(RemoteList& list) : list_(list), thread_([this] {
-        while (!stop_) {
-            Read();
-            Sleep(50);
-        }
-    }) {}
+    explicit StaleRowWatch(RemoteList& list)
+        : list_(list), thread_([this] {
+              while (!stop_) {
+                  Read();
+                  Sleep(50);
+              }
+          }) {}
     ~StaleRowWatch() {
         stop_ = true;
         thread_.join();
@@ -425,27 +427,54 @@ TEST_F(GuiProcessListProgram, KeepsUpWithShortLivedProcessesAndShowsNoEndedOnes)
     const DWORD churnStart = GetTickCount();
     // Late in the churn, when a list that falls behind is furthest behind, a process that stays
     // shows within about the time it takes on a quiet machine.
-    WaitFor([&] { watch.Look(); return GetTickCount() - churnStart >= kChurnMs * 7 / 8; }, kChurnMs, 200);
+    WaitFor(
+        [&] {
+            watch.Look();
+            return GetTickCount() - churnStart >= kChurnMs * 7 / 8;
+        },
+        kChurnMs, 200);
     Program stays(L"ProcessTreeProbe.exe", L"0");
     ASSERT_TRUE(stays.Started());
     DWORD start = GetTickCount();
-    EXPECT_TRUE(WaitFor([&] { watch.Look(); return Shows(remote, stays.Pid()); }, 30000, 200));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            watch.Look();
+            return Shows(remote, stays.Pid());
+        },
+        30000, 200));
     DWORD appeared = GetTickCount() - start;
     SendMessageW(list, WM_VSCROLL, SB_BOTTOM, 0);  // the churn's rows are this test's children
     Sleep(300);
     EXPECT_TRUE(SaveScreen(ScreenshotPath(L"process_list_churn.bmp")));
-    WaitFor([&] { watch.Look(); return !churn.Running(); }, kChurnMs + 30000, 200);
+    WaitFor(
+        [&] {
+            watch.Look();
+            return !churn.Running();
+        },
+        kChurnMs + 30000, 200);
     churn.Join();
-    EXPECT_TRUE(WaitFor([&] { watch.Look(); return !ProbesLeft(stays.Pid()); }, 10000, 200)) << "the children end";
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            watch.Look();
+            return !ProbesLeft(stays.Pid());
+        },
+        10000, 200))
+        << "the children end";
 
     // Once the last of them has ended, the rows are the machine's processes within two seconds.
     start = GetTickCount();
-    bool exact = WaitFor([&] { watch.Look(); return PidsOf(remote.Rows(1)) == ExpectedPids(); }, 30000, 200);
+    bool exact = WaitFor(
+        [&] {
+            watch.Look();
+            return PidsOf(remote.Rows(1)) == ExpectedPids();
+        },
+        30000, 200);
     DWORD settled = GetTickCount() - start;
     for (DWORD until = GetTickCount() + 3000; GetTickCount() < until; Sleep(200)) watch.Look();
-    std::printf("%d processes started; a new process's row after %lu ms; rows of ended processes stayed up to "
-                "%lu ms; rows exact %lu ms after the churn\n",
-                churn.Started(), appeared, watch.LongestMs(), settled);
+    std::printf(
+        "%d processes started; a new process's row after %lu ms; rows of ended processes stayed up to "
+        "%lu ms; rows exact %lu ms after the churn\n",
+        churn.Started(), appeared, watch.LongestMs(), settled);
     EXPECT_LE(appeared, kChurnRowLimitMs);
     EXPECT_LE(watch.LongestMs(), kStaleRowLimitMs) << "rows of ended processes";
     EXPECT_TRUE(exact);

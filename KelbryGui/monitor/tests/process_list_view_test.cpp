@@ -246,7 +246,7 @@ protected:
     }
     void StartTree() {
         for (const Spec& shape : {Spec{10, 0, L"explorer.exe"}, Spec{11, 10, L"notepad.exe"}, Spec{12, 11, L"calc.exe"},
-                                 Spec{13, 10, L"bash.exe"}, Spec{20, 0, L"audio.exe"}})
+                                  Spec{13, 10, L"bash.exe"}, Spec{20, 0, L"audio.exe"}})
             Start(shape);
     }
 

@@ -128,10 +128,10 @@ TEST_F(GuiProcessTree, ReusedPidNeverAdoptsItsOwnAncestorOrAnOlderRoot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Add(50, 0, true, c.times[0]);     // X
-        Add(100, 50, true, c.times[1]);   // P under X
-        ProcessTreeRemoveNode(50);        // X ends, P becomes a root
-        Add(50, 100, true, c.times[2]);   // N: X's pid again, started by P
+        Add(50, 0, true, c.times[0]);    // X
+        Add(100, 50, true, c.times[1]);  // P under X
+        ProcessTreeRemoveNode(50);       // X ends, P becomes a root
+        Add(50, 100, true, c.times[2]);  // N: X's pid again, started by P
         EXPECT_EQ(Tree(), "100(50)");
         ProcessTreeLockShared();
         ProcessTreeNode* n = ProcessTreeFindNode(50);

@@ -19,8 +19,9 @@ inline DWORD ProgramGdiObjectCount(HANDLE process) {
     if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof(basic), nullptr) < 0) return 0;
     BYTE* table = nullptr;
     SIZE_T read = 0;
-    if (!ReadProcessMemory(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress) + kTableInPeb, &table,
-                           sizeof(table), &read) || !table)
+    if (!ReadProcessMemory(process, reinterpret_cast<BYTE*>(basic.PebBaseAddress) + kTableInPeb, &table, sizeof(table),
+                           &read) ||
+        !table)
         return 0;
     std::vector<BYTE> entries(kEntries * kEntrySize);
     if (!ReadProcessMemory(process, table, entries.data(), entries.size(), &read)) return 0;

@@ -18,9 +18,7 @@ protected:
         live_ = ServiceItemCacheLiveEntries();
     }
     // The dialogs' windows and the process-data library go before the program ends.
-    static void TearDownTestSuite() {
-        coreCleanupCoreLibrary();
-    }
+    static void TearDownTestSuite() { coreCleanupCoreLibrary(); }
     void TearDown() override { ServiceItemCacheDestroy(); }
     PEX_SERVICE_ITEM Item(size_t i) const { return items_.All()[i]; }
 

@@ -81,7 +81,8 @@ TEST_F(GuiServicePages, EachPageShowsItsRunningItemsAndTheCheckBoxAddsTheOthers)
     ASSERT_GT(items_.Count([](PEX_SERVICE_ITEM s) { return ServiceItems::IsDriver(s) && Running(s); }), 0u);
     AddAll();
     EXPECT_EQ(Names(services_->List()), NamesOf([&](PEX_SERVICE_ITEM s) { return service(s) && Running(s); }));
-    EXPECT_EQ(Names(drivers_->List()), NamesOf([](PEX_SERVICE_ITEM s) { return ServiceItems::IsDriver(s) && Running(s); }));
+    EXPECT_EQ(Names(drivers_->List()),
+              NamesOf([](PEX_SERVICE_ITEM s) { return ServiceItems::IsDriver(s) && Running(s); }));
 
     services_->SendMessageW(WM_COMMAND, kServicePageCheckBoxId, 0);
     EXPECT_EQ(SendMessageW(services_->CheckBox(), BM_GETCHECK, 0, 0), BST_CHECKED);
@@ -108,8 +109,8 @@ TEST_F(GuiServicePages, ServiceRowsReadTheItemAndItsOwningProcess) {
         EXPECT_EQ(list.GetItemText(row, 6), rtlGetStringOrEmpty(item->Description));
         PEX_PROCESS_ITEM process = item->ProcessId ? exReferenceProcessItem(item->ProcessId) : nullptr;
         if (process != nullptr && process->ProcessName != nullptr) {
-            EXPECT_EQ(list.GetItemText(row, 5),
-                      rtlGetString(process->ProcessName) + std::wstring(L"[") + std::to_wstring(item->ProcessId) + L"]");
+            EXPECT_EQ(list.GetItemText(row, 5), rtlGetString(process->ProcessName) + std::wstring(L"[") +
+                                                    std::to_wstring(item->ProcessId) + L"]");
             ++owned;
         } else {
             EXPECT_EQ(list.GetItemText(row, 5), L"");
@@ -219,7 +220,8 @@ TEST_F(GuiServicePages, WebSearchesGoThroughTheEncodingAddressBuilder) {
     AddAll();
     services_->SendMessageW(WM_COMMAND, ID_SERVICE_WEB_SEARCH, 0);  // no selection: nothing
     EXPECT_TRUE(actions.addresses.empty());
-    for (CServiceRowList* list : {static_cast<CServiceRowList*>(&services_->List()), static_cast<CServiceRowList*>(&drivers_->List())}) {
+    for (CServiceRowList* list :
+         {static_cast<CServiceRowList*>(&services_->List()), static_cast<CServiceRowList*>(&drivers_->List())}) {
         Select(*list, 0);
         const std::wstring text = list->GetItemText(0, 0) + L" " + list->GetItemText(0, 1);
         HWND page = list->GetParent();

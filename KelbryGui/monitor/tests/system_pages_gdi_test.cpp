@@ -44,7 +44,9 @@ protected:
         }
         return pages;
     }
-    void Paint() { RedrawWindow(host_.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); }
+    void Paint() {
+        RedrawWindow(host_.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    }
 
     ServiceItems items_;
     HostWindow host_;

@@ -83,8 +83,8 @@ public:
             return RegisterClassW(&wc);
         }();
         (void)atom;
-        window_ = CreateWindowExW(0, L"SystemPagesTestHost", L"system pages", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
-                                  560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        window_ = CreateWindowExW(0, L"SystemPagesTestHost", L"system pages", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                  900, 560, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
         SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     }
     ~HostWindow() {
@@ -147,7 +147,8 @@ inline DetailDialogAnswers AskDetailDialog(HWND dialog) {
     SendMessageW(dialog, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
     answers.minimum = info.ptMinTrackSize;
     auto countMoves = [](HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR moves) {
-        if (message != WM_SYSCOMMAND || wParam != (SC_MOVE | HTCAPTION)) return DefSubclassProc(window, message, wParam, lParam);
+        if (message != WM_SYSCOMMAND || wParam != (SC_MOVE | HTCAPTION))
+            return DefSubclassProc(window, message, wParam, lParam);
         ++*reinterpret_cast<int*>(moves);
         return LRESULT(0);
     };

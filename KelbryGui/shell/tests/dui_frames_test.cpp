@@ -13,8 +13,7 @@ namespace {
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
-SIZE ClientSize(HWND window)
-{
+SIZE ClientSize(HWND window) {
     RECT rc = {};
     GetClientRect(window, &rc);
     return {rc.right, rc.bottom};
@@ -25,20 +24,17 @@ bool SameSize(SIZE a, SIZE b) { return a.cx == b.cx && a.cy == b.cy; }
 template <class TFrame>
 class FrameCase {
 public:
-    explicit FrameCase(HWND parent)
-    {
+    explicit FrameCase(HWND parent) {
         frame = new TFrame;
         RECT rc = {0, 0, 0, 0};
         GetClientRect(parent, &rc);
         window = frame->Create(parent, rc, nullptr, 0, WS_EX_ACCEPTFILES);
         PumpFor(20);
     }
-    ~FrameCase()
-    {
+    ~FrameCase() {
         if (IsWindow(window)) DestroyWindow(window);  // the frame deletes itself
     }
-    void Command(UINT id)
-    {
+    void Command(UINT id) {
         SendMessageW(window, WM_COMMAND, id, 0);
         PumpFor(20);
     }
@@ -47,8 +43,8 @@ public:
 };
 
 template <class TFrame>
-void CheckFrame(const wchar_t* firstText, const wchar_t* secondText, const wchar_t* firstShot, const wchar_t* secondShot)
-{
+void CheckFrame(const wchar_t* firstText, const wchar_t* secondText, const wchar_t* firstShot,
+                const wchar_t* secondShot) {
     HostWindow host(680, 460);
     FrameCase<TFrame> c(host.hWnd);
     ASSERT_NE(c.window, nullptr);
@@ -97,19 +93,17 @@ void CheckFrame(const wchar_t* firstText, const wchar_t* secondText, const wchar
     EXPECT_EQ(GetFocus(), c.frame->FirstView().PageWindow());
 }
 
-TEST(GuiDuiFrames, OptionsFrameShowsGeneralFirstAndSwitchesByCommand)
-{
-    CheckFrame<COptionsFrame>(L"option_general", L"option_advanced", L"GuiDui_option_general", L"GuiDui_option_advanced");
+TEST(GuiDuiFrames, OptionsFrameShowsGeneralFirstAndSwitchesByCommand) {
+    CheckFrame<COptionsFrame>(L"option_general", L"option_advanced", L"GuiDui_option_general",
+                              L"GuiDui_option_advanced");
 }
 
-TEST(GuiDuiFrames, HelpFrameShowsAboutFirstAndSwitchesByCommand)
-{
+TEST(GuiDuiFrames, HelpFrameShowsAboutFirstAndSwitchesByCommand) {
     CheckFrame<CHelpFrame>(L"about", L"news", L"GuiDui_help_about", L"GuiDui_help_news");
 }
 
 // The main window's factories: a frame as a child of its tab host that goes with its window.
-TEST(GuiDuiFrames, FactoriesMakeFramesThatAcceptFiles)
-{
+TEST(GuiDuiFrames, FactoriesMakeFramesThatAcceptFiles) {
     HostWindow host;
     for (HWND (*factory)(HWND) : {CreateOptionsFrame, CreateHelpFrame}) {
         HWND frame = factory(host.hWnd);
@@ -123,8 +117,7 @@ TEST(GuiDuiFrames, FactoriesMakeFramesThatAcceptFiles)
     EXPECT_EQ(CreateOptionsFrame(nullptr), nullptr);  // a child needs a parent
 }
 
-TEST(GuiDuiFrames, WithoutAMessageLoopTheFrameStaysEmpty)
-{
+TEST(GuiDuiFrames, WithoutAMessageLoopTheFrameStaysEmpty) {
     HostWindow host;
     Module().RemoveMessageLoop();
     FrameCase<COptionsFrame> c(host.hWnd);

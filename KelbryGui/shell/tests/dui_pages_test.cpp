@@ -17,16 +17,14 @@ namespace {
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Environment);
 
-std::wstring ProgramPath()
-{
+std::wstring ProgramPath() {
     wchar_t path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     return std::wstring(path, length);
 }
 
 // The string value, or "(none)".
-std::wstring RegistryValue(LPCWSTR key, LPCWSTR value)
-{
+std::wstring RegistryValue(LPCWSTR key, LPCWSTR value) {
     wchar_t data[512] = {};
     DWORD size = sizeof(data);
     if (RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
@@ -38,8 +36,7 @@ std::wstring RegistryValue(LPCWSTR key, LPCWSTR value)
 class PageFixture : public ::testing::Test {
 protected:
     template <class T>
-    T* MakePage(int kind)
-    {
+    T* MakePage(int kind) {
         host_.Init(nullptr, kind);
         HWND page = nullptr;
         EXPECT_EQ(host_.CreatePageWindow(window_.hWnd, &page), S_OK);
@@ -59,29 +56,24 @@ protected:
 
 class GuiDuiGeneralPage : public PageFixture {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         SetMainWindow(window_.hWnd);
         SetAutoStart(0);
         SetTaskManagerReplacement(0);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetAutoStart(0);
         SetTaskManagerReplacement(0);
         SetMainWindow(nullptr);
         PageFixture::TearDown();
     }
-    static void Store(const int (&values)[5])
-    {
+    static void Store(const int (&values)[5]) {
         for (int i = 0; i < 5; ++i) cfgSetInteger(kGeneralSwitches[i].setting, values[i]);
     }
-    static void ExpectStored(const int (&values)[5])
-    {
+    static void ExpectStored(const int (&values)[5]) {
         for (int i = 0; i < 5; ++i) EXPECT_EQ(cfgQueryInteger(kGeneralSwitches[i].setting), values[i]) << i;
     }
-    static void ExpectLooks(CDuiOptionGeneral* page)
-    {
+    static void ExpectLooks(CDuiOptionGeneral* page) {
         for (int i = 0; i < 5; ++i) {
             CControlUI* box = page->PaintManager().FindControl(kGeneralSwitches[i].box);
             ASSERT_NE(box, nullptr) << i;
@@ -92,8 +84,7 @@ protected:
 
 // Starting with Windows is taken from the registry when the two differ; a stored value that
 // is neither 0 nor 1 shows unchecked.
-TEST_F(GuiDuiGeneralPage, ShowsTheSettingsWithTheRegistryDecidingTheStart)
-{
+TEST_F(GuiDuiGeneralPage, ShowsTheSettingsWithTheRegistryDecidingTheStart) {
     Store({1, 0, 0, 1, 2});
     SetAutoStart(1);
     CDuiOptionGeneral* page = MakePage<CDuiOptionGeneral>(kDuiPageGeneral);
@@ -119,8 +110,7 @@ TEST_F(GuiDuiGeneralPage, ShowsTheSettingsWithTheRegistryDecidingTheStart)
     second.Term();
 }
 
-TEST_F(GuiDuiGeneralPage, TogglesApplyAtOnceAndApplyStoresWhatIsShown)
-{
+TEST_F(GuiDuiGeneralPage, TogglesApplyAtOnceAndApplyStoresWhatIsShown) {
     Store({0, 0, 0, 1, 2});
     CDuiOptionGeneral* page = MakePage<CDuiOptionGeneral>(kDuiPageGeneral);
     ASSERT_NE(page, nullptr);
@@ -162,8 +152,7 @@ TEST_F(GuiDuiGeneralPage, TogglesApplyAtOnceAndApplyStoresWhatIsShown)
 
 // ---- Advanced options, news, about ---------------------------------------------------------
 
-TEST_F(PageFixture, AdvancedPageSwitchesByFocusAndByClicks)
-{
+TEST_F(PageFixture, AdvancedPageSwitchesByFocusAndByClicks) {
     CDuiOpitonadvanced* page = MakePage<CDuiOpitonadvanced>(kDuiPageAdvanced);
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(CurrentSwitchItem(page), 0);
@@ -177,19 +166,16 @@ TEST_F(PageFixture, AdvancedPageSwitchesByFocusAndByClicks)
     EXPECT_EQ(CurrentSwitchItem(page), 0);
 }
 
-TEST(GuiDuiNews, ItemNumberIsTheDecimalBetweenTheFirstBrackets)
-{
+TEST(GuiDuiNews, ItemNumberIsTheDecimalBetweenTheFirstBrackets) {
     struct Case {
         const wchar_t* name;
         int number;
-    } cases[] = {{L"tab(2)", 2},  {L"more(10)x", 10}, {L"(0)", 0},   {L"a(1)(2)", 1},
-                 {L"plain", -1},  {L"open(3", -1},    {L"a)1(", -1}, {L"(-1)", -1},
-                 {L"()", 0},      {L"(x)", 0},        {nullptr, -1}};
+    } cases[] = {{L"tab(2)", 2}, {L"more(10)x", 10}, {L"(0)", 0}, {L"a(1)(2)", 1}, {L"plain", -1}, {L"open(3", -1},
+                 {L"a)1(", -1},  {L"(-1)", -1},      {L"()", 0},  {L"(x)", 0},     {nullptr, -1}};
     for (const Case& c : cases) EXPECT_EQ(NewsItemNumber(c.name), c.number) << (c.name ? "named" : "null");
 }
 
-TEST_F(PageFixture, NewsPageHoldsTheExaminationPanelAndSwitchesByNumber)
-{
+TEST_F(PageFixture, NewsPageHoldsTheExaminationPanelAndSwitchesByNumber) {
     CDuiHelpnews* page = MakePage<CDuiHelpnews>(kDuiPageNews);
     ASSERT_NE(page, nullptr);
     CControlUI* panel = page->PaintManager().FindControl(L"examinepanel");
@@ -217,8 +203,7 @@ TEST_F(PageFixture, NewsPageHoldsTheExaminationPanelAndSwitchesByNumber)
 std::vector<const AboutLink*> g_opened;
 void RecordLink(const AboutLink& link) { g_opened.push_back(&link); }
 
-TEST_F(PageFixture, AboutPageShowsTheVersionAndOpensItsLinks)
-{
+TEST_F(PageFixture, AboutPageShowsTheVersionAndOpensItsLinks) {
     CDuiHelpabout* page = MakePage<CDuiHelpabout>(kDuiPageAbout);
     ASSERT_NE(page, nullptr);
     CControlUI* version = page->PaintManager().FindControl(L"versionInfo");
@@ -241,8 +226,7 @@ TEST_F(PageFixture, AboutPageShowsTheVersionAndOpensItsLinks)
     EXPECT_EQ(FindAboutLink(L"versionInfo"), nullptr);
 }
 
-TEST(GuiDuiAbout, VersionLineFromTheBuildText)
-{
+TEST(GuiDuiAbout, VersionLineFromTheBuildText) {
     EXPECT_EQ(AboutVersionLine(L""), L"Torvane Beta 1.0.1");
     EXPECT_EQ(AboutVersionLine(L" \t "), L"Torvane Beta 1.0.1");
     EXPECT_EQ(AboutVersionLine(nullptr), L"Torvane Beta 1.0.1");
@@ -265,8 +249,7 @@ private:
     LPCWSTR folder_;
 };
 
-void WritePageFile(LPCWSTR folder, const char* xml)
-{
+void WritePageFile(LPCWSTR folder, const char* xml) {
     const std::wstring dir = DuiResourceFile(folder);
     CreateDirectoryW(dir.c_str(), nullptr);
     HANDLE file = CreateFileW((dir + L"\\skin.xml").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -275,8 +258,7 @@ void WritePageFile(LPCWSTR folder, const char* xml)
     CloseHandle(file);
 }
 
-LRESULT HitTest(HWND page, int x, int y)
-{
+LRESULT HitTest(HWND page, int x, int y) {
     POINT pt = {x, y};
     ClientToScreen(page, &pt);
     return SendMessageW(page, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
@@ -284,8 +266,7 @@ LRESULT HitTest(HWND page, int x, int y)
 
 // The caption area drags the page except over buttons, options and texts; the page has no
 // frame; round corners cut the window's region.
-TEST(GuiDuiPageWindow, CaptionCornersAndNoFrame)
-{
+TEST(GuiDuiPageWindow, CaptionCornersAndNoFrame) {
     WritePageFile(L"testcaption", R"xml(<Window caption="0,0,0,30" roundcorner="6,6">
         <VerticalLayout><HorizontalLayout height="30">
           <Label name="title" width="100"/><Button name="close" width="40"/><Control/>
@@ -303,15 +284,15 @@ TEST(GuiDuiPageWindow, CaptionCornersAndNoFrame)
     EXPECT_EQ(client.right, outer.right - outer.left);  // no non-client area
     Paint(hwnd);
 
-    EXPECT_EQ(HitTest(hwnd, 50, 15), HTCAPTION);   // over the label
-    EXPECT_EQ(HitTest(hwnd, 120, 15), HTCLIENT);   // over the button
-    EXPECT_EQ(HitTest(hwnd, 50, 100), HTCLIENT);   // below the caption
+    EXPECT_EQ(HitTest(hwnd, 50, 15), HTCAPTION);  // over the label
+    EXPECT_EQ(HitTest(hwnd, 120, 15), HTCLIENT);  // over the button
+    EXPECT_EQ(HitTest(hwnd, 50, 100), HTCLIENT);  // below the caption
     EXPECT_EQ(SendMessageW(hwnd, WM_NCACTIVATE, FALSE, 0), TRUE);
     EXPECT_EQ(SendMessageW(hwnd, WM_NCACTIVATE, TRUE, 0), FALSE);
 
     HRGN region = CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(GetWindowRgn(hwnd, region), ERROR);
-    EXPECT_FALSE(PtInRegion(region, 0, 0));      // the corner is cut
+    EXPECT_FALSE(PtInRegion(region, 0, 0));  // the corner is cut
     EXPECT_TRUE(PtInRegion(region, 150, 100));
     DeleteObject(region);
     DestroyWindow(hwnd);  // the page object goes with it
@@ -319,8 +300,7 @@ TEST(GuiDuiPageWindow, CaptionCornersAndNoFrame)
     RemoveDirectoryW(DuiResourceFile(L"testcaption").c_str());
 }
 
-TEST(GuiDuiPageWindow, AMissingPageFileLeavesThePageEmpty)
-{
+TEST(GuiDuiPageWindow, AMissingPageFileLeavesThePageEmpty) {
     HostWindow window;
     auto* page = new TestPage(L"nosuchpage");
     HWND hwnd = page->Create(window.hWnd, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 200, 100);
@@ -334,8 +314,7 @@ TEST(GuiDuiPageWindow, AMissingPageFileLeavesThePageEmpty)
 
 // ---- The host ------------------------------------------------------------------------------
 
-TEST(GuiDuiHost, ListsItsPagesClosesThemAtTheEndAndThenRefuses)
-{
+TEST(GuiDuiHost, ListsItsPagesClosesThemAtTheEndAndThenRefuses) {
     HostWindow window;
     CDirectuixImpl host;
     HWND page = reinterpret_cast<HWND>(1);

@@ -18,22 +18,19 @@
 
 namespace dui_test {
 
-inline WTL::CAppModule& Module()
-{
+inline WTL::CAppModule& Module() {
     static WTL::CAppModule module;
     return module;
 }
 
-inline WTL::CMessageLoop& Loop()
-{
+inline WTL::CMessageLoop& Loop() {
     static WTL::CMessageLoop loop;
     return loop;
 }
 
 class Environment : public ::testing::Environment {
 public:
-    void SetUp() override
-    {
+    void SetUp() override {
         rtlInitializeBaseLibrary();
         Module().Init(nullptr, GetModuleHandleW(nullptr));
         Module().AddMessageLoop(&Loop());
@@ -44,25 +41,23 @@ public:
 };
 
 // Runs the queue as the program's message loop does, its filters first.
-inline void PumpFor(DWORD milliseconds)
-{
+inline void PumpFor(DWORD milliseconds) {
     message_pump::Pump(milliseconds, [](MSG* msg) { return Loop().PreTranslateMessage(msg) != FALSE; });
 }
 
 // A shown top-level window of a given client size.
 class HostWindow {
 public:
-    HostWindow(int cx = 640, int cy = 440)
-    {
+    HostWindow(int cx = 640, int cy = 440) {
         RegisterTestWindowClass(L"DuiTestHost", DefWindowProcW, GetSysColorBrush(COLOR_WINDOW));
         RECT rc = {0, 0, cx, cy};
         AdjustWindowRect(&rc, WS_OVERLAPPEDWINDOW, FALSE);
-        hWnd = CreateWindowExW(0, L"DuiTestHost", L"pages", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 20,
-                               20, rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        hWnd = CreateWindowExW(0, L"DuiTestHost", L"pages", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 20, 20,
+                               rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, GetModuleHandleW(nullptr),
+                               nullptr);
         PumpFor(10);
     }
-    ~HostWindow()
-    {
+    ~HostWindow() {
         if (IsWindow(hWnd)) DestroyWindow(hWnd);
         PumpFor(5);
     }
@@ -71,21 +66,18 @@ public:
 
 // The page object behind a page window.
 template <class T>
-T* PageOf(HWND page)
-{
+T* PageOf(HWND page) {
     auto* base = reinterpret_cast<CDuiBaseWindowWnd*>(GetWindowLongPtrW(page, GWLP_USERDATA));
     return dynamic_cast<T*>(base);
 }
 
 // Paints the page (its first paint sends "windowinit").
-inline void Paint(HWND page)
-{
+inline void Paint(HWND page) {
     InvalidateRect(page, nullptr, FALSE);
     UpdateWindow(page);
 }
 
-inline bool ClickControl(CDuiChildWndTemplate* page, LPCWSTR name)
-{
+inline bool ClickControl(CDuiChildWndTemplate* page, LPCWSTR name) {
     CControlUI* control = page->PaintManager().FindControl(name);
     if (!control || !control->IsVisible()) return false;
     const RECT& rc = control->GetPos();
@@ -96,8 +88,7 @@ inline bool ClickControl(CDuiChildWndTemplate* page, LPCWSTR name)
     return true;
 }
 
-inline int CurrentSwitchItem(CDuiChildWndTemplate* page)
-{
+inline int CurrentSwitchItem(CDuiChildWndTemplate* page) {
     CControlUI* control = page->PaintManager().FindControl(L"switch");
     auto* tabs = control ? static_cast<CTabLayoutUI*>(control->GetInterface(L"TabLayout")) : nullptr;
     return tabs ? tabs->GetCurSel() : -2;
@@ -105,8 +96,7 @@ inline int CurrentSwitchItem(CDuiChildWndTemplate* page)
 
 // Saves what a page paints (through WM_PRINTCLIENT, so windows of other tests on the same
 // screen cannot cover it) as a BMP in the "screenshots" folder next to the test.
-inline bool SavePageShot(HWND page, const wchar_t* name)
-{
+inline bool SavePageShot(HWND page, const wchar_t* name) {
     const Capture shot = CaptureClient(page);
     if (shot.pixels.empty()) return false;
     return WriteOpaqueBmp32(ScreenshotFolder() + L"\\" + name + L".bmp", shot.width, shot.height, shot.pixels.data());

@@ -25,8 +25,8 @@ HWND VisibleMenuWindow(DWORD pid) { return TopWindowOf(pid, L"#32768", true); }
 
 std::wstring ReadRecord(const std::wstring& path) {
     std::wstring text;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file =
+        CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return text;
     wchar_t buffer[1024];
     DWORD read = 0;
@@ -160,10 +160,13 @@ TEST(GuiMainFrameProgram, PromptsAboutHandedOverFilesComeAfterTheStartsEndAndInT
     EXPECT_TRUE(SaveWindowShot(firstPrompt, ScreenshotPath(L"main_frame_handover_prompt.bmp")));
 
     PostMessageW(firstPrompt, WM_COMMAND, IDCANCEL, 0);  // the user closes it
-    ASSERT_TRUE(WaitFor([&] {
-        shown = VisiblePrompts(torvane.Pid());
-        return shown.size() == 1 && shown[0] != firstPrompt;
-    }, 15000)) << "no prompt about the second file";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            shown = VisiblePrompts(torvane.Pid());
+            return shown.size() == 1 && shown[0] != firstPrompt;
+        },
+        15000))
+        << "no prompt about the second file";
     PostMessageW(shown[0], WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(WaitFor([&] { return VisiblePrompts(torvane.Pid()).empty(); }, 15000));
 }
@@ -186,10 +189,12 @@ TEST(GuiMainFrameProgram, DebugOptionEndsWithoutAWindow) {
     Program torvane(L"Torvane.exe", L"-debug");
     ASSERT_TRUE(torvane.Started());
     bool windowSeen = false;
-    bool ended = WaitFor([&] {
-        windowSeen = windowSeen || torvane.MainWindow() != nullptr;
-        return !torvane.Running();
-    }, 15000, 20);  // often enough to see a window that shows for a moment
+    bool ended = WaitFor(
+        [&] {
+            windowSeen = windowSeen || torvane.MainWindow() != nullptr;
+            return !torvane.Running();
+        },
+        15000, 20);  // often enough to see a window that shows for a moment
     ASSERT_TRUE(ended);
     EXPECT_FALSE(windowSeen);
     EXPECT_EQ(torvane.ExitCode(), 0u);

@@ -312,7 +312,8 @@ TEST_F(GuiMainFrameHandOver, SecondStartsAreReleasedBeforeThePromptAndPromptsCom
     EXPECT_EQ(g_user.deepest, 1) << "prompts stacked";
     const std::vector<std::wstring> shown = ShownPrompts();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:hand-over first 21 MiB.bin"), 0u) << shown[0].size();
+    EXPECT_EQ(shown[0].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:hand-over first 21 MiB.bin"), 0u)
+        << shown[0].size();
     EXPECT_EQ(shown[1].find(L"您所提交的文件过大，请重新选择！\r\n文件名称:hand-over second 21 MiB.bin"), 0u);
 }
 
@@ -428,7 +429,7 @@ TEST_F(GuiMainFrame, NavigationMakesTheFramesThatExistOnFirstUse) {
         UINT command;
         ContentFrameSlot slot;
     } cases[] = {{ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_INTERACT, kHelpFrameSlot},
-                 {ID_NAV_SYSTEM, kSystemFrameSlot},     {ID_NAV_CLOUD, kCloudscanFrameSlot},
+                 {ID_NAV_SYSTEM, kSystemFrameSlot},    {ID_NAV_CLOUD, kCloudscanFrameSlot},
                  {ID_NAV_SETTINGS, kOptionsFrameSlot}, {ID_NAV_SYSTEM, kSystemFrameSlot}};
     HWND made[kContentFrameCount] = {};
     for (const Case& c : cases) {

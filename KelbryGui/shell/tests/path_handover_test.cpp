@@ -68,8 +68,6 @@ TEST_F(GuiPathHandOver, UnterminatedMappingGivesEmptyPath) {
     CloseHandle(mapping);
 }
 
-TEST(GuiPathHandOverWithoutInstance, NothingIsSent) {
-    EXPECT_FALSE(SendPathToRunningInstance(L"C:\\x.exe"));
-}
+TEST(GuiPathHandOverWithoutInstance, NothingIsSent) { EXPECT_FALSE(SendPathToRunningInstance(L"C:\\x.exe")); }
 
 }  // namespace

@@ -101,8 +101,8 @@ BOOLEAN IsProtected(ULONG pid) { return pid == g_protectedPid; }
 
 TEST_F(ProcessActions, TreeWalkFollowsChildrenStartedAfterTheirParent) {
     // A(10) -> B(11) -> C(12); D(13) names A as parent but is older than A (reused id).
-    const std::vector<SnapshotEntry> snapshot = {
-        {1, 0, 10}, {10, 1, 100}, {13, 10, 50}, {11, 10, 110}, {12, 11, 120}, {14, 99, 130}};
+    const std::vector<SnapshotEntry> snapshot = {{1, 0, 10},    {10, 1, 100},  {13, 10, 50},
+                                                 {11, 10, 110}, {12, 11, 120}, {14, 99, 130}};
     struct Case {
         ULONG protectedPid, failingPid;
         bool goOn;
@@ -110,10 +110,10 @@ TEST_F(ProcessActions, TreeWalkFollowsChildrenStartedAfterTheirParent) {
         bool succeeded;
     } cases[] = {
         {0, 0, true, {10, 11, 12}, true},
-        {12, 0, true, {10, 11}, true},      // a protected grandchild stops the walk there
-        {10, 0, true, {}, true},            // a protected root: nothing at all
-        {0, 11, false, {10, 11}, false},    // failure, and the user stops
-        {0, 11, true, {10, 11, 12}, false}, // failure, and the user goes on
+        {12, 0, true, {10, 11}, true},       // a protected grandchild stops the walk there
+        {10, 0, true, {}, true},             // a protected root: nothing at all
+        {0, 11, false, {10, 11}, false},     // failure, and the user stops
+        {0, 11, true, {10, 11, 12}, false},  // failure, and the user goes on
     };
     ShellEffects walk = CurrentShellEffects();
     walk.terminateProcess = RecordTerminate;
@@ -138,7 +138,8 @@ std::vector<ULONG> ChildrenOf(ULONG parent) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32W entry = {sizeof(entry)};
     for (BOOL ok = Process32FirstW(snapshot, &entry); ok; ok = Process32NextW(snapshot, &entry))
-        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent) children.push_back(entry.th32ProcessID);
+        if (entry.th32ParentProcessID == parent && entry.th32ProcessID != parent)
+            children.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
     return children;
 }
@@ -274,7 +275,8 @@ TEST(GuiWebSearch, NameIsPercentEncodedAsUtf8) {
 }
 
 TEST(GuiWebSearch, EngineLinkEncodesTheEngineNameTheSameWay) {
-    EXPECT_EQ(BuildEngineInfoAddress(L"Brisca AV&co"), L"http://www.torvane.example/redirect.php?engine=Brisca%20AV%26co");
+    EXPECT_EQ(BuildEngineInfoAddress(L"Brisca AV&co"),
+              L"http://www.torvane.example/redirect.php?engine=Brisca%20AV%26co");
     EXPECT_EQ(BuildEngineInfoAddress(L"瑞星"), L"http://www.torvane.example/redirect.php?engine=%E7%91%9E%E6%98%9F");
     EXPECT_LE(BuildEngineInfoAddress(std::wstring(400, L'x').c_str()).size(), 260u);
 }
@@ -282,12 +284,19 @@ TEST(GuiWebSearch, EngineLinkEncodesTheEngineNameTheSameWay) {
 // ---- power actions: never a real one ------------------------------------------------------
 
 int g_powerCalls = 0;
-LONG FakePowerSucceeds() { ++g_powerCalls; return 0; }
-LONG FakePowerFails() { ++g_powerCalls; SetLastError(ERROR_ACCESS_DENIED); return -1; }
+LONG FakePowerSucceeds() {
+    ++g_powerCalls;
+    return 0;
+}
+LONG FakePowerFails() {
+    ++g_powerCalls;
+    SetLastError(ERROR_ACCESS_DENIED);
+    return -1;
+}
 
 TEST_F(ProcessActions, PowerActionsActOnlyOnConfirm) {
-    for (UINT command : {ID_TRAY_LOCK, ID_TRAY_LOGOFF, ID_TRAY_STANDBY, ID_TRAY_HIBERNATE, ID_TRAY_RESTART,
-                         ID_TRAY_SHUTDOWN}) {
+    for (UINT command :
+         {ID_TRAY_LOCK, ID_TRAY_LOGOFF, ID_TRAY_STANDBY, ID_TRAY_HIBERNATE, ID_TRAY_RESTART, ID_TRAY_SHUTDOWN}) {
         PowerCall real = ReplacePowerCall(command, FakePowerSucceeds);
         ASSERT_NE(real, nullptr);
         g_powerCalls = 0;

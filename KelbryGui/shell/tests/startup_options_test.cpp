@@ -58,7 +58,10 @@ TEST(GuiStartupOptions, OptionTable) {
 }
 
 std::wstring g_sent;
-bool RunningInstance(const wchar_t* path) { g_sent = path; return true; }
+bool RunningInstance(const wchar_t* path) {
+    g_sent = path;
+    return true;
+}
 bool NoInstance(const wchar_t*) { return false; }
 
 TEST(GuiStartupOptions, OpenHandsOverOnlyWithExactlyOnePath) {

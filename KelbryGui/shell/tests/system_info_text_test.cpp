@@ -21,7 +21,8 @@ TEST(GuiSystemInfoText, StatusLine) {
     info.Core.PhysicalMemoryInUse = 2 * kGiB;
     info.Core.CommitInUse = 3 * kGiB;
     std::wstring text = FormatStatusText(info);
-    EXPECT_EQ(text.rfind(L"当前系统运行42进程 | CPU占用:12.50% | 物理内存使用比例:25.00% | 虚拟内存使用:", 0), 0u) << "prefix";
+    EXPECT_EQ(text.rfind(L"当前系统运行42进程 | CPU占用:12.50% | 物理内存使用比例:25.00% | 虚拟内存使用:", 0), 0u)
+        << "prefix";
     EXPECT_GT(text.size(), wcslen(L"当前系统运行42进程 | CPU占用:12.50% | 物理内存使用比例:25.00% | 虚拟内存使用:"));
     EXPECT_LE(text.size(), 99u);
 }
@@ -79,8 +80,9 @@ TEST(GuiStatusPanel, HeightFollowsTheStatusFontAndPaints) {
     CStatusNavPanelView panel(&info);
     HWND parent = CreateWindowW(L"STATIC", L"", WS_POPUP, 0, 0, 600, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(parent, nullptr);
-    ASSERT_NE(panel.Create(parent, RECT{0, 0, 600, 5}, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
-              nullptr);
+    ASSERT_NE(
+        panel.Create(parent, RECT{0, 0, 600, 5}, nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN),
+        nullptr);
     TEXTMETRICW tm;
     DeleteObject(CreateSystemFont(SystemFont::Status, parent, &tm));
     RECT client;
@@ -94,7 +96,8 @@ TEST(GuiStatusPanel, HeightFollowsTheStatusFontAndPaints) {
     HBITMAP bitmap = CreateCompatibleBitmap(screen, 600, client.bottom);
     HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
     panel.SendMessage(WM_PRINTCLIENT, (WPARAM)memory, PRF_CLIENT);
-    EXPECT_NE(GetPixel(memory, 1, 1), GetPixel(memory, 1, client.bottom - 1)) << "gradient top differs from the lower band";
+    EXPECT_NE(GetPixel(memory, 1, 1), GetPixel(memory, 1, client.bottom - 1))
+        << "gradient top differs from the lower band";
     SelectObject(memory, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(memory);

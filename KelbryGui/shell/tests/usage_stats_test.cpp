@@ -34,8 +34,8 @@ TEST(GuiUsageStats, RecordIsFilledFieldByFieldAndZeroElsewhere) {
     BYTE bytes[sizeof(InstallBehaviorRecord)];
     memset(bytes, 0xCC, sizeof(bytes));
     UINT64 before = CurrentUnixTime();
-    FillInstallBehaviorRecord(reinterpret_cast<InstallBehaviorRecord*>(bytes), kStatisticsIdentifier, kUsageExit,
-                              4, 0x123456789ULL);
+    FillInstallBehaviorRecord(reinterpret_cast<InstallBehaviorRecord*>(bytes), kStatisticsIdentifier, kUsageExit, 4,
+                              0x123456789ULL);
     UINT64 after = CurrentUnixTime();
 
     EXPECT_EQ(TextAt(bytes, kIdentifierAt, 33), kStatisticsIdentifier);

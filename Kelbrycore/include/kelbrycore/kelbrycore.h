@@ -57,126 +57,126 @@
 // Processes
 
 // EX_PROCESS_ITEM.Flags
-#define EX_PROCESS_PARENT_VALID 0x1     // ParentProcessId names the real parent (never the item's own pid)
-#define EX_PROCESS_PSEUDO 0x2           // pid 0, -2 or -3: no program behind it
-#define EX_PROCESS_ACCESS_DENIED 0x4    // the process could not be opened; path and command line may be missing
-#define EX_PROCESS_CRITICAL 0x8         // marked critical by the system (ending it stops the machine)
-#define EX_PROCESS_WOW64 0x10           // 32-bit process on 64-bit Windows
+#define EX_PROCESS_PARENT_VALID 0x1   // ParentProcessId names the real parent (never the item's own pid)
+#define EX_PROCESS_PSEUDO 0x2         // pid 0, -2 or -3: no program behind it
+#define EX_PROCESS_ACCESS_DENIED 0x4  // the process could not be opened; path and command line may be missing
+#define EX_PROCESS_CRITICAL 0x8       // marked critical by the system (ending it stops the machine)
+#define EX_PROCESS_WOW64 0x10         // 32-bit process on 64-bit Windows
 
 typedef struct _EX_PROCESS_ITEM {
-  ULONG ProcessId;        // u32; pseudo processes: 0, EX_PID_DPCS, EX_PID_INTERRUPTS
-  ULONG ParentProcessId;  // valid only when Flags has EX_PROCESS_PARENT_VALID
-  ULONG Flags;            // EX_PROCESS_*
-  ULONG SessionId;
-  ULONG64 CreateTime;     // FILETIME (UTC, 100 ns since 1601); 0 for the pseudo processes
+    ULONG ProcessId;        // u32; pseudo processes: 0, EX_PID_DPCS, EX_PID_INTERRUPTS
+    ULONG ParentProcessId;  // valid only when Flags has EX_PROCESS_PARENT_VALID
+    ULONG Flags;            // EX_PROCESS_*
+    ULONG SessionId;
+    ULONG64 CreateTime;  // FILETIME (UTC, 100 ns since 1601); 0 for the pseudo processes
 
-  // Texts (string objects or NULL when unknown). Set once, before the item is first reported.
-  PMX_STRING ProcessName;   // e.g. "notepad.exe"; the pseudo processes have fixed names
-  PMX_STRING FileName;      // full Win32 path of the program file ("image path")
-  PMX_STRING FolderPath;    // FileName up to and including its last backslash
-  PMX_STRING CommandLine;
-  PMX_STRING DisplayName;   // product name from the file's version resource
-  PMX_STRING Description;   // file description from the version resource
-  PMX_STRING CompanyName;   // publisher from the version resource
-  PMX_STRING Version;       // file version "a.b.c.d"
+    // Texts (string objects or NULL when unknown). Set once, before the item is first reported.
+    PMX_STRING ProcessName;  // e.g. "notepad.exe"; the pseudo processes have fixed names
+    PMX_STRING FileName;     // full Win32 path of the program file ("image path")
+    PMX_STRING FolderPath;   // FileName up to and including its last backslash
+    PMX_STRING CommandLine;
+    PMX_STRING DisplayName;  // product name from the file's version resource
+    PMX_STRING Description;  // file description from the version resource
+    PMX_STRING CompanyName;  // publisher from the version resource
+    PMX_STRING Version;      // file version "a.b.c.d"
 
-  // CPU shares of the whole machine (0..1): now (last pass), average over the process's life
-  // as seen by the passes, and the highest single pass.
-  FLOAT CpuUsage;
-  FLOAT CpuAverageUsage;
-  FLOAT CpuPeakUsage;
-  ULONG NumberOfThreads;
-  ULONG64 KernelTime;        // 100 ns units
-  ULONG64 UserTime;
+    // CPU shares of the whole machine (0..1): now (last pass), average over the process's life
+    // as seen by the passes, and the highest single pass.
+    FLOAT CpuUsage;
+    FLOAT CpuAverageUsage;
+    FLOAT CpuPeakUsage;
+    ULONG NumberOfThreads;
+    ULONG64 KernelTime;  // 100 ns units
+    ULONG64 UserTime;
 
-  // I/O: totals since the process started (bytes), and the largest amount moved in one second.
-  ULONG64 ReadTransferCount;
-  ULONG64 WriteTransferCount;
-  ULONG64 OtherTransferCount;
-  ULONG64 PeakReadTransferRate;
-  ULONG64 PeakWriteTransferRate;
-  ULONG64 PeakOtherTransferRate;
+    // I/O: totals since the process started (bytes), and the largest amount moved in one second.
+    ULONG64 ReadTransferCount;
+    ULONG64 WriteTransferCount;
+    ULONG64 OtherTransferCount;
+    ULONG64 PeakReadTransferRate;
+    ULONG64 PeakWriteTransferRate;
+    ULONG64 PeakOtherTransferRate;
 
-  // Memory counters in bytes (pointer-sized: a 64-bit process's figures may exceed 4 GiB).
-  SIZE_T WorkingSetSize;
-  SIZE_T PeakWorkingSetSize;
-  SIZE_T PrivateBytes;
-  SIZE_T PeakPrivateBytes;
-  SIZE_T VirtualSize;
-  SIZE_T PeakVirtualSize;
+    // Memory counters in bytes (pointer-sized: a 64-bit process's figures may exceed 4 GiB).
+    SIZE_T WorkingSetSize;
+    SIZE_T PeakWorkingSetSize;
+    SIZE_T PrivateBytes;
+    SIZE_T PeakPrivateBytes;
+    SIZE_T VirtualSize;
+    SIZE_T PeakVirtualSize;
 
-  ULONG HandleCount;
-  LONG BasePriority;
+    ULONG HandleCount;
+    LONG BasePriority;
 } EX_PROCESS_ITEM, *PEX_PROCESS_ITEM;
 
 // A process that has ended, kept for the process history. Numbers are those of the process's
 // last pass; averages are over the passes that saw it.
 typedef struct _EX_PROCESS_RECORD {
-  ULONG Sequence;          // unique, increasing; the key of exFindProcessRecordUseSeq
-  ULONG ProcessId;
-  ULONG ParentProcessId;
-  ULONG Flags;             // EX_PROCESS_* of the process
-  ULONG64 CreateTime;      // FILETIME (UTC): start
-  ULONG64 ExitTime;        // FILETIME (UTC): the pass that found it gone
-  PMX_STRING ProcessName; // never replaced; NULL when unknown
-  PMX_STRING FileName;
-  PMX_STRING CommandLine;
-  FLOAT CpuAverageUsage;   // share of the machine, 0..1
-  FLOAT CpuPeakUsage;
-  // I/O in bytes per second: average over the process's life, and the peak of one second.
-  ULONG64 AverageReadTransferRate;
-  ULONG64 AverageWriteTransferRate;
-  ULONG64 AverageOtherTransferRate;
-  ULONG64 PeakReadTransferRate;
-  ULONG64 PeakWriteTransferRate;
-  ULONG64 PeakOtherTransferRate;
-  // Memory in bytes: as first seen, and the largest seen.
-  SIZE_T InitialPrivateBytes;
-  SIZE_T PeakPrivateBytes;
-  SIZE_T InitialWorkingSetSize;
-  SIZE_T PeakWorkingSetSize;
-  SIZE_T InitialVirtualSize;
-  SIZE_T PeakVirtualSize;
+    ULONG Sequence;  // unique, increasing; the key of exFindProcessRecordUseSeq
+    ULONG ProcessId;
+    ULONG ParentProcessId;
+    ULONG Flags;             // EX_PROCESS_* of the process
+    ULONG64 CreateTime;      // FILETIME (UTC): start
+    ULONG64 ExitTime;        // FILETIME (UTC): the pass that found it gone
+    PMX_STRING ProcessName;  // never replaced; NULL when unknown
+    PMX_STRING FileName;
+    PMX_STRING CommandLine;
+    FLOAT CpuAverageUsage;  // share of the machine, 0..1
+    FLOAT CpuPeakUsage;
+    // I/O in bytes per second: average over the process's life, and the peak of one second.
+    ULONG64 AverageReadTransferRate;
+    ULONG64 AverageWriteTransferRate;
+    ULONG64 AverageOtherTransferRate;
+    ULONG64 PeakReadTransferRate;
+    ULONG64 PeakWriteTransferRate;
+    ULONG64 PeakOtherTransferRate;
+    // Memory in bytes: as first seen, and the largest seen.
+    SIZE_T InitialPrivateBytes;
+    SIZE_T PeakPrivateBytes;
+    SIZE_T InitialWorkingSetSize;
+    SIZE_T PeakWorkingSetSize;
+    SIZE_T InitialVirtualSize;
+    SIZE_T PeakVirtualSize;
 } EX_PROCESS_RECORD, *PEX_PROCESS_RECORD;
 
 // ---------------------------------------------------------------------------------------------
 // Modules, threads, handles (per-process providers)
 
 typedef struct _EX_MODULE_ITEM {
-  PVOID BaseAddress;
-  SIZE_T Size;             // size of the mapped image
-  ULONG Flags;             // EX_MODULE_*
-  PMX_STRING Name;        // base name, e.g. "kernel32.dll"
-  PMX_STRING FileName;    // full Win32 path ("full path")
-  ULONG64 FileSize;        // size of the file on disk, 0 when it cannot be read
-  PMX_STRING CompanyName; // publisher (version resource), NULL when absent
-  PMX_STRING Description; // file description
-  PMX_STRING Version;     // file version "a.b.c.d"
+    PVOID BaseAddress;
+    SIZE_T Size;             // size of the mapped image
+    ULONG Flags;             // EX_MODULE_*
+    PMX_STRING Name;         // base name, e.g. "kernel32.dll"
+    PMX_STRING FileName;     // full Win32 path ("full path")
+    ULONG64 FileSize;        // size of the file on disk, 0 when it cannot be read
+    PMX_STRING CompanyName;  // publisher (version resource), NULL when absent
+    PMX_STRING Description;  // file description
+    PMX_STRING Version;      // file version "a.b.c.d"
 } EX_MODULE_ITEM, *PEX_MODULE_ITEM;
 
-#define EX_MODULE_MAIN 0x1   // the program file of the process
+#define EX_MODULE_MAIN 0x1  // the program file of the process
 
 typedef struct _EX_THREAD_ITEM {
-  ULONG ThreadId;
-  ULONG ProcessId;
-  PVOID StartAddress;
-  ULONG64 CreateTime;      // FILETIME
-  ULONG64 KernelTime;      // 100 ns
-  ULONG64 UserTime;
-  ULONG ContextSwitches;
-  LONG Priority;
-  LONG BasePriority;
-  ULONG State;             // kernel thread state (5 = waiting)
-  ULONG WaitReason;
-  FLOAT CpuUsage;          // share of the machine in the last pass
+    ULONG ThreadId;
+    ULONG ProcessId;
+    PVOID StartAddress;
+    ULONG64 CreateTime;  // FILETIME
+    ULONG64 KernelTime;  // 100 ns
+    ULONG64 UserTime;
+    ULONG ContextSwitches;
+    LONG Priority;
+    LONG BasePriority;
+    ULONG State;  // kernel thread state (5 = waiting)
+    ULONG WaitReason;
+    FLOAT CpuUsage;  // share of the machine in the last pass
 } EX_THREAD_ITEM, *PEX_THREAD_ITEM;
 
 typedef struct _EX_HANDLE_ITEM {
-  ULONG_PTR Handle;        // handle value inside the process
-  PVOID Object;            // kernel object address (0 where the system hides it)
-  ULONG GrantedAccess;
-  ULONG Attributes;
-  USHORT ObjectTypeIndex;
+    ULONG_PTR Handle;  // handle value inside the process
+    PVOID Object;      // kernel object address (0 where the system hides it)
+    ULONG GrantedAccess;
+    ULONG Attributes;
+    USHORT ObjectTypeIndex;
 } EX_HANDLE_ITEM, *PEX_HANDLE_ITEM;
 
 // A per-process provider. The layout of the public part is fixed: first the table of its items
@@ -187,13 +187,13 @@ typedef struct _EX_HANDLE_ITEM {
 // then its four callback objects. The first pass reports every item as added. The table may be
 // read between passes by the thread that runs them.
 typedef struct _EX_PROVIDER {
-  PMX_HASHTABLE Items;
-  MX_CALLBACK AddedEvent;     // parameter: the item
-  MX_CALLBACK ModifiedEvent;  // parameter: the item
-  MX_CALLBACK RemovedEvent;   // parameter: the item
-  MX_CALLBACK UpdatedEvent;   // parameter: NULL; raised at the end of every pass
-  ULONG ProcessId;             // the process this provider looks at
-  ULONG RunCount;              // passes run so far
+    PMX_HASHTABLE Items;
+    MX_CALLBACK AddedEvent;     // parameter: the item
+    MX_CALLBACK ModifiedEvent;  // parameter: the item
+    MX_CALLBACK RemovedEvent;   // parameter: the item
+    MX_CALLBACK UpdatedEvent;   // parameter: NULL; raised at the end of every pass
+    ULONG ProcessId;            // the process this provider looks at
+    ULONG RunCount;             // passes run so far
 } EX_PROVIDER, *PEX_PROVIDER;
 
 typedef EX_PROVIDER EX_MODULE_PROVIDER, *PEX_MODULE_PROVIDER;
@@ -214,49 +214,49 @@ typedef EX_PROVIDER EX_HANDLE_PROVIDER, *PEX_HANDLE_PROVIDER;
 #define EX_PROTOCOL_UDP6 (EX_PROTOCOL_UDP | EX_PROTOCOL_IPV6)
 
 typedef struct _EX_ENDPOINT {
-  ULONG Family;            // AF_INET or AF_INET6
-  UCHAR Address[16];       // IPv4: first 4 bytes, network order
-  ULONG ScopeId;           // IPv6 scope
-  USHORT Port;             // host order
+    ULONG Family;       // AF_INET or AF_INET6
+    UCHAR Address[16];  // IPv4: first 4 bytes, network order
+    ULONG ScopeId;      // IPv6 scope
+    USHORT Port;        // host order
 } EX_ENDPOINT, *PEX_ENDPOINT;
 
 typedef struct _EX_NETWORK_ITEM {
-  ULONG ProtocolType;      // EX_PROTOCOL_*; exGetProtocolTypeName gives "TCP" or "UDP"
-  EX_ENDPOINT LocalEndpoint;
-  EX_ENDPOINT RemoteEndpoint;  // all zero for UDP
-  ULONG State;             // TCP state (MIB_TCP_STATE, 1..12); 0 for UDP; exGetTcpStateName
-  ULONG ProcessId;         // owner pid (0 when the system does not tell)
-  ULONG64 CreateTime;      // FILETIME when the system tells, else 0
-  // Texts (never NULL): addresses without brackets, ports in decimal; remote texts of a UDP
-  // endpoint are empty.
-  PMX_STRING LocalAddressString;
-  PMX_STRING LocalPortString;
-  PMX_STRING RemoteAddressString;
-  PMX_STRING RemotePortString;
-  // Host name of a TCP connection's remote address. Looked up in the background: it is NULL
-  // until the answer has come, and then set once (the pass that sets it reports the item as
-  // modified); it stays NULL when the address has no name. Views show the address meanwhile.
-  PMX_STRING RemoteHostString;
+    ULONG ProtocolType;  // EX_PROTOCOL_*; exGetProtocolTypeName gives "TCP" or "UDP"
+    EX_ENDPOINT LocalEndpoint;
+    EX_ENDPOINT RemoteEndpoint;  // all zero for UDP
+    ULONG State;                 // TCP state (MIB_TCP_STATE, 1..12); 0 for UDP; exGetTcpStateName
+    ULONG ProcessId;             // owner pid (0 when the system does not tell)
+    ULONG64 CreateTime;          // FILETIME when the system tells, else 0
+    // Texts (never NULL): addresses without brackets, ports in decimal; remote texts of a UDP
+    // endpoint are empty.
+    PMX_STRING LocalAddressString;
+    PMX_STRING LocalPortString;
+    PMX_STRING RemoteAddressString;
+    PMX_STRING RemotePortString;
+    // Host name of a TCP connection's remote address. Looked up in the background: it is NULL
+    // until the answer has come, and then set once (the pass that sets it reports the item as
+    // modified); it stays NULL when the address has no name. Views show the address meanwhile.
+    PMX_STRING RemoteHostString;
 } EX_NETWORK_ITEM, *PEX_NETWORK_ITEM;
 
 // ---------------------------------------------------------------------------------------------
 // Services and drivers
 
 typedef struct _EX_SERVICE_ITEM {
-  PMX_STRING Name;        // service key name (the lookup key of exReferenceServiceItem)
-  PMX_STRING DisplayName;
-  PMX_STRING Description; // NULL when there is none
-  PMX_STRING BinaryPath;  // the command line as configured (quotes and arguments kept)
-  PMX_STRING ImagePath;   // the real file: "\SystemRoot\", "system32\", "\??\", quotes and
-                           // arguments resolved away; NULL when unknown
-  PMX_STRING ServiceDll;  // shared-process services: the service DLL, else NULL
-  ULONG Type;              // SERVICE_KERNEL_DRIVER 1, SERVICE_FILE_SYSTEM_DRIVER 2, 0x10, 0x20, ...
-  ULONG State;             // SERVICE_STOPPED 1 ... SERVICE_RUNNING 4 ... SERVICE_PAUSED 7
-  ULONG StartType;         // SERVICE_BOOT_START 0 ... SERVICE_DISABLED 4
-  ULONG ErrorControl;
-  ULONG ControlsAccepted;
-  ULONG ProcessId;         // owning process, 0 when not running (or a driver)
-  ULONG Flags;             // SERVICE_STATUS_PROCESS flags
+    PMX_STRING Name;  // service key name (the lookup key of exReferenceServiceItem)
+    PMX_STRING DisplayName;
+    PMX_STRING Description;  // NULL when there is none
+    PMX_STRING BinaryPath;   // the command line as configured (quotes and arguments kept)
+    PMX_STRING ImagePath;    // the real file: "\SystemRoot\", "system32\", "\??\", quotes and
+                             // arguments resolved away; NULL when unknown
+    PMX_STRING ServiceDll;   // shared-process services: the service DLL, else NULL
+    ULONG Type;              // SERVICE_KERNEL_DRIVER 1, SERVICE_FILE_SYSTEM_DRIVER 2, 0x10, 0x20, ...
+    ULONG State;             // SERVICE_STOPPED 1 ... SERVICE_RUNNING 4 ... SERVICE_PAUSED 7
+    ULONG StartType;         // SERVICE_BOOT_START 0 ... SERVICE_DISABLED 4
+    ULONG ErrorControl;
+    ULONG ControlsAccepted;
+    ULONG ProcessId;  // owning process, 0 when not running (or a driver)
+    ULONG Flags;      // SERVICE_STATUS_PROCESS flags
 } EX_SERVICE_ITEM, *PEX_SERVICE_ITEM;
 
 // ---------------------------------------------------------------------------------------------
@@ -267,53 +267,53 @@ typedef struct _EX_SERVICE_ITEM {
 #define EX_HISTORY_SIZE 600
 
 typedef struct _EX_FLOAT_RING {
-  ULONG Size;
-  ULONG Count;
-  ULONG Index;
-  FLOAT Data[EX_HISTORY_SIZE];
+    ULONG Size;
+    ULONG Count;
+    ULONG Index;
+    FLOAT Data[EX_HISTORY_SIZE];
 } EX_FLOAT_RING, *PEX_FLOAT_RING;
 
 typedef struct _EX_ULONG_RING {
-  ULONG Size;
-  ULONG Count;
-  ULONG Index;
-  ULONG Data[EX_HISTORY_SIZE];
+    ULONG Size;
+    ULONG Count;
+    ULONG Index;
+    ULONG Data[EX_HISTORY_SIZE];
 } EX_ULONG_RING, *PEX_ULONG_RING;
 
 // The block exQueryGlobalSystemInfo fills (the first part of Brannock's SystemInfoBlock).
 typedef struct _EX_SYSTEM_INFO {
-  ULONG NumberOfProcesses;     // real processes (pseudo entries not counted)
-  FLOAT CpuUsage;              // load of the whole machine, 0..1
-  ULONG64 PhysicalMemoryTotal; // bytes
-  ULONG64 PhysicalMemoryInUse; // bytes
-  ULONG64 CommitInUse;         // virtual memory in use (commit charge), bytes
-  FLOAT CpuKernelUsage;        // kernel share, 0..1
-  FLOAT CpuUserUsage;          // user share, 0..1; kernel + user = current CPU load
-  PEX_FLOAT_RING CpuKernelHistory;
-  PEX_FLOAT_RING CpuUserHistory;
-  // Per sample: pid of the busiest real process, or EX_PID_NONE when no process used CPU time
-  // (no item has that pid, so exReferenceProcessItem gives NULL for it).
-  PEX_ULONG_RING MaxCpuProcessIdHistory;
+    ULONG NumberOfProcesses;      // real processes (pseudo entries not counted)
+    FLOAT CpuUsage;               // load of the whole machine, 0..1
+    ULONG64 PhysicalMemoryTotal;  // bytes
+    ULONG64 PhysicalMemoryInUse;  // bytes
+    ULONG64 CommitInUse;          // virtual memory in use (commit charge), bytes
+    FLOAT CpuKernelUsage;         // kernel share, 0..1
+    FLOAT CpuUserUsage;           // user share, 0..1; kernel + user = current CPU load
+    PEX_FLOAT_RING CpuKernelHistory;
+    PEX_FLOAT_RING CpuUserHistory;
+    // Per sample: pid of the busiest real process, or EX_PID_NONE when no process used CPU time
+    // (no item has that pid, so exReferenceProcessItem gives NULL for it).
+    PEX_ULONG_RING MaxCpuProcessIdHistory;
 } EX_SYSTEM_INFO, *PEX_SYSTEM_INFO;
 
 // ---------------------------------------------------------------------------------------------
 // Mapped images
 
 typedef struct _KL_MAPPED_IMAGE {
-  PUCHAR ViewBase;         // the file mapped read-only
-  SIZE_T Size;             // bytes of the view (the file size)
-  PIMAGE_NT_HEADERS NtHeaders;  // inside the view; check Magic before using OptionalHeader
-  USHORT Magic;            // IMAGE_NT_OPTIONAL_HDR32_MAGIC (0x10B) or IMAGE_NT_OPTIONAL_HDR64_MAGIC (0x20B)
-  USHORT NumberOfSections;
-  PIMAGE_SECTION_HEADER Sections;  // inside the view, all NumberOfSections of them
-  // Header figures, copied out so that callers need not tell PE32 from PE32+:
-  USHORT Machine;          // IMAGE_FILE_MACHINE_*
-  USHORT Subsystem;        // IMAGE_SUBSYSTEM_*
-  ULONG CheckSum;
-  ULONG TimeDateStamp;     // seconds since 1970
-  USHORT Characteristics;
-  ULONG SizeOfImage;
-  ULONG64 ImageBase;
+    PUCHAR ViewBase;              // the file mapped read-only
+    SIZE_T Size;                  // bytes of the view (the file size)
+    PIMAGE_NT_HEADERS NtHeaders;  // inside the view; check Magic before using OptionalHeader
+    USHORT Magic;                 // IMAGE_NT_OPTIONAL_HDR32_MAGIC (0x10B) or IMAGE_NT_OPTIONAL_HDR64_MAGIC (0x20B)
+    USHORT NumberOfSections;
+    PIMAGE_SECTION_HEADER Sections;  // inside the view, all NumberOfSections of them
+    // Header figures, copied out so that callers need not tell PE32 from PE32+:
+    USHORT Machine;    // IMAGE_FILE_MACHINE_*
+    USHORT Subsystem;  // IMAGE_SUBSYSTEM_*
+    ULONG CheckSum;
+    ULONG TimeDateStamp;  // seconds since 1970
+    USHORT Characteristics;
+    ULONG SizeOfImage;
+    ULONG64 ImageBase;
 } KL_MAPPED_IMAGE, *PKL_MAPPED_IMAGE;
 
 // ---------------------------------------------------------------------------------------------
@@ -335,10 +335,10 @@ KELBRYCORE_DATA MX_CALLBACK ExProcessModifiedEvent;   // PEX_PROCESS_ITEM
 KELBRYCORE_DATA MX_CALLBACK ExProcessRemovedEvent;    // PEX_PROCESS_ITEM
 KELBRYCORE_DATA MX_CALLBACK ExProcessesUpdatedEvent;  // NULL
 
-KELBRYCORE_DATA MX_CALLBACK ExServiceAddedEvent;      // PEX_SERVICE_ITEM
+KELBRYCORE_DATA MX_CALLBACK ExServiceAddedEvent;  // PEX_SERVICE_ITEM
 KELBRYCORE_DATA MX_CALLBACK ExServiceModifiedEvent;
 KELBRYCORE_DATA MX_CALLBACK ExServiceRemovedEvent;
-KELBRYCORE_DATA MX_CALLBACK ExServicesUpdatedEvent;   // NULL
+KELBRYCORE_DATA MX_CALLBACK ExServicesUpdatedEvent;  // NULL
 
 KELBRYCORE_DATA MX_CALLBACK ExNetworkItemAddedEvent;  // PEX_NETWORK_ITEM
 KELBRYCORE_DATA MX_CALLBACK ExNetworkItemModifiedEvent;
@@ -353,9 +353,9 @@ KELBRYCORE_DATA MX_CALLBACK ExFilemonUpdatedEvent;
 
 // The item that file-activity events would carry.
 typedef struct _EX_FILEMON_ITEM {
-  ULONG ProcessId;
-  ULONG Operation;
-  PMX_STRING FileName;
+    ULONG ProcessId;
+    ULONG Operation;
+    PMX_STRING FileName;
 } EX_FILEMON_ITEM, *PEX_FILEMON_ITEM;
 
 // ---------------------------------------------------------------------------------------------
@@ -409,14 +409,14 @@ KELBRYCORE_API VOID exQueryGlobalSystemInfo(PEX_SYSTEM_INFO info);
 // Lookups (referenced result or NULL)
 
 KELBRYCORE_API PEX_PROCESS_ITEM exReferenceProcessItem(ULONG processId);
-KELBRYCORE_API PEX_SERVICE_ITEM exReferenceServiceItem(PCWSTR name);  // name without regard to case
+KELBRYCORE_API PEX_SERVICE_ITEM exReferenceServiceItem(PCWSTR name);          // name without regard to case
 KELBRYCORE_API PEX_PROCESS_RECORD exFindProcessRecordUseSeq(ULONG sequence);  // release with exDereferenceProcessRecord
 
 // Constant texts (never NULL; unknown values give "未知").
 KELBRYCORE_API PCWSTR exGetProtocolTypeName(ULONG protocolType);  // "TCP" or "UDP"
 KELBRYCORE_API PCWSTR exGetTcpStateName(ULONG state);             // "" for 0 (UDP)
 KELBRYCORE_API PCWSTR svcGetServiceTypeString(ULONG type);
-KELBRYCORE_API PCWSTR svcGetServiceStateString(ULONG state);      // 4: "运行"
+KELBRYCORE_API PCWSTR svcGetServiceStateString(ULONG state);  // 4: "运行"
 KELBRYCORE_API PCWSTR svcGetServiceStartTypeString(ULONG startType);
 
 // ---------------------------------------------------------------------------------------------
@@ -426,42 +426,42 @@ KELBRYCORE_API PCWSTR svcGetServiceStartTypeString(ULONG startType);
 // next record starts NextEntryOffset bytes further; 0 ends the chain. Thread records follow
 // each process record.
 typedef struct _EX_SYSTEM_PROCESS_INFORMATION {
-  ULONG NextEntryOffset;
-  ULONG NumberOfThreads;
-  LARGE_INTEGER WorkingSetPrivateSize;
-  ULONG HardFaultCount;
-  ULONG NumberOfThreadsHighWatermark;
-  ULONGLONG CycleTime;
-  LARGE_INTEGER CreateTime;           // FILETIME (UTC)
-  LARGE_INTEGER UserTime;
-  LARGE_INTEGER KernelTime;
-  USHORT ImageNameLength;             // bytes; the name (a UNICODE_STRING) is not terminated
-  USHORT ImageNameMaximumLength;
-  PWSTR ImageNameBuffer;
-  LONG BasePriority;
-  HANDLE UniqueProcessId;             // the pid, as a handle-sized number
-  HANDLE InheritedFromUniqueProcessId;
-  ULONG HandleCount;
-  ULONG SessionId;
-  ULONG_PTR UniqueProcessKey;
-  SIZE_T PeakVirtualSize;
-  SIZE_T VirtualSize;
-  ULONG PageFaultCount;
-  SIZE_T PeakWorkingSetSize;
-  SIZE_T WorkingSetSize;
-  SIZE_T QuotaPeakPagedPoolUsage;
-  SIZE_T QuotaPagedPoolUsage;
-  SIZE_T QuotaPeakNonPagedPoolUsage;
-  SIZE_T QuotaNonPagedPoolUsage;
-  SIZE_T PagefileUsage;
-  SIZE_T PeakPagefileUsage;
-  SIZE_T PrivatePageCount;
-  LARGE_INTEGER ReadOperationCount;
-  LARGE_INTEGER WriteOperationCount;
-  LARGE_INTEGER OtherOperationCount;
-  LARGE_INTEGER ReadTransferCount;
-  LARGE_INTEGER WriteTransferCount;
-  LARGE_INTEGER OtherTransferCount;
+    ULONG NextEntryOffset;
+    ULONG NumberOfThreads;
+    LARGE_INTEGER WorkingSetPrivateSize;
+    ULONG HardFaultCount;
+    ULONG NumberOfThreadsHighWatermark;
+    ULONGLONG CycleTime;
+    LARGE_INTEGER CreateTime;  // FILETIME (UTC)
+    LARGE_INTEGER UserTime;
+    LARGE_INTEGER KernelTime;
+    USHORT ImageNameLength;  // bytes; the name (a UNICODE_STRING) is not terminated
+    USHORT ImageNameMaximumLength;
+    PWSTR ImageNameBuffer;
+    LONG BasePriority;
+    HANDLE UniqueProcessId;  // the pid, as a handle-sized number
+    HANDLE InheritedFromUniqueProcessId;
+    ULONG HandleCount;
+    ULONG SessionId;
+    ULONG_PTR UniqueProcessKey;
+    SIZE_T PeakVirtualSize;
+    SIZE_T VirtualSize;
+    ULONG PageFaultCount;
+    SIZE_T PeakWorkingSetSize;
+    SIZE_T WorkingSetSize;
+    SIZE_T QuotaPeakPagedPoolUsage;
+    SIZE_T QuotaPagedPoolUsage;
+    SIZE_T QuotaPeakNonPagedPoolUsage;
+    SIZE_T QuotaNonPagedPoolUsage;
+    SIZE_T PagefileUsage;
+    SIZE_T PeakPagefileUsage;
+    SIZE_T PrivatePageCount;
+    LARGE_INTEGER ReadOperationCount;
+    LARGE_INTEGER WriteOperationCount;
+    LARGE_INTEGER OtherOperationCount;
+    LARGE_INTEGER ReadTransferCount;
+    LARGE_INTEGER WriteTransferCount;
+    LARGE_INTEGER OtherTransferCount;
 } EX_SYSTEM_PROCESS_INFORMATION, *PEX_SYSTEM_PROCESS_INFORMATION;
 
 // A fresh chain of EX_SYSTEM_PROCESS_INFORMATION records in *buffer (free with rtlFree).

@@ -55,148 +55,148 @@ typedef int (*NetEventCallback)(UINT32 channel, UINT32 type, void* data, UINT32 
 
 // This machine's operating-system version as the server messages carry it (24 bytes).
 typedef struct NetOsVersionBlock {
-  UINT32 majorVersion;
-  UINT32 minorVersion;
-  UINT32 buildNumber;
-  UINT32 platformId;
-  UINT16 servicePackMajor;
-  UINT16 servicePackMinor;
-  UINT16 suiteMask;
-  BYTE productType;
-  BYTE reserved;
+    UINT32 majorVersion;
+    UINT32 minorVersion;
+    UINT32 buildNumber;
+    UINT32 platformId;
+    UINT16 servicePackMajor;
+    UINT16 servicePackMinor;
+    UINT16 suiteMask;
+    BYTE productType;
+    BYTE reserved;
 } NetOsVersionBlock;
 
 // net_send_login (544 bytes). Pass it zeroed: the library writes the program's version text
 // into the caller's block and puts this machine's OS block into its own copy.
 typedef struct NetLoginRecord {
-  WCHAR versionText[NET_TEXT_UNITS];
-  NetOsVersionBlock osVersion;
+    WCHAR versionText[NET_TEXT_UNITS];
+    NetOsVersionBlock osVersion;
 } NetLoginRecord;
 
 // net_keeplive and net_send_logout (528 bytes). The library writes the version text.
 typedef struct NetSessionRecord {
-  UINT64 value;  // 100 with a keep-alive, 0 with a logout
-  WCHAR versionText[NET_TEXT_UNITS];
+    UINT64 value;  // 100 with a keep-alive, 0 with a logout
+    WCHAR versionText[NET_TEXT_UNITS];
 } NetSessionRecord;
 
 // net_send_trackfileinfo (3190 bytes): the identity of one traced file.
 typedef struct NetTrackFileRecord {
-  WCHAR fileName[NET_TEXT_UNITS];
-  WCHAR versionText1[NET_TEXT_UNITS];
-  WCHAR versionText2[NET_TEXT_UNITS];
-  WCHAR versionText3[NET_TEXT_UNITS];
-  UINT64 fileSize;
-  UINT64 imageChecksum;
-  BYTE md5[16];
-  BYTE digest2[20];
-  UINT16 value;
-  UINT64 lastWriteTime;
-  UINT64 imageTimeStamp;
-  WCHAR machineText[NET_TEXT_UNITS];
-  WCHAR subsystemText[NET_TEXT_UNITS];
+    WCHAR fileName[NET_TEXT_UNITS];
+    WCHAR versionText1[NET_TEXT_UNITS];
+    WCHAR versionText2[NET_TEXT_UNITS];
+    WCHAR versionText3[NET_TEXT_UNITS];
+    UINT64 fileSize;
+    UINT64 imageChecksum;
+    BYTE md5[16];
+    BYTE digest2[20];
+    UINT16 value;
+    UINT64 lastWriteTime;
+    UINT64 imageTimeStamp;
+    WCHAR machineText[NET_TEXT_UNITS];
+    WCHAR subsystemText[NET_TEXT_UNITS];
 } NetTrackFileRecord;
 
 // net_send_tracethirdinfo (1576 bytes).
 typedef struct NetTraceThirdRecord {
-  WCHAR text1[NET_TEXT_UNITS];
-  WCHAR text2[NET_TEXT_UNITS];
-  WCHAR text3[NET_TEXT_UNITS];
-  UINT64 value1;
-  UINT64 value2;
+    WCHAR text1[NET_TEXT_UNITS];
+    WCHAR text2[NET_TEXT_UNITS];
+    WCHAR text3[NET_TEXT_UNITS];
+    UINT64 value1;
+    UINT64 value2;
 } NetTraceThirdRecord;
 
 // Answer to a login (channel 0, type 1; 90 bytes). The texts are the answer's UTF-8 bytes as
 // received, NUL-terminated, at most 32 bytes (longer texts are cut).
 typedef struct NetLoginAnswer {
-  UINT64 value1;
-  char text1[33];
-  char text2[33];
-  UINT64 value2;  // delay in seconds before non-executable files are reported
-  UINT64 value3;
+    UINT64 value1;
+    char text1[33];
+    char text2[33];
+    UINT64 value2;  // delay in seconds before non-executable files are reported
+    UINT64 value3;
 } NetLoginAnswer;
 
 // Answer to a keep-alive (channel 0, type 2; 32 bytes).
 typedef struct NetTimingAnswer {
-  UINT64 value1;
-  UINT64 keepAliveSeconds;  // keep-alive interval
-  UINT64 value3;            // replaces NetLoginAnswer.value2
-  UINT64 value4;            // replaces NetLoginAnswer.value3
+    UINT64 value1;
+    UINT64 keepAliveSeconds;  // keep-alive interval
+    UINT64 value3;            // replaces NetLoginAnswer.value2
+    UINT64 value4;            // replaces NetLoginAnswer.value3
 } NetTimingAnswer;
 
 // Answer to a system-version query (channel 0, type 6; 32 bytes): machines known to the server
 // (a), with the same (b), a newer (c) and an older (d) system.
 typedef struct NetSysverAnswer {
-  UINT64 count1;
-  UINT64 count2;
-  UINT64 count3;
-  UINT64 count4;
+    UINT64 count1;
+    UINT64 count2;
+    UINT64 count3;
+    UINT64 count4;
 } NetSysverAnswer;
 
 // Answer to a tracked file (channel 0, type 4; 60 bytes).
 typedef struct NetTrackFileAnswer {
-  BYTE md5[16];  // the key of the traced file
-  BYTE digest2[20];
-  UINT32 counters[6];  // [2] machines seen, [3] machines with this MD5, [4] machines with a file
-                       // of this name, [5] of those, the ones whose copy has this MD5
+    BYTE md5[16];  // the key of the traced file
+    BYTE digest2[20];
+    UINT32 counters[6];  // [2] machines seen, [3] machines with this MD5, [4] machines with a file
+                         // of this name, [5] of those, the ones whose copy has this MD5
 } NetTrackFileAnswer;
 
 // net_statistics_installbehavior (610 bytes): one usage report.
 typedef struct InstallBehaviorRecord {
-  WCHAR identifier[33];
-  UINT32 action;  // 1 install, 2 uninstall, 4 first run, 8 start, 16 alive, 32 exit
-  UINT64 time;    // seconds since 1970
-  WCHAR versionText[NET_TEXT_UNITS];
-  UINT32 launchMode;  // 1 hidden, 2 normal, 4 task-manager replacement
-  UINT64 runTimeSeconds;
+    WCHAR identifier[33];
+    UINT32 action;  // 1 install, 2 uninstall, 4 first run, 8 start, 16 alive, 32 exit
+    UINT64 time;    // seconds since 1970
+    WCHAR versionText[NET_TEXT_UNITS];
+    UINT32 launchMode;  // 1 hidden, 2 normal, 4 task-manager replacement
+    UINT64 runTimeSeconds;
 } InstallBehaviorRecord;
 
 // net_cloudsec_query_upload_file (1084 bytes): the file to judge.
 typedef struct CloudQueryRequest {
-  BYTE md5[16];
-  BYTE digest2[20];
-  WCHAR fullPath[NET_TEXT_UNITS];
-  WCHAR fileName[NET_TEXT_UNITS];
-  UINT64 fileSize;
+    BYTE md5[16];
+    BYTE digest2[20];
+    WCHAR fullPath[NET_TEXT_UNITS];
+    WCHAR fileName[NET_TEXT_UNITS];
+    UINT64 fileSize;
 } CloudQueryRequest;
 
 // One engine of the engine-list answer (channel 3, type 0x3000; 3146 bytes each).
 typedef struct CloudEngineRecord {
-  WCHAR engineName[NET_TEXT_UNITS];
-  WCHAR text2[NET_TEXT_UNITS];
-  WCHAR country[NET_TEXT_UNITS];
-  WCHAR text4[NET_TEXT_UNITS];
-  WCHAR engineVersion[NET_TEXT_UNITS];
-  WCHAR databaseVersion[NET_TEXT_UNITS];
-  UINT16 value;
-  UINT64 databaseTime;
-  UINT64 lastUpdateTime;
-  UINT64 value3;
+    WCHAR engineName[NET_TEXT_UNITS];
+    WCHAR text2[NET_TEXT_UNITS];
+    WCHAR country[NET_TEXT_UNITS];
+    WCHAR text4[NET_TEXT_UNITS];
+    WCHAR engineVersion[NET_TEXT_UNITS];
+    WCHAR databaseVersion[NET_TEXT_UNITS];
+    UINT16 value;
+    UINT64 databaseTime;
+    UINT64 lastUpdateTime;
+    UINT64 value3;
 } CloudEngineRecord;
 
 // One engine result of a file-query answer (channel 3, type 0x3001; 2124 bytes each).
 // Digests, path, name and size are those of the request that was sent.
 typedef struct CloudFileResultRecord {
-  BYTE md5[16];
-  BYTE digest2[20];
-  WCHAR fullPath[NET_TEXT_UNITS];
-  WCHAR fileName[NET_TEXT_UNITS];
-  WCHAR engineName[NET_TEXT_UNITS];
-  WCHAR resultText[NET_TEXT_UNITS];  // the virus name, or "no found"
-  UINT64 fileSize;
+    BYTE md5[16];
+    BYTE digest2[20];
+    WCHAR fullPath[NET_TEXT_UNITS];
+    WCHAR fileName[NET_TEXT_UNITS];
+    WCHAR engineName[NET_TEXT_UNITS];
+    WCHAR resultText[NET_TEXT_UNITS];  // the virus name, or "no found"
+    UINT64 fileSize;
 } CloudFileResultRecord;
 
 // Upload request and upload progress (channel 3, type 0x3002; 1116 bytes).
 typedef struct CloudUploadProgress {
-  BYTE md5[16];
-  BYTE digest2[20];
-  WCHAR fullPath[NET_TEXT_UNITS];
-  WCHAR fileName[NET_TEXT_UNITS];
-  UINT64 fileSize;
-  UINT32 uploadPort;
-  UINT32 value;
-  UINT64 value1;
-  UINT64 value2;
-  UINT64 bytesUploaded;
+    BYTE md5[16];
+    BYTE digest2[20];
+    WCHAR fullPath[NET_TEXT_UNITS];
+    WCHAR fileName[NET_TEXT_UNITS];
+    UINT64 fileSize;
+    UINT32 uploadPort;
+    UINT32 value;
+    UINT64 value1;
+    UINT64 value2;
+    UINT64 bytesUploaded;
 } CloudUploadProgress;
 
 #pragma pack(pop)
@@ -218,10 +218,10 @@ KELBRYNET_STATIC_ASSERT(sizeof(CloudUploadProgress) == 1116, "CloudUploadProgres
 
 // One slot of a throughput ring (24 bytes; readers step through a ring in 24-byte strides).
 typedef struct NetThroughputSample {
-  INT32 intervalRate;  // bytes per second since the previous sample
-  INT32 windowRate;    // bytes per second over the last 240 samples
-  UINT32 tick;         // GetTickCount of the sample
-  double counter;      // summed 32-bit interface counter as read
+    INT32 intervalRate;  // bytes per second since the previous sample
+    INT32 windowRate;    // bytes per second over the last 240 samples
+    UINT32 tick;         // GetTickCount of the sample
+    double counter;      // summed 32-bit interface counter as read
 } NetThroughputSample;
 KELBRYNET_STATIC_ASSERT(sizeof(NetThroughputSample) == 24, "NetThroughputSample is 24 bytes");
 

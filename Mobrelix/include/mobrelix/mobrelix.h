@@ -50,7 +50,7 @@ MOBRELIX_API PVOID rtlAllocate(SIZE_T Size);
 /* Resizes Memory (NULL: allocates). NULL on failure, and then Memory is left as it was. */
 MOBRELIX_API PVOID rtlReAllocate(PVOID Memory, SIZE_T Size);
 /* A new block holding a copy of Size bytes of Data; NULL on failure or when Data is NULL. */
-MOBRELIX_API PVOID rtlAllocateCopy(const VOID *Data, SIZE_T Size);
+MOBRELIX_API PVOID rtlAllocateCopy(const VOID* Data, SIZE_T Size);
 /* Frees a block from this heap; NULL is ignored. */
 MOBRELIX_API VOID rtlFree(PVOID Memory);
 
@@ -58,11 +58,11 @@ MOBRELIX_API VOID rtlFree(PVOID Memory);
  * Reference-counted objects
  * ---------------------------------------------------------------------------------------- */
 
-typedef struct _MX_OBJECT_TYPE *PMX_OBJECT_TYPE;
+typedef struct _MX_OBJECT_TYPE* PMX_OBJECT_TYPE;
 
 /* Called once, on the thread that drops the last reference, before the memory is freed.
  * Flags is 0. The procedure must not free Object itself. */
-typedef VOID (NTAPI *MX_TYPE_DELETE_PROCEDURE)(PVOID Object, ULONG Flags);
+typedef VOID(NTAPI* MX_TYPE_DELETE_PROCEDURE)(PVOID Object, ULONG Flags);
 
 /* A new object type (lives until the process ends). Name is copied. DeleteProcedure may be
  * NULL. NULL on failure or when Name is NULL. */
@@ -72,14 +72,14 @@ MOBRELIX_API PCWSTR ObrtlGetObjectTypeName(PMX_OBJECT_TYPE ObjectType);
 /* Creates an object of ObjectSize bytes (NOT zeroed) with one reference and stores the
  * address of its body in *Object. ObjectType may be NULL (no delete procedure).
  * Returns STATUS_SUCCESS (0), or a negative status with *Object set to NULL. */
-MOBRELIX_API NTSTATUS ObrtlCreateObject(PVOID *Object, SIZE_T ObjectSize, PMX_OBJECT_TYPE ObjectType);
+MOBRELIX_API NTSTATUS ObrtlCreateObject(PVOID* Object, SIZE_T ObjectSize, PMX_OBJECT_TYPE ObjectType);
 /* Adds one reference; returns Object (NULL stays NULL). */
 MOBRELIX_API PVOID ObrtlReferenceObject(PVOID Object);
 /* Drops one reference; at zero the type's delete procedure runs and the memory is freed.
  * NULL is ignored. */
 MOBRELIX_API VOID ObrtlDereferenceObject(PVOID Object);
 /* ObrtlDereferenceObject on each of Count objects (NULL entries are skipped). */
-MOBRELIX_API VOID ObrtlDereferenceObjects(PVOID *Objects, ULONG Count);
+MOBRELIX_API VOID ObrtlDereferenceObjects(PVOID* Objects, ULONG Count);
 /* The type of an object, or NULL. */
 MOBRELIX_API PMX_OBJECT_TYPE ObrtlGetObjectType(PVOID Object);
 
@@ -91,18 +91,18 @@ MOBRELIX_API PMX_OBJECT_TYPE ObrtlGetObjectType(PVOID Object);
  * ---------------------------------------------------------------------------------------- */
 
 typedef struct _MX_STRING {
-    ULONG Length;      /* bytes, without the terminator */
-    WCHAR Buffer[1];   /* Length / 2 characters, then L'\0' */
+    ULONG Length;    /* bytes, without the terminator */
+    WCHAR Buffer[1]; /* Length / 2 characters, then L'\0' */
 } MX_STRING, *PMX_STRING;
 
 typedef struct _MX_ANSI_STRING {
-    ULONG Length;      /* bytes, without the terminator */
-    CHAR Buffer[1];    /* Length characters, then '\0' */
+    ULONG Length;   /* bytes, without the terminator */
+    CHAR Buffer[1]; /* Length characters, then '\0' */
 } MX_ANSI_STRING, *PMX_ANSI_STRING;
 
 /* A counted reference to UTF-16 text that someone else owns (no object, nothing to free). */
 typedef struct _MX_STRINGREF {
-    SIZE_T Length;     /* bytes */
+    SIZE_T Length; /* bytes */
     PWCH Buffer;
 } MX_STRINGREF, *PMX_STRINGREF;
 
@@ -155,25 +155,25 @@ MOBRELIX_API PMX_STRING rtlFormatStringV(PCWSTR Format, va_list ArgPtr);
 
 /* One piece of an rtlFormat call. */
 typedef enum _MX_FORMAT_TYPE {
-    MxFormatText = 0,     /* u.Text: terminated UTF-16 text (NULL: nothing) */
-    MxFormatString,       /* u.String: string object (NULL: nothing) */
-    MxFormatChar,         /* u.Char */
-    MxFormatInt32,        /* u.Int32 */
-    MxFormatUInt32,       /* u.UInt32 */
-    MxFormatInt64,        /* u.Int64 */
-    MxFormatUInt64,       /* u.UInt64 */
-    MxFormatDouble,       /* u.Double, Precision decimals when MX_FORMAT_USE_PRECISION, else 6 */
-    MxFormatSize          /* u.UInt64 written as rtlFormatSize(value, -1) writes it */
+    MxFormatText = 0, /* u.Text: terminated UTF-16 text (NULL: nothing) */
+    MxFormatString,   /* u.String: string object (NULL: nothing) */
+    MxFormatChar,     /* u.Char */
+    MxFormatInt32,    /* u.Int32 */
+    MxFormatUInt32,   /* u.UInt32 */
+    MxFormatInt64,    /* u.Int64 */
+    MxFormatUInt64,   /* u.UInt64 */
+    MxFormatDouble,   /* u.Double, Precision decimals when MX_FORMAT_USE_PRECISION, else 6 */
+    MxFormatSize      /* u.UInt64 written as rtlFormatSize(value, -1) writes it */
 } MX_FORMAT_TYPE;
 
-#define MX_FORMAT_USE_PRECISION 0x1  /* Double: Precision decimals */
-#define MX_FORMAT_GROUP_DIGITS  0x2  /* integers and Double: "," between thousands */
-#define MX_FORMAT_HEX           0x4  /* unsigned integers: lower-case hexadecimal */
-#define MX_FORMAT_PAD_ZEROS     0x8  /* integers: pad with zeros to Width characters */
+#define MX_FORMAT_USE_PRECISION 0x1 /* Double: Precision decimals */
+#define MX_FORMAT_GROUP_DIGITS 0x2  /* integers and Double: "," between thousands */
+#define MX_FORMAT_HEX 0x4           /* unsigned integers: lower-case hexadecimal */
+#define MX_FORMAT_PAD_ZEROS 0x8     /* integers: pad with zeros to Width characters */
 
 typedef struct _MX_FORMAT {
-    ULONG Type;           /* MX_FORMAT_TYPE */
-    USHORT Flags;         /* MX_FORMAT_* */
+    ULONG Type;   /* MX_FORMAT_TYPE */
+    USHORT Flags; /* MX_FORMAT_* */
     USHORT Precision;
     ULONG Width;
     union {
@@ -189,22 +189,49 @@ typedef struct _MX_FORMAT {
 } MX_FORMAT, *PMX_FORMAT;
 
 /* Convenience initialisers: MX_FORMAT f[] = { MX_FORMAT_TEXT(L"CPU: "), MX_FORMAT_DOUBLE(x, 2) }; */
-#define MX_FORMAT_TEXT(t)      { MxFormatText, 0, 0, 0, { .Text = (t) } }
-#define MX_FORMAT_STRING(s)    { MxFormatString, 0, 0, 0, { .String = (s) } }
-#define MX_FORMAT_CHAR(c)      { MxFormatChar, 0, 0, 0, { .Char = (c) } }
-#define MX_FORMAT_INT32(v)     { MxFormatInt32, 0, 0, 0, { .Int32 = (v) } }
-#define MX_FORMAT_UINT32(v)    { MxFormatUInt32, 0, 0, 0, { .UInt32 = (v) } }
-#define MX_FORMAT_INT64(v)     { MxFormatInt64, 0, 0, 0, { .Int64 = (v) } }
-#define MX_FORMAT_UINT64(v)    { MxFormatUInt64, 0, 0, 0, { .UInt64 = (v) } }
-#define MX_FORMAT_DOUBLE(v, p) { MxFormatDouble, MX_FORMAT_USE_PRECISION, (p), 0, { .Double = (v) } }
-#define MX_FORMAT_SIZE(v)      { MxFormatSize, 0, 0, 0, { .UInt64 = (v) } }
+#define MX_FORMAT_TEXT(t)                      \
+    {                                          \
+        MxFormatText, 0, 0, 0, { .Text = (t) } \
+    }
+#define MX_FORMAT_STRING(s)                        \
+    {                                              \
+        MxFormatString, 0, 0, 0, { .String = (s) } \
+    }
+#define MX_FORMAT_CHAR(c)                      \
+    {                                          \
+        MxFormatChar, 0, 0, 0, { .Char = (c) } \
+    }
+#define MX_FORMAT_INT32(v)                       \
+    {                                            \
+        MxFormatInt32, 0, 0, 0, { .Int32 = (v) } \
+    }
+#define MX_FORMAT_UINT32(v)                        \
+    {                                              \
+        MxFormatUInt32, 0, 0, 0, { .UInt32 = (v) } \
+    }
+#define MX_FORMAT_INT64(v)                       \
+    {                                            \
+        MxFormatInt64, 0, 0, 0, { .Int64 = (v) } \
+    }
+#define MX_FORMAT_UINT64(v)                        \
+    {                                              \
+        MxFormatUInt64, 0, 0, 0, { .UInt64 = (v) } \
+    }
+#define MX_FORMAT_DOUBLE(v, p)                                             \
+    {                                                                      \
+        MxFormatDouble, MX_FORMAT_USE_PRECISION, (p), 0, { .Double = (v) } \
+    }
+#define MX_FORMAT_SIZE(v)                        \
+    {                                            \
+        MxFormatSize, 0, 0, 0, { .UInt64 = (v) } \
+    }
 
 /* Referenced string object: the Count pieces written one after another. InitialCapacity is a
  * hint in bytes (0: default). A piece of unknown Type writes nothing. NULL on failure. */
-MOBRELIX_API PMX_STRING rtlFormat(const MX_FORMAT *Format, ULONG Count, SIZE_T InitialCapacity);
+MOBRELIX_API PMX_STRING rtlFormat(const MX_FORMAT* Format, ULONG Count, SIZE_T InitialCapacity);
 /* Referenced string object: Length bytes as lower-case hexadecimal, two digits per byte
  * ("d41d8cd9..."); NULL when Buffer is NULL or on failure (Length 0: empty text). */
-MOBRELIX_API PMX_STRING rtlBufferToHexString(const UCHAR *Buffer, ULONG Length);
+MOBRELIX_API PMX_STRING rtlBufferToHexString(const UCHAR* Buffer, ULONG Length);
 
 /* ------------------------------------------------------------------------------------------
  * Lists: growable arrays of pointers (amortised growth). A list is an object; deleting it
@@ -214,7 +241,7 @@ MOBRELIX_API PMX_STRING rtlBufferToHexString(const UCHAR *Buffer, ULONG Length);
 typedef struct _MX_LIST {
     ULONG Count;
     ULONG AllocatedCount;
-    PVOID *Items;
+    PVOID* Items;
 } MX_LIST, *PMX_LIST;
 
 #define MX_LIST_NOT_FOUND ((ULONG)-1)
@@ -226,7 +253,7 @@ MOBRELIX_API PMX_LIST rtlCreatePointerList(ULONG InitialCapacity);
 /* Appends Item; FALSE on failure (list unchanged) or NULL List. */
 MOBRELIX_API BOOLEAN rtlAddItemList(PMX_LIST List, PVOID Item);
 /* Appends Count items in order; FALSE on failure (list unchanged) or NULL arguments. */
-MOBRELIX_API BOOLEAN rtlAddItemsList(PMX_LIST List, PVOID *Items, ULONG Count);
+MOBRELIX_API BOOLEAN rtlAddItemsList(PMX_LIST List, PVOID* Items, ULONG Count);
 /* Index of the first item equal to Item, or MX_LIST_NOT_FOUND (-1). */
 MOBRELIX_API ULONG rtlFindItemList(PMX_LIST List, PVOID Item);
 /* Removes the item at Index, shifting the later ones down; FALSE when Index is out of range. */
@@ -240,16 +267,16 @@ MOBRELIX_API VOID rtlClearList(PMX_LIST List);
  * the entries). The table grows as needed; add, find and remove take constant time on average.
  * ---------------------------------------------------------------------------------------- */
 
-typedef struct _MX_HASHTABLE *PMX_HASHTABLE;
+typedef struct _MX_HASHTABLE* PMX_HASHTABLE;
 
 /* TRUE when the two entries are equal. */
-typedef BOOLEAN (NTAPI *MX_HASHTABLE_EQUAL_FUNCTION)(PVOID Entry1, PVOID Entry2);
+typedef BOOLEAN(NTAPI* MX_HASHTABLE_EQUAL_FUNCTION)(PVOID Entry1, PVOID Entry2);
 /* Hash code of an entry (equal entries must give equal codes). */
-typedef ULONG (NTAPI *MX_HASHTABLE_HASH_FUNCTION)(PVOID Entry);
+typedef ULONG(NTAPI* MX_HASHTABLE_HASH_FUNCTION)(PVOID Entry);
 
 /* Referenced empty table of EntrySize-byte entries; NULL on failure or NULL functions. */
 MOBRELIX_API PMX_HASHTABLE rtlCreateHashtable(ULONG EntrySize, MX_HASHTABLE_EQUAL_FUNCTION EqualFunction,
-                                             MX_HASHTABLE_HASH_FUNCTION HashFunction, ULONG InitialCapacity);
+                                              MX_HASHTABLE_HASH_FUNCTION HashFunction, ULONG InitialCapacity);
 /* Copies Entry in and returns the stored copy; NULL when an equal entry is already present
  * (the table is unchanged) or on failure. */
 MOBRELIX_API PVOID rtlAddEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entry);
@@ -263,7 +290,7 @@ MOBRELIX_API BOOLEAN rtlRemoveEntryHashtable(PMX_HASHTABLE Hashtable, PVOID Entr
 /* Walks all entries: set *EnumerationContext to 0, then call until it returns FALSE; each
  * TRUE gives one entry in *Entry. The walk may remove entries (the current one included);
  * it must not add any. */
-MOBRELIX_API BOOLEAN rtlEnumHashtable(PMX_HASHTABLE Hashtable, PVOID *Entry, PULONG EnumerationContext);
+MOBRELIX_API BOOLEAN rtlEnumHashtable(PMX_HASHTABLE Hashtable, PVOID* Entry, PULONG EnumerationContext);
 /* Number of entries (0 for NULL). */
 MOBRELIX_API ULONG rtlGetCountHashtable(PMX_HASHTABLE Hashtable);
 /* Removes every entry (the table stays usable). */
@@ -271,7 +298,7 @@ MOBRELIX_API VOID rtlClearHashtable(PMX_HASHTABLE Hashtable);
 /* A well-mixed hash of a 32-bit value. */
 MOBRELIX_API ULONG rtlHashInt32(ULONG Value);
 /* SDBM hash of Length bytes (0 for NULL). */
-MOBRELIX_API ULONG rtlfHashBytesSdbm(const UCHAR *Bytes, SIZE_T Length);
+MOBRELIX_API ULONG rtlfHashBytesSdbm(const UCHAR* Bytes, SIZE_T Length);
 
 /* Simple hashtables: pointer-sized integer keys to pointer values. They are hashtables of
  * MX_KEY_VALUE_PAIR entries, so rtlEnumHashtable, rtlGetCountHashtable and
@@ -285,9 +312,9 @@ typedef struct _MX_KEY_VALUE_PAIR {
 MOBRELIX_API PMX_HASHTABLE rtlCreateSimpleHashtable(ULONG InitialCapacity);
 /* Sets the value of Key (replacing an existing value); returns the address of the stored
  * value, or NULL on failure. */
-MOBRELIX_API PVOID *rtlAddItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key, PVOID Value);
+MOBRELIX_API PVOID* rtlAddItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key, PVOID Value);
 /* Address of the value stored for Key, or NULL when Key is absent. */
-MOBRELIX_API PVOID *rtlFindItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key);
+MOBRELIX_API PVOID* rtlFindItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key);
 /* Removes Key; FALSE when it is absent. */
 MOBRELIX_API BOOLEAN rtlRemoveItemSimpleHashtable(PMX_HASHTABLE SimpleHashtable, PVOID Key);
 
@@ -299,7 +326,8 @@ typedef struct _MX_QUEUED_LOCK {
     PVOID Value;
 } MX_QUEUED_LOCK, *PMX_QUEUED_LOCK;
 
-#define MX_QUEUED_LOCK_INIT { NULL }
+#define MX_QUEUED_LOCK_INIT \
+    { NULL }
 
 MOBRELIX_API VOID rtlInitializeQueuedLock(PMX_QUEUED_LOCK Lock);
 MOBRELIX_API VOID rtlAcquireQueuedLockExclusive(PMX_QUEUED_LOCK Lock);
@@ -313,7 +341,8 @@ typedef struct _MX_INITONCE {
     PVOID Value;
 } MX_INITONCE, *PMX_INITONCE;
 
-#define MX_INITONCE_INIT { NULL }
+#define MX_INITONCE_INIT \
+    { NULL }
 
 /* TRUE for exactly one caller, which must then initialise and call rtlfEndInitOnce; every
  * other caller waits until that has happened and gets FALSE. */
@@ -328,7 +357,7 @@ MOBRELIX_API VOID rtlfEndInitOnce(PMX_INITONCE InitOnce);
  * unregister callbacks (its own included). No lock is held while a callback runs.
  * ---------------------------------------------------------------------------------------- */
 
-typedef VOID (NTAPI *MX_CALLBACK_FUNCTION)(PVOID Parameter, PVOID Context);
+typedef VOID(NTAPI* MX_CALLBACK_FUNCTION)(PVOID Parameter, PVOID Context);
 
 /* The caller's storage for one registration; it must stay valid until unregistered.
  * Treat the fields as private. */
@@ -368,7 +397,7 @@ MOBRELIX_API VOID rtlInvokeCallback(PMX_CALLBACK Callback, PVOID Parameter);
  * ---------------------------------------------------------------------------------------- */
 
 typedef struct _MX_SERIALIZED_LIST {
-    LIST_ENTRY ListHead;          /* the sentinel */
+    LIST_ENTRY ListHead; /* the sentinel */
     CRITICAL_SECTION Lock;
     volatile LONG Count;
     BOOLEAN Initialized;
@@ -407,15 +436,15 @@ MOBRELIX_API PMX_STRING rtlFormatSize(ULONG64 Size, ULONG MaxSizeUnit);
 MOBRELIX_API BOOLEAN rtlUtcToLocalTime(ULONG SecondsSince1970, PSYSTEMTIME LocalTime);
 /* Referenced string object "yyyy-MM-dd HH:mm:ss" (e.g. "2024-03-05 08:07:09") of the time as
  * given (no zone conversion); NULL when Time is NULL or not a valid date and time. */
-MOBRELIX_API PMX_STRING rtlFormatDateTime(const SYSTEMTIME *Time);
+MOBRELIX_API PMX_STRING rtlFormatDateTime(const SYSTEMTIME* Time);
 /* Referenced string object of a UTC FILETIME value, converted to local time and written as
  * rtlFormatDateTime writes it; NULL on failure, for NULL, or for 0. */
-MOBRELIX_API PMX_STRING rtlFormatLargeIntegerTime(const LARGE_INTEGER *UtcTime);
+MOBRELIX_API PMX_STRING rtlFormatLargeIntegerTime(const LARGE_INTEGER* UtcTime);
 
-#define MX_TIMESPAN_STR_LEN 32   /* characters, terminator included */
-#define MX_TIMESPAN_HMS     0    /* "hh:mm:ss", hours unbounded, e.g. "27:03:04" */
-#define MX_TIMESPAN_DHMS    1    /* "hh:mm:ss", with "N天 " in front from one day on: "1天 03:03:04" */
-#define MX_TIMESPAN_HMSM    2    /* "hh:mm:ss.mmm" */
+#define MX_TIMESPAN_STR_LEN 32 /* characters, terminator included */
+#define MX_TIMESPAN_HMS 0      /* "hh:mm:ss", hours unbounded, e.g. "27:03:04" */
+#define MX_TIMESPAN_DHMS 1     /* "hh:mm:ss", with "N天 " in front from one day on: "1天 03:03:04" */
+#define MX_TIMESPAN_HMSM 2     /* "hh:mm:ss.mmm" */
 /* Writes a span of Ticks (100 ns units; negative spans count as 0) into Buffer, which holds
  * at least MX_TIMESPAN_STR_LEN characters; returns Buffer (NULL when Buffer is NULL). */
 MOBRELIX_API PWSTR rtlPrintTimeSpan(PWSTR Buffer, LONG64 Ticks, ULONG Mode);
@@ -428,7 +457,7 @@ MOBRELIX_API PWSTR rtlPrintTimeSpan(PWSTR Buffer, LONG64 Ticks, ULONG Mode);
 typedef struct _MX_IMAGE_VERSION_INFO {
     PMX_STRING CompanyName;
     PMX_STRING FileDescription;
-    PMX_STRING FileVersion;     /* "a.b.c.d" from the fixed file information */
+    PMX_STRING FileVersion; /* "a.b.c.d" from the fixed file information */
     PMX_STRING ProductName;
 } MX_IMAGE_VERSION_INFO, *PMX_IMAGE_VERSION_INFO;
 
@@ -449,9 +478,9 @@ MOBRELIX_API ULONG rtlGetFileVersionBuildString(PCWSTR FileName, PWSTR Buffer, U
 
 /* A buffer object: its third pointer-sized word is the address of its data. */
 typedef struct _MX_BUFFER {
-    SIZE_T AllocatedLength;   /* bytes of Data */
-    SIZE_T Length;            /* bytes in use; set to AllocatedLength at creation */
-    PVOID Data;               /* zeroed at creation; freed with the object */
+    SIZE_T AllocatedLength; /* bytes of Data */
+    SIZE_T Length;          /* bytes in use; set to AllocatedLength at creation */
+    PVOID Data;             /* zeroed at creation; freed with the object */
 } MX_BUFFER, *PMX_BUFFER;
 
 /* Referenced buffer object with Size zeroed bytes of data (Size 0: Data is valid but empty);
@@ -467,13 +496,13 @@ MOBRELIX_API PMX_BUFFER rtlCreateBuffer(SIZE_T Size);
 
 typedef struct _MX_MD5_CONTEXT {
     ULONG State[4];
-    ULONG64 Count;            /* bytes hashed */
+    ULONG64 Count; /* bytes hashed */
     UCHAR Buffer[64];
 } MX_MD5_CONTEXT, *PMX_MD5_CONTEXT;
 
 typedef struct _MX_SHA1_CONTEXT {
     ULONG State[5];
-    ULONG64 Count;            /* bytes hashed */
+    ULONG64 Count; /* bytes hashed */
     UCHAR Buffer[64];
 } MX_SHA1_CONTEXT, *PMX_SHA1_CONTEXT;
 
@@ -485,15 +514,15 @@ typedef struct _MX_MD5_SHA1_CONTEXT {
 
 /* MD5 of Length bytes at Data into Digest (16 bytes). FALSE for NULL Digest, or NULL Data with
  * a non-zero Length. */
-MOBRELIX_API BOOLEAN MiscRtlBuildMd5raw(const VOID *Data, SIZE_T Length, UCHAR Digest[16]);
+MOBRELIX_API BOOLEAN MiscRtlBuildMd5raw(const VOID* Data, SIZE_T Length, UCHAR Digest[16]);
 MOBRELIX_API VOID rtlMd5Init(PMX_MD5_CONTEXT Context);
-MOBRELIX_API VOID rtlMd5Update(PMX_MD5_CONTEXT Context, const VOID *Data, SIZE_T Length);
+MOBRELIX_API VOID rtlMd5Update(PMX_MD5_CONTEXT Context, const VOID* Data, SIZE_T Length);
 MOBRELIX_API VOID rtlMd5Final(PMX_MD5_CONTEXT Context, UCHAR Digest[16]);
 MOBRELIX_API VOID rtlSha1Init(PMX_SHA1_CONTEXT Context);
-MOBRELIX_API VOID rtlSha1Update(PMX_SHA1_CONTEXT Context, const VOID *Data, SIZE_T Length);
+MOBRELIX_API VOID rtlSha1Update(PMX_SHA1_CONTEXT Context, const VOID* Data, SIZE_T Length);
 MOBRELIX_API VOID rtlSha1Final(PMX_SHA1_CONTEXT Context, UCHAR Digest[20]);
 MOBRELIX_API VOID rtlMd5Sha1Init(PMX_MD5_SHA1_CONTEXT Context);
-MOBRELIX_API VOID rtlMd5Sha1Update(PMX_MD5_SHA1_CONTEXT Context, const VOID *Data, SIZE_T Length);
+MOBRELIX_API VOID rtlMd5Sha1Update(PMX_MD5_SHA1_CONTEXT Context, const VOID* Data, SIZE_T Length);
 /* Either digest pointer may be NULL. */
 MOBRELIX_API VOID rtlMd5Sha1Final(PMX_MD5_SHA1_CONTEXT Context, UCHAR Md5[16], UCHAR Sha1[20]);
 
@@ -506,9 +535,9 @@ MOBRELIX_API VOID rtlMd5Sha1Final(PMX_MD5_SHA1_CONTEXT Context, UCHAR Md5[16], U
 typedef struct _MX_MACHINE_INFO {
     UCHAR MachineId[16];
     ULONG ProcessorCount;
-    ULONG ProcessorArchitecture;    /* PROCESSOR_ARCHITECTURE_* */
-    ULONG64 TotalPhysicalMemory;    /* bytes */
-    WCHAR ComputerName[48];         /* NetBIOS name, terminated */
+    ULONG ProcessorArchitecture; /* PROCESSOR_ARCHITECTURE_* */
+    ULONG64 TotalPhysicalMemory; /* bytes */
+    WCHAR ComputerName[48];      /* NetBIOS name, terminated */
     ULONG SystemVolumeSerial;
     ULONG Reserved[5];
 } MX_MACHINE_INFO, *PMX_MACHINE_INFO;
@@ -527,31 +556,31 @@ MOBRELIX_API VOID GuirtlShowStatus(HWND Owner, PCWSTR Message, NTSTATUS Status, 
  * (go on), FALSE otherwise. */
 MOBRELIX_API BOOLEAN GuirtlShowContinueStatus(HWND Owner, PCWSTR Message, NTSTATUS Status, ULONG Win32Result);
 
-#define MX_GRAPH_USE_GRID   0x1   /* draw grid lines every GridWidth / GridHeight pixels */
-#define MX_GRAPH_USE_LINE_2 0x10  /* two stacked series: LineData2 at the bottom, LineData1 on top of it */
+#define MX_GRAPH_USE_GRID 0x1    /* draw grid lines every GridWidth / GridHeight pixels */
+#define MX_GRAPH_USE_LINE_2 0x10 /* two stacked series: LineData2 at the bottom, LineData1 on top of it */
 
 /* What GuirtlDrawGraph draws. Samples are floats from 0 to 1 (clipped), newest first; the
  * newest is drawn at the right edge and each older one Step pixels further left. */
 typedef struct _MX_GRAPH_DRAW_INFO {
     ULONG Width;
     ULONG Height;
-    ULONG Flags;                /* MX_GRAPH_* */
-    ULONG Step;                 /* pixels per sample (0: 1) */
+    ULONG Flags; /* MX_GRAPH_* */
+    ULONG Step;  /* pixels per sample (0: 1) */
     COLORREF BackColor;
     ULONG LineDataCount;
-    const FLOAT *LineData1;
-    const FLOAT *LineData2;
+    const FLOAT* LineData1;
+    const FLOAT* LineData2;
     COLORREF LineColor1;
     COLORREF LineColor2;
-    COLORREF LineBackColor1;    /* fill under series 1 */
-    COLORREF LineBackColor2;    /* fill under series 2 */
+    COLORREF LineBackColor1; /* fill under series 1 */
+    COLORREF LineBackColor2; /* fill under series 2 */
     COLORREF GridColor;
     ULONG GridWidth;
     ULONG GridHeight;
 } MX_GRAPH_DRAW_INFO, *PMX_GRAPH_DRAW_INFO;
 
 /* Draws the graph into the rectangle (0, 0, Width, Height) of Hdc. */
-MOBRELIX_API VOID GuirtlDrawGraph(HDC Hdc, const MX_GRAPH_DRAW_INFO *DrawInfo);
+MOBRELIX_API VOID GuirtlDrawGraph(HDC Hdc, const MX_GRAPH_DRAW_INFO* DrawInfo);
 /* The colour at half its brightness (each channel halved). */
 MOBRELIX_API COLORREF GuirtlHalveColorBrightness(COLORREF Color);
 
@@ -562,8 +591,8 @@ MOBRELIX_API COLORREF GuirtlHalveColorBrightness(COLORREF Color);
 
 /* mxmlLoadFd on a Win32 file handle: parses from the handle's current position.
  * NULL on failure or when File is invalid. */
-MOBRELIX_API mxml_node_t *rtlXmlLoadHandle(mxml_node_t *Top, HANDLE File, mxml_load_cb_t LoadCallback);
+MOBRELIX_API mxml_node_t* rtlXmlLoadHandle(mxml_node_t* Top, HANDLE File, mxml_load_cb_t LoadCallback);
 /* mxmlSaveFd on a Win32 file handle. 0 on success, -1 on failure. */
-MOBRELIX_API int rtlXmlSaveHandle(mxml_node_t *Node, HANDLE File, mxml_save_cb_t SaveCallback);
+MOBRELIX_API int rtlXmlSaveHandle(mxml_node_t* Node, HANDLE File, mxml_save_cb_t SaveCallback);
 
 #endif /* MOBRELIX_MOBRELIX_H */

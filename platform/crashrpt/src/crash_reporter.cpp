@@ -54,8 +54,8 @@ void WriteDump(EXCEPTION_POINTERS* exception) {
     info.ThreadId = GetCurrentThreadId();
     info.ExceptionPointers = exception;
     info.ClientPointers = FALSE;
-    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal,
-                      exception ? &info : nullptr, nullptr, nullptr);
+    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, exception ? &info : nullptr,
+                      nullptr, nullptr);
     CloseHandle(file);
 }
 
@@ -87,8 +87,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
 }  // namespace
 
 CRASHRPT_API int WINAPI crInstallW(const CrInstallInfoW* info) {
-    if (!info || (info->cb & 0xFFFF) < sizeof(CrInstallInfoW) || !info->applicationName ||
-        !info->applicationName[0])
+    if (!info || (info->cb & 0xFFFF) < sizeof(CrInstallInfoW) || !info->applicationName || !info->applicationName[0])
         return -1;
     AcquireSRWLockExclusive(&g_lock);
     int result = -2;

@@ -48,7 +48,8 @@ bool FindDumpModule(const std::wstring& dumpPath, const std::wstring& fileName, 
         const auto* list = static_cast<const MINIDUMP_MODULE_LIST*>(stream);
         for (ULONG i = 0; i < list->NumberOfModules && !match; ++i) {
             const MINIDUMP_MODULE& module = list->Modules[i];
-            const auto* name = reinterpret_cast<const MINIDUMP_STRING*>(static_cast<const BYTE*>(base) + module.ModuleNameRva);
+            const auto* name =
+                reinterpret_cast<const MINIDUMP_STRING*>(static_cast<const BYTE*>(base) + module.ModuleNameRva);
             std::wstring path(name->Buffer, name->Length / sizeof(WCHAR));
             match = path.size() >= fileName.size() &&
                     _wcsicmp(path.c_str() + path.size() - fileName.size(), fileName.c_str()) == 0;
@@ -68,8 +69,8 @@ TEST(PlatformCrashRpt, CrashLeavesMinidumpAndRestartsHidden) {
     std::wstring commandLine = L"\"" + ProbePath() + L"\"";
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                               &process));
+    ASSERT_TRUE(
+        CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     // Writing the minidump under Wine takes 20 s and more on a busy machine.
     ASSERT_EQ(WaitForSingleObject(process.hProcess, 120000), WAIT_OBJECT_0);
     DWORD exitCode = 0;

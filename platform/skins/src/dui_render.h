@@ -9,11 +9,11 @@
 namespace dui {
 
 struct ImageSpec {
-  std::wstring file;
-  RECT source = {0, 0, 0, 0};
-  RECT dest = {0, 0, 0, 0};
-  bool hasSource = false;
-  bool hasDest = false;
+    std::wstring file;
+    RECT source = {0, 0, 0, 0};
+    RECT dest = {0, 0, 0, 0};
+    bool hasSource = false;
+    bool hasDest = false;
 };
 
 // Parses "file='...' source='...' dest='...'" or a plain file name. False for an empty text.

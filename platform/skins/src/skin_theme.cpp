@@ -85,8 +85,8 @@ const wchar_t* const kTexts[SKIN_TEXT_COUNT] = {
 };
 
 struct FontSpec {
-  int height;
-  int weight;
+    int height;
+    int weight;
 };
 constexpr FontSpec kFonts[SKIN_FONT_COUNT] = {{12, FW_NORMAL}, {12, FW_BOLD}, {16, FW_BOLD}, {13, FW_BOLD}};
 
@@ -95,45 +95,38 @@ HFONT g_fonts[SKIN_FONT_COUNT];
 
 // Chinese texts need a face with the GB2312 glyphs; the character set lets the font mapper
 // choose a suitable face where this one is missing.
-HFONT MakeFont(int height, int weight)
-{
-  LOGFONTW lf{};
-  lf.lfHeight = -height;
-  lf.lfWeight = weight;
-  lf.lfCharSet = GB2312_CHARSET;
-  lf.lfOutPrecision = OUT_TT_PRECIS;
-  lf.lfQuality = ANTIALIASED_QUALITY;
-  wcscpy(lf.lfFaceName, L"Microsoft YaHei");
-  return CreateFontIndirectW(&lf);
+HFONT MakeFont(int height, int weight) {
+    LOGFONTW lf{};
+    lf.lfHeight = -height;
+    lf.lfWeight = weight;
+    lf.lfCharSet = GB2312_CHARSET;
+    lf.lfOutPrecision = OUT_TT_PRECIS;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    wcscpy(lf.lfFaceName, L"Microsoft YaHei");
+    return CreateFontIndirectW(&lf);
 }
 
 }  // namespace
 
-COLORREF ThemeColor(int index)
-{
-  if (index < 0 || index >= SKIN_COLOR_COUNT) return CLR_INVALID;
-  return kBlueColors[index];
+COLORREF ThemeColor(int index) {
+    if (index < 0 || index >= SKIN_COLOR_COUNT) return CLR_INVALID;
+    return kBlueColors[index];
 }
 
-bool SelectTheme(const wchar_t* name)
-{
-  return name != nullptr && _wcsicmp(name, L"blue") == 0;
-}
+bool SelectTheme(const wchar_t* name) { return name != nullptr && _wcsicmp(name, L"blue") == 0; }
 
-HFONT ThemeFont(int index)
-{
-  if (index < 0 || index >= SKIN_FONT_COUNT) return nullptr;
-  std::lock_guard<std::mutex> guard(g_font_lock);
-  if (g_fonts[index] == nullptr) g_fonts[index] = MakeFont(kFonts[index].height, kFonts[index].weight);
-  return g_fonts[index];
+HFONT ThemeFont(int index) {
+    if (index < 0 || index >= SKIN_FONT_COUNT) return nullptr;
+    std::lock_guard<std::mutex> guard(g_font_lock);
+    if (g_fonts[index] == nullptr) g_fonts[index] = MakeFont(kFonts[index].height, kFonts[index].weight);
+    return g_fonts[index];
 }
 
 HFONT PictureFont(int height, bool bold) { return MakeFont(height, bold ? FW_BOLD : FW_NORMAL); }
 
-const wchar_t* ThemeText(int index)
-{
-  if (index < 0 || index >= SKIN_TEXT_COUNT) return nullptr;
-  return kTexts[index];
+const wchar_t* ThemeText(int index) {
+    if (index < 0 || index >= SKIN_TEXT_COUNT) return nullptr;
+    return kTexts[index];
 }
 
 }  // namespace skins

@@ -66,22 +66,20 @@ namespace ATL {
 // The instance whose resources and window classes this module uses. Each module (program or
 // DLL) that includes these headers has its own value: by default the module that holds this
 // code, changed by CAppModule::Init.
-inline HINSTANCE& AtlModuleInstanceSlot()
-{
-  static HINSTANCE instance = nullptr;
-  return instance;
+inline HINSTANCE& AtlModuleInstanceSlot() {
+    static HINSTANCE instance = nullptr;
+    return instance;
 }
 
-inline HINSTANCE AtlGetModuleInstance()
-{
-  HINSTANCE& slot = AtlModuleInstanceSlot();
-  if (slot == nullptr) {
-    HMODULE self = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&AtlModuleInstanceSlot), &self);
-    slot = self != nullptr ? self : ::GetModuleHandleW(nullptr);
-  }
-  return slot;
+inline HINSTANCE AtlGetModuleInstance() {
+    HINSTANCE& slot = AtlModuleInstanceSlot();
+    if (slot == nullptr) {
+        HMODULE self = nullptr;
+        ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                             reinterpret_cast<LPCWSTR>(&AtlModuleInstanceSlot), &self);
+        slot = self != nullptr ? self : ::GetModuleHandleW(nullptr);
+    }
+    return slot;
 }
 
 inline HINSTANCE AtlGetResourceInstance() { return AtlGetModuleInstance(); }
@@ -91,19 +89,18 @@ inline HINSTANCE AtlGetResourceInstance() { return AtlGetModuleInstance(); }
 template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0>
 class CWinTraits {
 public:
-  static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle == 0 ? t_dwStyle : dwStyle; }
-  static DWORD GetWndExStyle(DWORD dwExStyle) { return dwExStyle == 0 ? t_dwExStyle : dwExStyle; }
+    static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle == 0 ? t_dwStyle : dwStyle; }
+    static DWORD GetWndExStyle(DWORD dwExStyle) { return dwExStyle == 0 ? t_dwExStyle : dwExStyle; }
 };
 
 // Traits that add their bits to the given style (or to those of the base traits).
 template <DWORD t_dwStyle = 0, DWORD t_dwExStyle = 0, class TWinTraits = CWinTraits<0, 0>>
 class CWinTraitsOR {
 public:
-  static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle | t_dwStyle | TWinTraits::GetWndStyle(dwStyle); }
-  static DWORD GetWndExStyle(DWORD dwExStyle)
-  {
-    return dwExStyle | t_dwExStyle | TWinTraits::GetWndExStyle(dwExStyle);
-  }
+    static DWORD GetWndStyle(DWORD dwStyle) { return dwStyle | t_dwStyle | TWinTraits::GetWndStyle(dwStyle); }
+    static DWORD GetWndExStyle(DWORD dwExStyle) {
+        return dwExStyle | t_dwExStyle | TWinTraits::GetWndExStyle(dwExStyle);
+    }
 };
 
 typedef CWinTraits<WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0> CControlWinTraits;
@@ -117,42 +114,41 @@ typedef CWinTraits<0, 0> CNullTraits;
 // it while the call lasts) or nothing.
 class _U_RECT {
 public:
-  _U_RECT(LPRECT lpRect) : m_lpRect(lpRect) {}
-  _U_RECT(const RECT& rc) : m_lpRect(const_cast<LPRECT>(&rc)) {}
-  LPRECT m_lpRect;
+    _U_RECT(LPRECT lpRect) : m_lpRect(lpRect) {}
+    _U_RECT(const RECT& rc) : m_lpRect(const_cast<LPRECT>(&rc)) {}
+    LPRECT m_lpRect;
 };
 
 // Menu-or-id argument of Create: a menu for a top-level window, a control id for a child.
 class _U_MENUorID {
 public:
-  _U_MENUorID(HMENU hMenu) : m_hMenu(hMenu) {}
-  _U_MENUorID(UINT nID) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))) {}
-  _U_MENUorID(int nID) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(static_cast<UINT>(nID)))) {}
-  HMENU m_hMenu;
+    _U_MENUorID(HMENU hMenu) : m_hMenu(hMenu) {}
+    _U_MENUorID(UINT nID) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(nID))) {}
+    _U_MENUorID(int nID) : m_hMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(static_cast<UINT>(nID)))) {}
+    HMENU m_hMenu;
 };
 
 // A resource named by number or by text.
 class _U_STRINGorID {
 public:
-  _U_STRINGorID(LPCWSTR lpString) : m_lpstr(lpString) {}
-  _U_STRINGorID(UINT nID) : m_lpstr(MAKEINTRESOURCEW(nID)) {}
-  _U_STRINGorID(int nID) : m_lpstr(MAKEINTRESOURCEW(nID)) {}
-  LPCWSTR m_lpstr;
+    _U_STRINGorID(LPCWSTR lpString) : m_lpstr(lpString) {}
+    _U_STRINGorID(UINT nID) : m_lpstr(MAKEINTRESOURCEW(nID)) {}
+    _U_STRINGorID(int nID) : m_lpstr(MAKEINTRESOURCEW(nID)) {}
+    LPCWSTR m_lpstr;
 };
 
 // A lock for the library's process-wide tables (window classes). Slim reader/writer locks need
 // no initialisation or clean-up, so a static one is safe at any time.
 class CAtlLibraryLock {
 public:
-  static SRWLOCK& Lock()
-  {
-    static SRWLOCK lock = SRWLOCK_INIT;
-    return lock;
-  }
-  CAtlLibraryLock() { ::AcquireSRWLockExclusive(&Lock()); }
-  ~CAtlLibraryLock() { ::ReleaseSRWLockExclusive(&Lock()); }
-  CAtlLibraryLock(const CAtlLibraryLock&) = delete;
-  CAtlLibraryLock& operator=(const CAtlLibraryLock&) = delete;
+    static SRWLOCK& Lock() {
+        static SRWLOCK lock = SRWLOCK_INIT;
+        return lock;
+    }
+    CAtlLibraryLock() { ::AcquireSRWLockExclusive(&Lock()); }
+    ~CAtlLibraryLock() { ::ReleaseSRWLockExclusive(&Lock()); }
+    CAtlLibraryLock(const CAtlLibraryLock&) = delete;
+    CAtlLibraryLock& operator=(const CAtlLibraryLock&) = delete;
 };
 
 }  // namespace ATL

@@ -15,24 +15,24 @@
 typedef BOOL(CALLBACK* CrCrashCallback)(LPVOID context);
 
 // crInstallW flags.
-#define CR_INST_APP_RESTART 0x00004000        // start the program again after a crash
-#define CR_INST_SEND_QUEUED_REPORTS 0x00010000 // accepted; there is nothing to send
+#define CR_INST_APP_RESTART 0x00004000          // start the program again after a crash
+#define CR_INST_SEND_QUEUED_REPORTS 0x00010000  // accepted; there is nothing to send
 
 // The install record: seventeen words, each pointer-sized so that addresses fit on x64.
 typedef struct CrInstallInfoW {
-    UINT_PTR cb;                  // sizeof(CrInstallInfoW) in the low 16 bits
-    LPCWSTR applicationName;      // names the dump folder under AppData; required
+    UINT_PTR cb;              // sizeof(CrInstallInfoW) in the low 16 bits
+    LPCWSTR applicationName;  // names the dump folder under AppData; required
     LPCWSTR applicationVersion;
-    LPCWSTR reportUrl;            // kept for reference; no report is sent
+    LPCWSTR reportUrl;  // kept for reference; no report is sent
     UINT_PTR reserved4;
     CrCrashCallback crashCallback;
     UINT_PTR reserved6;
     UINT_PTR httpPriority;
     UINT_PTR reserved8[3];
-    UINT_PTR flags;               // CR_INST_*
+    UINT_PTR flags;  // CR_INST_*
     LPCWSTR privacyPolicyUrl;
     UINT_PTR reserved13[3];
-    LPCWSTR restartCommandLine;   // arguments of the restarted program, for example L"-min"
+    LPCWSTR restartCommandLine;  // arguments of the restarted program, for example L"-min"
 } CrInstallInfoW;
 
 // Installs the reporter for the whole process. Returns 0 on success, a negative value on

@@ -16,19 +16,19 @@
 
 class DUI_API IDialogBuilderCallback {
 public:
-  // A control for an element name the engine does not know, or nullptr to leave it out.
-  virtual CControlUI* CreateControl(LPCWSTR className) = 0;
+    // A control for an element name the engine does not know, or nullptr to leave it out.
+    virtual CControlUI* CreateControl(LPCWSTR className) = 0;
 
 protected:
-  ~IDialogBuilderCallback() = default;
+    ~IDialogBuilderCallback() = default;
 };
 
 class DUI_API CDialogBuilder {
 public:
-  CDialogBuilder() = default;
-  // The root control, or nullptr when the file is missing, not XML or holds no control.
-  // `type` is unused (pages come from files). Without a manager the Window element's
-  // attributes and fonts are skipped; the tree takes a manager when it is attached.
-  CControlUI* Create(LPCWSTR xmlPath, LPCWSTR type = nullptr, IDialogBuilderCallback* callback = nullptr,
-                     CPaintManagerUI* manager = nullptr);
+    CDialogBuilder() = default;
+    // The root control, or nullptr when the file is missing, not XML or holds no control.
+    // `type` is unused (pages come from files). Without a manager the Window element's
+    // attributes and fonts are skipped; the tree takes a manager when it is attached.
+    CControlUI* Create(LPCWSTR xmlPath, LPCWSTR type = nullptr, IDialogBuilderCallback* callback = nullptr,
+                       CPaintManagerUI* manager = nullptr);
 };
