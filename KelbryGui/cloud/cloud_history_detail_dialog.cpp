@@ -13,7 +13,7 @@ namespace {
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;  // 0x56000000
 constexpr LONG_PTR kDialogUserWord = 100;
 
-const ListColumnSpec kDetailColumns[CCloudScanHisDetailCxtctrl::kColumnCount] = {
+const ListColumnEntry kDetailColumns[CCloudScanHisDetailCxtctrl::kColumnCount] = {
     {L"杀毒引擎名称", 125},
     {L"病毒库时间", 125},
     {L"最后更新时间", 125},

@@ -31,7 +31,7 @@ std::wstring ScanTimeCell(const CloudsecTrackItem* item) {
     return FormatUtcTimeText(static_cast<UINT32>(item->LastQueryTime));
 }
 
-const ListColumnSpec kHistoryColumns[CCloudhistoryListctrl::kColumnCount] = {
+const ListColumnEntry kHistoryColumns[CCloudhistoryListctrl::kColumnCount] = {
     {L"文件名", 200, false, kListCellText, 0, ListSortOrder::Text},
     {L"文件大小", 80, true, kListCellText, kListAlignRight, ListSortOrder::Size},
     {L"开机启动", 0, true, kListCellText, 0, ListSortOrder::Text},

@@ -11,7 +11,7 @@ const wchar_t kScanResultClean[] = L"未发现病毒";
 
 namespace {
 
-const ListColumnSpec kEngineColumns[CCloudScanListctrl::kColumnCount] = {
+const ListColumnEntry kEngineColumns[CCloudScanListctrl::kColumnCount] = {
     {L"杀毒引擎名称", 120, false, kListCellLink},
     {L"国别", 80},
     {L"引擎版本", 100},

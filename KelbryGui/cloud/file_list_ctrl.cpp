@@ -62,7 +62,7 @@ void VerticalLine(HDC dc, int x, int top, int bottom, COLORREF colour) {
 
 }  // namespace
 
-const ListColumnSpec kFileListColumns[kFileColumnCount] = {
+const ListColumnEntry kFileListColumns[kFileColumnCount] = {
     {L"文件名", 100, false, kListCellText, 0, ListSortOrder::Text},
     {L"文件大小", 80, false, kListCellText, kListAlignRight, ListSortOrder::Size},
     {L"文件位置", 100, false, kListCellText, 0, ListSortOrder::Text},
@@ -100,7 +100,7 @@ void CFileListViewCtrl::AddFileColumns(FileListKind kind) {
         AddColumns(*this, kFileListColumns);
         return;
     }
-    ListColumnSpec columns[kFileColumnCount];
+    ListColumnEntry columns[kFileColumnCount];
     std::copy(kFileListColumns, kFileListColumns + kFileColumnCount, columns);
     for (int hidden :
          {kFileColumnSameUsers, kFileColumnTotalUsers, kFileColumnVellox, kFileColumnOwnership, kFileColumnLevel}) {

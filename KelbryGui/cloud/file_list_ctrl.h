@@ -27,7 +27,7 @@ enum FileListColumnIndex : int {
 enum class FileListKind { Scan, Result };
 // The scan list's columns; the result list hides the users' figures, the Vellox index, the
 // ownership and the level.
-extern const ListColumnSpec kFileListColumns[kFileColumnCount];
+extern const ListColumnEntry kFileListColumns[kFileColumnCount];
 
 // A code of the status or level column as the list draws it.
 struct FileCodeLook {

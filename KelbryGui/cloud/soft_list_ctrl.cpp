@@ -11,7 +11,7 @@
 namespace {
 
 // One drawn column; the others hold the row's data.
-const ListColumnSpec kEngineColumns[] = {
+const ListColumnEntry kEngineColumns[] = {
     {L"SOFT", 280, false, kListCellCustom},
     {L"IOCN", 0, true},
     {L"VER", 0, true},

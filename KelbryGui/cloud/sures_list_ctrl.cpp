@@ -7,7 +7,7 @@
 
 namespace {
 
-const ListColumnSpec kRiskyColumns[] = {
+const ListColumnEntry kRiskyColumns[] = {
     {L"文件名", 100, false, kListCellCustom},
     {L"Vellox指数", 60, false, kListCellText, kListAlignCentre},
     {L"拥有度", 60, false, kListCellText, kListAlignCentre},

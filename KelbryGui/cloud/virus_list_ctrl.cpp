@@ -9,7 +9,7 @@
 namespace {
 
 // One drawn column; the others hold the row's data.
-const ListColumnSpec kVerdictColumns[] = {
+const ListColumnEntry kVerdictColumns[] = {
     {L"SOFT", 280, false, kListCellCustom},
     {L"IOCN", 0, true},
     {L"CNT", 0, true},

@@ -1,9 +1,9 @@
 #include "controls/list_columns.h"
 
-void AddColumns(CVistaListCtrl& list, const ListColumnSpec* specs, size_t count) {
+void AddColumns(CVistaListCtrl& list, const ListColumnEntry* table, size_t count) {
     for (size_t i = 0; i < count; ++i) {
-        const ListColumnSpec& spec = specs[i];
-        list.AddColumn(spec.title, spec.width, -1, spec.fixed ? TRUE : FALSE, spec.type, spec.flags);
+        const ListColumnEntry& entry = table[i];
+        list.AddColumn(entry.title, entry.width, -1, entry.fixed ? TRUE : FALSE, entry.type, entry.flags);
     }
 }
 

@@ -47,7 +47,7 @@ struct ListColumn {
 enum class ListSortOrder { Text, Size, Percent };
 
 // A row of a view's column table: the column that AddColumns makes of it.
-struct ListColumnSpec {
+struct ListColumnEntry {
     const wchar_t* title;
     int width = 0;
     bool fixed = false;        // as ListColumn::fixed

@@ -24,7 +24,7 @@ enum : int {
     kPathColumn
 };
 
-const ListColumnSpec kDriverColumns[] = {
+const ListColumnEntry kDriverColumns[] = {
     {L"名称", 120, false, kListCellCustom, kListAlignLeft},   {L"显示名称", 200, false, kListCellText, kListAlignLeft},
     {L"类型", 100, false, kListCellText, kListAlignLeft},     {L"状态", 100, false, kListCellCustom, kListAlignCentre},
     {L"启动方式", 100, false, kListCellText, kListAlignLeft}, {L"描述", 200, false, kListCellText, kListAlignCentre},

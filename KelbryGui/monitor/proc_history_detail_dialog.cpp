@@ -17,13 +17,13 @@ namespace {
 constexpr DWORD kChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
 constexpr ULONG kTextCapacity = MAX_PATH;
 
-struct PageSpec {
+struct DetailPage {
     UINT placeholder;
     const wchar_t* title;
     int nameWidth, valueWidth;
     const wchar_t* rows[6];
 };
-const PageSpec kPages[] = {
+const DetailPage kPages[] = {
     {IDC_HISTORY_CPU_PAGE, L"CPU", 100, 80, {L"CPU平均占用:", L"CPU最高占用:"}},
     {IDC_HISTORY_DISK_PAGE,
      L"硬盘读写",
@@ -106,7 +106,7 @@ void CProcHistoryDetailcontext::InitButton(CBitmapBtnEx& button, UINT id, int im
 void CProcHistoryDetailcontext::CreatePages() {
     RECT none = {0, 0, 0, 0};
     for (int page = 0; page < kPageCount; ++page) {
-        const PageSpec& shape = kPages[page];
+        const DetailPage& shape = kPages[page];
         auto host = std::make_unique<CExtDetailTabbed>();
         host->SetReflectNotifications(true);
         host->SetTabStyles(0x4500);
@@ -220,7 +220,7 @@ void CProcHistoryDetailcontext::BuildLayout() {
 }
 
 void CProcHistoryDetailcontext::OnBeginLayout() {
-    for (const PageSpec& shape : kPages) ::ShowWindow(GetDlgItem(shape.placeholder), SW_SHOW);
+    for (const DetailPage& shape : kPages) ::ShowWindow(GetDlgItem(shape.placeholder), SW_SHOW);
 }
 
 void CProcHistoryDetailcontext::OnEndLayout() {

@@ -21,7 +21,7 @@ WindowSlot g_page;
 
 enum : int { kNameColumn = 0, kPidColumn, kStartColumn, kExitColumn, kRunTimeColumn, kCommandLineColumn, kPathColumn };
 
-const ListColumnSpec kHistoryColumns[] = {
+const ListColumnEntry kHistoryColumns[] = {
     {L"pname", 0, true}, {L"PID", 80},     {L"启动时间", 120}, {L"退出时间", 120},
     {L"运行时间", 100},  {L"命令行", 100}, {L"文件名", 100},
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-const ListColumnSpec kConnectionColumns[] = {
+const ListColumnEntry kConnectionColumns[] = {
     {L"连接类型", 80, false, kListCellText, kListAlignLeft}, {L"本地地址", 140, false, kListCellText, kListAlignLeft},
     {L"本地端口", 80, false, kListCellText, kListAlignLeft}, {L"远程地址", 140, false, kListCellText, kListAlignLeft},
     {L"远程端口", 80, false, kListCellText, kListAlignLeft}, {L"状态", 90, false, kListCellText, kListAlignLeft},

@@ -37,11 +37,11 @@ const HeaderButton kHeaderButtons[CProcDetailcontext::kButtonCount] = {
 };
 
 // The pages in the order of their lists and hosts.
-struct PageSpec {
+struct DetailPage {
     UINT placeholder;
     const wchar_t* tabName;
 };
-const PageSpec kPages[CProcDetailcontext::kPageCount] = {
+const DetailPage kPages[CProcDetailcontext::kPageCount] = {
     {IDC_PROCDETAIL_CPU_PAGE, L"  CPU  "},      {IDC_PROCDETAIL_DISK_PAGE, L"硬盘读写"},
     {IDC_PROCDETAIL_MEMORY_PAGE, L" 内存 "},    {IDC_PROCDETAIL_CONNECTIONS_PAGE, L"网络连接"},
     {IDC_PROCDETAIL_FILES_PAGE, L"已加载文件"},
@@ -77,7 +77,7 @@ CLayoutRule* Side(float share) {
     return new CLayoutRuleRatio(share);
 }
 
-struct BoxSpec {
+struct LayoutBox {
     float left, top, right, bottom;
 };
 
@@ -196,7 +196,7 @@ void CProcDetailcontext::BuildLayout() {
     CLayoutContainer* facts = addContainer(
         header, new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutLeft, 0),
         new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutBottom, 3), Side(1.0f), Side(1.0f));
-    const BoxSpec columns[4] = {
+    const LayoutBox columns[4] = {
         {0, 0, 0.2f, 1.0f}, {0.21f, 0, 0.6f, 1.0f}, {0.61f, 0, 0.8f, 1.0f}, {0.81f, 0, 1.0f, 1.0f}};
     CLayoutContainer* column[4];
     for (int i = 0; i < 4; ++i)
@@ -235,7 +235,7 @@ void CProcDetailcontext::BuildLayout() {
     CLayoutContainer* pages = addContainer(
         facts, new CLayoutRuleRelativeControl(IDC_PROCDETAIL_SEPARATOR, kLayoutLeft, 0),
         new CLayoutRuleRelativeControl(IDC_PROCDETAIL_VERSION_LABEL, kLayoutBottom, 3), Side(1.0f), Side(1.0f));
-    const BoxSpec pageBoxes[kPageCount] = {
+    const LayoutBox pageBoxes[kPageCount] = {
         {0, 0, 0.24f, 0.13f},         // CPU
         {0, 0.14f, 0.24f, 0.58f},     // disk
         {0, 0.59f, 0.24f, 0.99f},     // memory
@@ -243,7 +243,7 @@ void CProcDetailcontext::BuildLayout() {
         {0.26f, 0.5f, 0.99f, 0.99f},  // loaded files
     };
     for (int page = 0; page < kPageCount; ++page) {
-        const BoxSpec& box = pageBoxes[page];
+        const LayoutBox& box = pageBoxes[page];
         CLayoutContainer* container =
             addContainer(pages, Side(box.left), Side(box.top), Side(box.right), Side(box.bottom));
         addControls(container, {kPages[page].placeholder}, kAnchorAll);
@@ -251,7 +251,7 @@ void CProcDetailcontext::BuildLayout() {
 }
 
 void CProcDetailcontext::OnBeginLayout() {
-    for (const PageSpec& page : kPages) ::ShowWindow(GetDlgItem(page.placeholder), SW_SHOW);
+    for (const DetailPage& page : kPages) ::ShowWindow(GetDlgItem(page.placeholder), SW_SHOW);
 }
 
 void CProcDetailcontext::OnEndLayout() {

@@ -10,7 +10,7 @@
 
 namespace {
 
-const ListColumnSpec kLoadFileColumns[] = {
+const ListColumnEntry kLoadFileColumns[] = {
     {L"文件名", 100, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
     {L"路径", 150, false, kListCellText, kListAlignLeft, ListSortOrder::Text},
     {L"文件大小", 60, false, kListCellText, kListAlignRight, ListSortOrder::Size},

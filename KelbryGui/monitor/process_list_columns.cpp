@@ -9,7 +9,7 @@
 
 const wchar_t kPendingText[] = L"查询中";
 
-const ListColumnSpec kProcessColumns[kProcessColumnCount] = {
+const ListColumnEntry kProcessColumns[kProcessColumnCount] = {
     {L"软件名称", 400, false, kListCellCustom, 0, ListSortOrder::Text},
     {L"Vellox指数", 90, false, kListCellText, kListAlignRight, ListSortOrder::Percent},
     {L"拥有度", 90, false, kListCellText, kListAlignRight, ListSortOrder::Percent},

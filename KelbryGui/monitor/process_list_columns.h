@@ -22,7 +22,7 @@ enum ProcessColumn : int {
 };
 
 // The table the list makes its columns of; the order says how a header click sorts.
-extern const ListColumnSpec kProcessColumns[kProcessColumnCount];
+extern const ListColumnEntry kProcessColumns[kProcessColumnCount];
 
 // Pids 0 (idle), -2 (deferred calls) and -3 (interrupts): no program behind them.
 bool IsPseudoPid(ULONG pid);

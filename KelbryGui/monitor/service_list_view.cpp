@@ -20,7 +20,7 @@ enum : int {
     kDescriptionColumn
 };
 
-const ListColumnSpec kServiceColumns[] = {
+const ListColumnEntry kServiceColumns[] = {
     {L"名称", 120, false, kListCellCustom, kListAlignLeft},  {L"显示名称", 200, false, kListCellText, kListAlignLeft},
     {L"类型", 100, false, kListCellText, kListAlignLeft},    {L"状态", 0, true, kListCellText, kListAlignLeft},
     {L"启动方式", 80, false, kListCellText, kListAlignLeft}, {L"所属进程", 120, false, kListCellText, kListAlignLeft},

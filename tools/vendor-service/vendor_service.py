@@ -31,7 +31,7 @@ def _fault(text):
     if not words:
         raise argparse.ArgumentTypeError("empty fault")
     try:
-        return faults.parse_spec(words[0], words[1:])
+        return faults.parse_fault(words[0], words[1:])
     except faults.FaultError as exc:
         raise argparse.ArgumentTypeError(str(exc))
 

@@ -50,7 +50,7 @@ double MillisecondsNow() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-struct Spec {
+struct ProcessShape {
     ULONG pid;
     ULONG parent;
     const wchar_t* name;
@@ -58,7 +58,7 @@ struct Spec {
     const wchar_t* description = nullptr;
 };
 
-PEX_PROCESS_ITEM NewItem(const Spec& shape) {
+PEX_PROCESS_ITEM NewItem(const ProcessShape& shape) {
     PEX_PROCESS_ITEM item = nullptr;
     EXPECT_GE(ObrtlCreateObject(reinterpret_cast<PVOID*>(&item), sizeof(EX_PROCESS_ITEM), ItemType()), 0);
     ZeroMemory(item, sizeof(*item));
@@ -223,7 +223,7 @@ protected:
 
     // As the scheduling core reports a process in a pass of its own: the tree's observer first,
     // then the list's, then the end of the pass.
-    void Start(const Spec& shape) {
+    void Start(const ProcessShape& shape) {
         PEX_PROCESS_ITEM item = NewItem(shape);
         items_[shape.pid] = item;
         ProcessTreeAddNode(item);
@@ -245,8 +245,9 @@ protected:
         list_.SendMessageW(UM_PROCESS_REFRESH, 0, reinterpret_cast<LPARAM>(&event));
     }
     void StartTree() {
-        for (const Spec& shape : {Spec{10, 0, L"explorer.exe"}, Spec{11, 10, L"notepad.exe"}, Spec{12, 11, L"calc.exe"},
-                                  Spec{13, 10, L"bash.exe"}, Spec{20, 0, L"audio.exe"}})
+        for (const ProcessShape& shape :
+             {ProcessShape{10, 0, L"explorer.exe"}, ProcessShape{11, 10, L"notepad.exe"},
+              ProcessShape{12, 11, L"calc.exe"}, ProcessShape{13, 10, L"bash.exe"}, ProcessShape{20, 0, L"audio.exe"}})
             Start(shape);
     }
 

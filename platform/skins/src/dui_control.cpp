@@ -178,7 +178,7 @@ void CControlUI::PaintBorder(HDC dc) {
 }
 
 bool CControlUI::DrawImage(HDC dc, const std::wstring& image) {
-    return dui::DrawImageSpec(dc, m_manager, m_pos, image);
+    return dui::DrawImageDescription(dc, m_manager, m_pos, image);
 }
 
 void CControlUI::DoEvent(TEventUI& event) {

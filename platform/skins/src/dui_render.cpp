@@ -42,8 +42,8 @@ void StartGdiplusOnce() {
 
 }  // namespace
 
-bool ParseImageSpec(const std::wstring& text, ImageSpec& image) {
-    image = ImageSpec();
+bool ParseImageDescription(const std::wstring& text, ImageDescription& image) {
+    image = ImageDescription();
     if (text.empty()) return false;
     if (text.find(L'\'') == std::wstring::npos) {
         image.file = text;
@@ -95,9 +95,9 @@ void FrameArgb(HDC dc, const RECT& rc, DWORD argb, int width) {
     FillArgb(dc, {rc.right - width, rc.top + width, rc.right, rc.bottom - width}, argb);
 }
 
-bool DrawImageSpec(HDC dc, CPaintManagerUI* manager, const RECT& rc, const std::wstring& text) {
-    ImageSpec image;
-    if (manager == nullptr || !ParseImageSpec(text, image)) return false;
+bool DrawImageDescription(HDC dc, CPaintManagerUI* manager, const RECT& rc, const std::wstring& text) {
+    ImageDescription image;
+    if (manager == nullptr || !ParseImageDescription(text, image)) return false;
     SIZE size = {};
     HBITMAP bitmap = manager->GetImage(image.file, &size);
     if (!bitmap) return false;

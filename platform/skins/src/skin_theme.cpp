@@ -84,11 +84,11 @@ const wchar_t* const kTexts[SKIN_TEXT_COUNT] = {
     L"等待扫描...",
 };
 
-struct FontSpec {
+struct FontLook {
     int height;
     int weight;
 };
-constexpr FontSpec kFonts[SKIN_FONT_COUNT] = {{12, FW_NORMAL}, {12, FW_BOLD}, {16, FW_BOLD}, {13, FW_BOLD}};
+constexpr FontLook kFonts[SKIN_FONT_COUNT] = {{12, FW_NORMAL}, {12, FW_BOLD}, {16, FW_BOLD}, {13, FW_BOLD}};
 
 std::mutex g_font_lock;
 HFONT g_fonts[SKIN_FONT_COUNT];

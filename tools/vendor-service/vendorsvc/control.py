@@ -108,7 +108,7 @@ class Commands:
     def do_fault(self, args):
         if not args:
             raise CommandError("fault MODE [COUNT] [ARG] [key=value ...]")
-        self.service.faults.set(faultlib.parse_spec(args[0], args[1:]))
+        self.service.faults.set(faultlib.parse_fault(args[0], args[1:]))
         for listener in self.service.tcp.values():
             listener.refuse_if_armed()
 

@@ -54,7 +54,7 @@ def _number(key, text):
         raise FaultError("%s=%r is not a number" % (key, text))
 
 
-def parse_spec(name, words):
+def parse_fault(name, words):
     """Reads the words after the mode into a Fault."""
     preset, extra = {}, {}
     if name in ALIASES:
