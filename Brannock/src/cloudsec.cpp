@@ -1,6 +1,6 @@
 // The cloud-security objects (traced files, engines, engine results), their tables and locks,
-// the list builders behind the cloud events, the upload cancel list, the pending cloud path,
-// the system-version statistics and the query or upload of one file.
+// the list builders behind the cloud events, the upload cancel list, the pending cloud path
+// and the query or upload of one file.
 #include "sched_internal.h"
 #include <algorithm>
 #include <string>
@@ -37,9 +37,6 @@ std::vector<PMX_STRING>* g_cancelled;
 
 MX_QUEUED_LOCK g_pendingLock = MX_QUEUED_LOCK_INIT;
 WCHAR g_pendingPath[MAX_PATH];
-
-MX_QUEUED_LOCK g_sysverLock = MX_QUEUED_LOCK_INIT;
-CloudSysverStats g_sysver;
 
 const ULONGLONG kUploadLimit = 20971520;
 
@@ -757,39 +754,6 @@ void cloudsecQueryOrUploadFile(PCWSTR path) {
     ObrtlDereferenceObject(baseName);
 }
 
-// ---------------------------------------------------------------- system-version statistics
-
-bool cloudsecSysverKnown(CloudSysverStats* copy) {
-    rtlAcquireQueuedLockShared(&g_sysverLock);
-    bool known = g_sysver.MachinesKnown != 0;
-    if (copy) *copy = g_sysver;
-    rtlReleaseQueuedLockShared(&g_sysverLock);
-    return known;
-}
-
-// The observers read the block on the worker while the next answer may be stored on
-// Kelbrynet's: each notification carries a copy taken under the lock, released with its command.
-void cloudsecPostSysverStats() {
-    CloudSysverStats copy;
-    cloudsecSysverKnown(&copy);
-    if (void* block = rtlAllocateCopy(&copy, sizeof(copy))) schedPostCommand(0, CmdSysverStats, 0, block);
-}
-
-void cloudsecApplySysverAnswer(const NetSysverAnswer* answer) {
-    rtlAcquireQueuedLockExclusive(&g_sysverLock);
-    ZeroMemory(&g_sysver, sizeof(g_sysver));
-    g_sysver.MachinesKnown = answer->count1;
-    g_sysver.MachinesSame = answer->count2;
-    g_sysver.MachinesNewer = answer->count3;
-    g_sysver.MachinesOlder = answer->count4;
-    if (answer->count1) {
-        g_sysver.SameShare = (double)answer->count2 / (double)answer->count1;
-        g_sysver.NewerShare = (double)answer->count3 / (double)answer->count1;
-    }
-    rtlReleaseQueuedLockExclusive(&g_sysverLock);
-    cloudsecPostSysverStats();
-}
-
 bool cloudsecFileOverUploadLimit(PCWSTR path) {
     ULONGLONG size = 0;
     return ReadFileTimes(path, nullptr, &size) && size > kUploadLimit;
@@ -818,9 +782,7 @@ void cloudsecResetForTest() {
     rtlReleaseQueuedLockExclusive(&g_cancelLock);
     for (auto s : cancelled) ObrtlDereferenceObject(s);
     cloudsecClearPendingPath();
-    rtlAcquireQueuedLockExclusive(&g_sysverLock);
-    ZeroMemory(&g_sysver, sizeof(g_sysver));
-    rtlReleaseQueuedLockExclusive(&g_sysverLock);
+    cloudsecForgetSysverStats();
 }
 
 }  // namespace brannock

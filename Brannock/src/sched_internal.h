@@ -167,6 +167,7 @@ void cloudsecQueryOrUploadFile(PCWSTR path);
 
 bool cloudsecSysverKnown(CloudSysverStats* copy);
 void cloudsecPostSysverStats();  // command 55 with a copy of the statistics
+void cloudsecForgetSysverStats();
 
 void cloudsecReadImageInfo(CloudsecTrackItem* item, PCWSTR path);
 void cloudsecResetForTest();
