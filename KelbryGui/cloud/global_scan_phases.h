@@ -136,7 +136,7 @@ public:
     int FindScanRow(const std::wstring& path) const;    // any letter case; -1 when none
     int FindResultRow(const std::wstring& path) const;  // any letter case; -1 when none
 
-    // Parts of the phases, public for the tests.
+    // Steps of the phases, public for the tests.
     bool UploadNextFile();
     void OnUploadWatchdog();
     void CheckStep();

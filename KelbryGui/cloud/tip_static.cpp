@@ -17,9 +17,9 @@ void CTipStatic::DrawFrame(HDC dc, const RECT& C) {
     if (frame_ == nullptr || ::GetObjectW(frame_, sizeof(info), &info) == 0) return;
     int w = info.bmWidth, h = info.bmHeight;
     int cw = w / 3, ch = h / 3, w2 = 2 * w / 3, h2 = 2 * h / 3;
-    struct Part {
+    struct Piece {
         int x, y, width, height, sx, sy;
-    } parts[] = {
+    } pieces[] = {
         {0, 0, cw, ch, 0, 0},
         {cw, 0, C.right - w2 - C.left, ch, cw, 0},
         {C.right - cw, 0, cw, ch, w2, 0},
@@ -32,7 +32,7 @@ void CTipStatic::DrawFrame(HDC dc, const RECT& C) {
     HDC memory = ::CreateCompatibleDC(dc);
     HGDIOBJ old = ::SelectObject(memory, frame_);
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    for (const Part& p : parts)
+    for (const Piece& p : pieces)
         if (p.width > 0 && p.height > 0)
             ::AlphaBlend(dc, p.x, p.y, p.width, p.height, memory, p.sx, p.sy, cw, ch, blend);
     ::SelectObject(memory, old);

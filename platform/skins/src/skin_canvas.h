@@ -65,7 +65,7 @@ public:
     void RoundFrame(double left, double top, double right, double bottom, double radius, double width, Paint paint);
     void Circle(double cx, double cy, double r, Paint paint);
     void Ring(double cx, double cy, double r, double width, Paint paint);
-    // Part of a ring between two angles in degrees (0 = right, counter-clockwise, y up).
+    // A piece of a ring between two angles in degrees (0 = right, counter-clockwise, y up).
     void Arc(double cx, double cy, double r, double width, double from_deg, double to_deg, Paint paint);
     void Line(double x0, double y0, double x1, double y1, double width, Paint paint);
     void Polygon(const std::vector<POINT>& points, Paint paint);
