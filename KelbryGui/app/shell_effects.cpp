@@ -54,11 +54,19 @@ void ReportWithStatusBox(HWND owner, LPCWSTR text, LONG status, ULONG win32Error
 }
 
 const ShellEffects kRealEffects = {
-    OpenInBrowser,           klrtlShellExploreFile, CopyTextToClipboard,
-    ChooseFileWithDialog,    CurrentUnixTime,       {AskWithTaskDialog, AskWithStatusBox, ReportWithStatusBox},
-    HandOverPathToCloudScan, SearchProcessOnWeb,    TrimProcessMemory,
-    TerminateProcesses,      TerminateProcessTree,  OpenAndTerminateProcess,
-    klrtlIsDangerousProcess,
+    OpenInBrowser,                                               // openAddress
+    klrtlShellExploreFile,                                       // exploreFile
+    CopyTextToClipboard,                                         // copyText
+    ChooseFileWithDialog,                                        // chooseFile
+    CurrentUnixTime,                                             // now
+    {AskWithTaskDialog, AskWithStatusBox, ReportWithStatusBox},  // prompts
+    HandOverPathToCloudScan,                                     // handOverToCloudScan
+    SearchProcessOnWeb,                                          // searchProcessOnWeb
+    TrimProcessMemory,                                           // trimProcessMemory
+    TerminateProcesses,                                          // terminateProcesses
+    TerminateProcessTree,                                        // terminateProcessTree
+    OpenAndTerminateProcess,                                     // terminateProcess
+    klrtlIsDangerousProcess,                                     // isProtected
 };
 SwappableTable<ShellEffects> g_effects(kRealEffects);
 

@@ -132,15 +132,21 @@ void CProcessListView::SetCellIfChanged(int row, int column, const std::wstring&
     ListRow& data = rows_[row];
     if (column >= static_cast<int>(data.cells.size()) || data.cells[column].text == text) return;
     data.cells[column].text = text;
+    if (passRunning_ && !filling_) {
+        heldCells_.emplace_back(row, column);
+        return;
+    }
     int position = GetColumnPosition(column);
-    if (position < 0) return;
-    if (passRunning_ && !filling_) heldCells_.emplace_back(row, position);
-    else InvalidateItem(row, position);
+    if (position >= 0) InvalidateItem(row, position);
 }
 
+// Positions are looked up now: a header drag during the pass moves the cells.
 void CProcessListView::PaintHeldCells() {
     passRunning_ = false;
-    for (const auto& cell : heldCells_) InvalidateItem(cell.first, cell.second);
+    for (const auto& cell : heldCells_) {
+        int position = GetColumnPosition(cell.second);
+        if (position >= 0) InvalidateItem(cell.first, position);
+    }
     heldCells_.clear();
 }
 

@@ -170,5 +170,5 @@ private:
     // worker sends its events one by one and the thread paints whenever its queue runs dry, so
     // a cell invalidated at once cost a paint of the list for every modified process.
     bool passRunning_ = false;
-    std::vector<std::pair<int, int>> heldCells_;  // (row, column position)
+    std::vector<std::pair<int, int>> heldCells_;  // (row, column)
 };
