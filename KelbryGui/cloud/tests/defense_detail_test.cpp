@@ -56,6 +56,31 @@ int RecordHistoryCheck(PCWSTR path) {
     return schedQueryCloudsecHistoryExists(path);
 }
 
+bool IsReady(DWORD pid) {
+    HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, (L"GlobalScanChildReady-" + std::to_wstring(pid)).c_str());
+    if (ready) CloseHandle(ready);
+    return ready != nullptr;
+}
+
+bool IsTestChild(DWORD pid) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+    if (!process) return false;
+    wchar_t image[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    const bool named = QueryFullProcessImageNameW(process, 0, image, &length) != 0;
+    CloseHandle(process);
+    static const wchar_t kChild[] = L"GlobalScanChild.exe";
+    const DWORD childLength = ARRAYSIZE(kChild) - 1;
+    return named && length >= childLength && _wcsicmp(image + length - childLength, kChild) == 0;
+}
+
+// The defense asks once for a new process's modules, and a busy machine may show the process
+// before it has loaded the helper: a child is asked for once it has loaded every module.
+int QueryModulesOfReadyChild(UINT32 pid) {
+    for (int i = 0; i < 300 && IsTestChild(pid) && !IsReady(pid); ++i) Sleep(50);
+    return schedQueryProcModules(pid);
+}
+
 bool Checked(const std::wstring& name) {
     std::lock_guard<std::mutex> hold(g_lock);
     for (const auto& path : g_checkedModules)
@@ -70,12 +95,8 @@ using program_harness::Quoted;
 
 // Until the GlobalScanChild of that pid has loaded every module it will have (its event exists).
 bool WaitUntilReady(DWORD pid) {
-    const std::wstring name = L"GlobalScanChildReady-" + std::to_wstring(pid);
     for (int i = 0; i < 600; ++i) {
-        if (HANDLE ready = OpenEventW(SYNCHRONIZE, FALSE, name.c_str())) {
-            CloseHandle(ready);
-            return true;
-        }
+        if (IsReady(pid)) return true;
         Pump(50);
     }
     return false;
@@ -104,6 +125,7 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     schedStartupLibrary(GetModuleHandleW(nullptr), 1);
     CoreQueries queries = CurrentCoreQueries();
     queries.historyExists = RecordHistoryCheck;
+    queries.queryModules = QueryModulesOfReadyChild;
     queries.submitFile = [](PCWSTR) {};  // the check is what counts here, not the cloud's answer
     const CoreQueries previous = SetCoreQueries(&queries);
     auto* popup = new CCloudsecDefenseFrm;

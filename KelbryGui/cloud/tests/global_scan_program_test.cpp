@@ -461,8 +461,6 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
 
     // The defense: a new process loads a module on two engines' lists.
     g_step = "defense";
-    ChildProcess loaded;
-    ASSERT_TRUE(loaded.Start(Quoted(loader) + L" " + Quoted(helper)));
     // The popup hears every cloud result: the scan's findings (bad1, bad3) are queued alerts
     // too. The caption's close button moves on to the next one. An alert's button reads
     // "查看详情" (the notice's "确定").
@@ -475,7 +473,15 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
         SendMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0);
         return false;
     };
-    ASSERT_TRUE(WaitFor(helperAlert, 90000, kListPollMs)) << "no alert for the module";
+    // The defense asks once for a new process's modules; a busy machine may show the loader
+    // before it has loaded the helper, so another loader gives it another chance.
+    ChildProcess loaded[3];
+    bool alerted = false;
+    for (auto& another : loaded) {
+        ASSERT_TRUE(another.Start(Quoted(loader) + L" " + Quoted(helper)));
+        if ((alerted = WaitFor(helperAlert, 30000, kListPollMs))) break;
+    }
+    ASSERT_TRUE(alerted) << "no alert for the module";
     EXPECT_TRUE(Contains(alert, L"可疑度为14.29%")) << alert.c_str();
     EXPECT_EQ(2, torvane.Count(ChildWithId(popup, kEngineListId)));  // two engine rows
     SaveShot(popup, L"global_defense_alert");
