@@ -384,8 +384,10 @@ TEST_F(GuiProcessListProgram, KeepsUpWithShortLivedProcessesAndShowsNoEndedOnes)
     constexpr DWORD kChurnMs = 40000;
     // A process's start or end reaches the rows with the next pass (a second at most) and that
     // pass's end, with a little more for the churn's own load; a list that falls behind its
-    // events took 5-19 s for either.
-    constexpr DWORD kChurnRowLimitMs = 3500, kStaleRowLimitMs = 5000;
+    // events took 5-19 s for either. Ended rows stayed up to 1.7 s beside the whole suite, and
+    // 6 s on a machine loaded far beyond it (busy loops on every processor besides); the cost of
+    // a pass is held down by GuiProcessList.APassOfManyProcessesCostsTheRowsAboutOneRebuild.
+    constexpr DWORD kChurnRowLimitMs = 3500, kStaleRowLimitMs = 8000;
 
     Program torvane(L"Torvane.exe", L"");
     ASSERT_TRUE(torvane.Started());
