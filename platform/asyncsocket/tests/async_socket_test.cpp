@@ -131,6 +131,12 @@ TEST(PlatformAsyncSocket, ManyLookupsAtOnceAndOneAfterAnotherAllConnect) {
         EXPECT_TRUE(PumpUntil([&] { return accepted == 9 + i; }));
     }
     peer.join();
+    // The peer may accept a connection before its socket's notification has been pumped.
+    EXPECT_TRUE(PumpUntil([&] {
+        for (auto& probe : probes)
+            if (probe->connectError == -1) return false;
+        return true;
+    }));
     for (auto& probe : probes) EXPECT_EQ(probe->connectError, 0);
 }
 
