@@ -659,12 +659,19 @@ void cloudsecUncancelUpload(PCWSTR path) {
 
 // ---------------------------------------------------------------- pending path
 
+namespace {
+
+// Whether the path is the one pending; the caller holds the pending lock.
+bool IsPendingPath(PCWSTR path) { return path && g_pendingPath[0] && FoldedEquals(g_pendingPath, path); }
+
+}  // namespace
+
 bool cloudsecSetPendingPath(PCWSTR path) {
     if (!path) return false;
     size_t length = wcsnlen(path, MAX_PATH);
     if (length >= MAX_PATH) return false;
     rtlAcquireQueuedLockExclusive(&g_pendingLock);
-    bool refused = g_pendingPath[0] && FoldedEquals(g_pendingPath, path);
+    bool refused = IsPendingPath(path);
     if (!refused) wcscpy_s(g_pendingPath, MAX_PATH, path);
     rtlReleaseQueuedLockExclusive(&g_pendingLock);
     return !refused;
@@ -678,7 +685,7 @@ void cloudsecClearPendingPath() {
 
 bool cloudsecReleasePendingPath(PCWSTR path) {
     rtlAcquireQueuedLockExclusive(&g_pendingLock);
-    bool equal = path && g_pendingPath[0] && FoldedEquals(g_pendingPath, path);
+    bool equal = IsPendingPath(path);
     if (equal) g_pendingPath[0] = 0;
     rtlReleaseQueuedLockExclusive(&g_pendingLock);
     return equal;
@@ -686,7 +693,7 @@ bool cloudsecReleasePendingPath(PCWSTR path) {
 
 bool cloudsecPendingPathEquals(PCWSTR path) {
     rtlAcquireQueuedLockShared(&g_pendingLock);
-    bool equal = path && g_pendingPath[0] && FoldedEquals(g_pendingPath, path);
+    bool equal = IsPendingPath(path);
     rtlReleaseQueuedLockShared(&g_pendingLock);
     return equal;
 }

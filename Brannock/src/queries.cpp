@@ -89,8 +89,9 @@ BRANNOCK_API int schedQueryCloudsecHistoryExists(PCWSTR path) {
 
 BRANNOCK_API int schedQueryCloudsecSysverstat(void) {
     if (!cloudsecIsServerLive()) return 0;
-    if (cloudsecSysverKnown(nullptr)) {
-        cloudsecPostSysverStats();
+    CloudSysverStats known;
+    if (cloudsecSysverKnown(&known)) {
+        cloudsecPostSysverStats(known);
     } else {
         BYTE block[24] = {};
         g_net.sendSysverStat(block);

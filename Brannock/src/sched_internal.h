@@ -166,7 +166,7 @@ bool cloudsecReleasePendingPath(PCWSTR path);  // clears it only when it is this
 void cloudsecQueryOrUploadFile(PCWSTR path);
 
 bool cloudsecSysverKnown(CloudSysverStats* copy);
-void cloudsecPostSysverStats();  // command 55 with a copy of the statistics
+void cloudsecPostSysverStats(const CloudSysverStats& stats);  // command 55 with a copy of them
 void cloudsecForgetSysverStats();
 
 void cloudsecReadImageInfo(CloudsecTrackItem* item, PCWSTR path);

@@ -20,11 +20,9 @@ bool cloudsecSysverKnown(CloudSysverStats* copy) {
 }
 
 // The observers read the block on the worker while the next answer may be stored on
-// Kelbrynet's: each notification carries a copy taken under the lock, released with its command.
-void cloudsecPostSysverStats() {
-    CloudSysverStats copy;
-    cloudsecSysverKnown(&copy);
-    if (void* block = rtlAllocateCopy(&copy, sizeof(copy))) schedPostCommand(0, CmdSysverStats, 0, block);
+// Kelbrynet's: each notification carries its own copy, released with its command.
+void cloudsecPostSysverStats(const CloudSysverStats& stats) {
+    if (void* block = rtlAllocateCopy(&stats, sizeof(stats))) schedPostCommand(0, CmdSysverStats, 0, block);
 }
 
 void cloudsecApplySysverAnswer(const NetSysverAnswer* answer) {
@@ -38,8 +36,9 @@ void cloudsecApplySysverAnswer(const NetSysverAnswer* answer) {
         g_sysver.SameShare = (double)answer->count2 / (double)answer->count1;
         g_sysver.NewerShare = (double)answer->count3 / (double)answer->count1;
     }
+    const CloudSysverStats stored = g_sysver;
     rtlReleaseQueuedLockExclusive(&g_sysverLock);
-    cloudsecPostSysverStats();
+    cloudsecPostSysverStats(stored);
 }
 
 void cloudsecForgetSysverStats() {

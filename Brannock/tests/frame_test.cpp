@@ -1,6 +1,7 @@
 // The worker thread, its one-second tick and the order of start-up and clean-up.
 #include "fakes.h"
 #include <gtest/gtest.h>
+#include <message_pump.h>
 #include <mutex>
 
 using namespace brannock;
@@ -75,7 +76,7 @@ TEST_F(BrannockWorker, FirstProcessesArriveAtOnceAndQueriesAreAnsweredInOrder) {
         return categories;
     };
     // The worker answers within a tick or two; a loaded machine may take longer.
-    for (DWORD waited = 0; passes().size() < 3 && waited < 10000; waited += 50) Sleep(50);
+    message_pump::WaitFor([&] { return passes().size() >= 3; }, 10000);
     Sleep(200);  // nothing more may follow
     schedCleanupLibrary();
     EXPECT_EQ((std::vector<UINT_PTR>{SCHED_CATEGORY_THREAD, SCHED_CATEGORY_MODULE, SCHED_CATEGORY_HANDLE}), passes());
@@ -92,13 +93,14 @@ TEST_F(BrannockWorker, QueriesOfAnIdleWorkerAreAnsweredAtOnceAndTheTickKeepsItsP
     for (int i = 0; i < 20; ++i) {
         size_t before = Events().size();
         schedQueryProcThreadslist(9);
-        for (int spin = 0; spin < 1000; ++spin) {
-            auto events = Events();
-            bool answered = false;
-            for (size_t n = before; n < events.size(); ++n) answered |= events[n].Category == SCHED_CATEGORY_THREAD;
-            if (answered) break;
-            Sleep(1);
-        }
+        message_pump::WaitFor(
+            [&] {
+                auto events = Events();
+                for (size_t n = before; n < events.size(); ++n)
+                    if (events[n].Category == SCHED_CATEGORY_THREAD) return true;
+                return false;
+            },
+            1000, 1);
     }
     EXPECT_LT(GetTickCount() - started, 1000u);
     // A stream of commands does not hold the statistics back.
