@@ -8,6 +8,7 @@ list(APPEND TORVANE_GUI_SOURCES
   app/core_queries.cpp
   app/process_actions.cpp
   app/settings.cpp
+  app/shell_actions.cpp
   app/shell_effects.cpp
   app/system_clock.cpp
   app/verdict.cpp)

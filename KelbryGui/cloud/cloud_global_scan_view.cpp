@@ -6,7 +6,7 @@
 #include "app/shell_effects.h"
 #include "app/window_slot.h"
 #include "cloud/global_scan_page.h"
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 #include "controls/drawing_helpers.h"
 #include "res/global_scan_ids.h"
 

@@ -1,6 +1,6 @@
 #include "cloud/cloudsec_history_view.h"
 
-#include "app/process_actions.h"
+#include "app/shell_actions.h"
 #include "app/shell_effects.h"
 #include "app/window_slot.h"
 #include "controls/drawing_helpers.h"
@@ -101,7 +101,7 @@ LRESULT CCloudsecHistoryView::OnWebSearch(WORD, WORD, HWND, BOOL&) {
     const int row = list_.GetSelectedIndex();
     if (row < 0) return 0;
     std::wstring name = list_.GetItemText(row, CCloudhistoryListctrl::kColumnName);
-    CurrentShellEffects().openAddress(BuildWebSearchAddress(name.c_str()).c_str());
+    SearchTextOnWeb(name.c_str());
     return 0;
 }
 

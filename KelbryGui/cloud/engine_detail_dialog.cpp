@@ -3,7 +3,7 @@
 #include "app/cloud_handover.h"
 #include "app/commands.h"
 #include "app/verdict.h"
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 #include "controls/detail_dialog_handlers.h"
 #include "res/global_scan_ids.h"
 

@@ -1,6 +1,6 @@
 #include "cloud/engine_row_list_ctrl.h"
 
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 #include "cloud/skin_handles.h"
 #include "controls/drawing_helpers.h"
 

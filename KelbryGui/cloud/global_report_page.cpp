@@ -4,7 +4,7 @@
 #include "app/verdict.h"
 #include "cloud/engine_detail_dialog.h"
 #include "cloud/global_format.h"
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 #include "cloud/skin_handles.h"
 #include "controls/drawing_helpers.h"
 #include "res/resource.h"

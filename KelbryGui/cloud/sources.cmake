@@ -10,7 +10,6 @@ list(APPEND TORVANE_GUI_SOURCES
   cloud/cloud_history_list_ctrl.cpp
   cloud/cloudsec_history_view.cpp
   cloud/cloudscan_frame.cpp
-  cloud/global_shell_actions.cpp
   cloud/file_list_ctrl.cpp
   cloud/global_start_page.cpp
   cloud/marked_text.cpp

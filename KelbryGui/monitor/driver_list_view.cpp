@@ -7,7 +7,7 @@
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/page_menu.h"
 #include "monitor/service_list_view.h"
-#include "monitor/system_page_actions.h"
+#include "app/shell_actions.h"
 #include "res/resource.h"
 
 namespace {
@@ -187,11 +187,7 @@ LRESULT CDriverListView::OnWebSearch(WORD, WORD, HWND, BOOL&) {
 }
 
 LRESULT CDriverListView::OnLocateFile(WORD, WORD, HWND, BOOL&) {
-    if (PCWSTR path = DriverImagePath(list_.SelectedEntry())) {
-        std::wstring text(path);
-        if (text.size() > MAX_PATH - 1) text.resize(MAX_PATH - 1);
-        CurrentShellEffects().exploreFile(m_hWnd, text.c_str());
-    }
+    ExploreFile(m_hWnd, DriverImagePath(list_.SelectedEntry()));
     return 0;
 }
 

@@ -10,7 +10,7 @@
 #include "app/shell_effects.h"
 #include "controls/detail_dialog_handlers.h"
 #include "monitor/detail_dialog_texts.h"
-#include "monitor/system_page_actions.h"
+#include "app/shell_actions.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "app/window_slot.h"
 #include "monitor/detail_dialog_texts.h"
 #include "monitor/proc_history_detail_dialog.h"
-#include "monitor/system_page_actions.h"
+#include "app/shell_actions.h"
 #include "res/resource.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #include "monitor/process_detail_dialog.h"
 
+#include "app/shell_actions.h"
 #include "app/commands.h"
 #include "app/core_queries.h"
 #include "app/process_actions.h"
@@ -512,7 +513,7 @@ void CProcDetailcontext::RunFilesCommand(UINT id) {
     const ShellEffects& effects = CurrentShellEffects();
     switch (id) {
         case ID_PROCDETAIL_WEB_SEARCH:
-            effects.openAddress(BuildWebSearchAddress(SelectedFileText(kLoadFileName).c_str()).c_str());
+            SearchTextOnWeb(SelectedFileText(kLoadFileName).c_str());
             break;
         case ID_PROCDETAIL_CLOUD_SCAN: {
             const std::wstring path = SelectedFileText(kLoadFilePath);

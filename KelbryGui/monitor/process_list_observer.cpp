@@ -30,7 +30,6 @@ WindowSlot g_listSlot;
 
 void SetProcessListWindow(HWND window) { g_listSlot.Set(window); }
 void ClearProcessListWindow(HWND window) { g_listSlot.Clear(window); }
-HWND ProcessListWindow() { return g_listSlot.Window(); }
 
 ProcessEventRoute RouteProcessEvent(UINT_PTR category, UINT_PTR action) {
     if (action >= 4) return {};
@@ -44,11 +43,12 @@ ProcessEventRoute RouteProcessEvent(UINT_PTR category, UINT_PTR action) {
 
 void ProcessListObserverProc(ObserverEvent* event) {
     if (!event) return;
-    if (!g_listSlot.LiveWindow()) return;
+    const HWND list = g_listSlot.LiveWindow();
+    if (!list) return;
     ProcessEventRoute route = RouteProcessEvent(event->Category, event->Action);
     if (!route.message) return;
     const LPARAM lParam = reinterpret_cast<LPARAM>(event);
-    if (route.toList) g_listSlot.Send(route.message, 0, lParam);
+    if (route.toList) ::SendMessageW(list, route.message, 0, lParam);
     if (!route.toList || route.alsoToDetail) SendToProcessDetail(route.message, 0, lParam);
 }
 

@@ -8,7 +8,6 @@
 // kept in a WindowSlot. Clearing leaves a slot that another list has taken since.
 void SetProcessListWindow(HWND window);
 void ClearProcessListWindow(HWND window);
-HWND ProcessListWindow();
 
 // Channel 1: process events go to the list, module and connection events of one process to the
 // process detail dialog, each as a synchronous message (lParam the event); the pass-finished

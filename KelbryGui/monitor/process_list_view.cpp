@@ -132,7 +132,7 @@ void CProcessListView::SetCellIfChanged(int row, int column, const std::wstring&
     ListRow& data = rows_[row];
     if (column >= static_cast<int>(data.cells.size()) || data.cells[column].text == text) return;
     data.cells[column].text = text;
-    if (passRunning_ && !filling_) {
+    if (!filling_) {
         heldCells_.emplace_back(row, column);
         return;
     }
@@ -142,7 +142,6 @@ void CProcessListView::SetCellIfChanged(int row, int column, const std::wstring&
 
 // Positions are looked up now: a header drag during the pass moves the cells.
 void CProcessListView::PaintHeldCells() {
-    passRunning_ = false;
     for (const auto& cell : heldCells_) {
         int position = GetColumnPosition(cell.second);
         if (position >= 0) InvalidateItem(cell.first, position);
@@ -217,6 +216,7 @@ void CProcessListView::FillTree(PEX_PROCESS_ITEM item, ULONG depth) {
 
 void CProcessListView::Rebuild() {
     rowsStale_ = false;
+    heldCells_.clear();  // the rebuilt rows are painted whole
     ProcessTreeNode* selected = NodeOf(GetSelectedIndex());
     ULONG selectedPid = selected ? selected->pid : 0;
     bool hadSelection = selected != nullptr;
@@ -288,7 +288,6 @@ LRESULT CProcessListView::OnProcessChanged(UINT, WPARAM, LPARAM lParam, BOOL&) {
     if (node) ObrtlReferenceObject(node);
     ProcessTreeUnlockShared();
     if (!node) return 0;
-    passRunning_ = true;
     UpdateProcessRow(node);
     ObrtlDereferenceObject(node);
     return 0;
@@ -429,10 +428,4 @@ LRESULT CProcessListView::OnGetNextItem(UINT, WPARAM wParam, LPARAM lParam, BOOL
     for (int row = static_cast<int>(wParam) + 1; row < GetItemCount(); ++row)
         if (IsItemSelected(row)) return row;
     return -1;
-}
-
-// The row's rectangle in client coordinates; FALSE while the row is out of view.
-LRESULT CProcessListView::OnGetItemRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&) {
-    auto* rect = reinterpret_cast<RECT*>(lParam);
-    return rect && GetItemRect(static_cast<int>(wParam), -1, *rect);
 }

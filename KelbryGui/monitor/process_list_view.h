@@ -73,10 +73,8 @@ public:
         MESSAGE_HANDLER(UM_PROCESS_REMOVED, OnProcessRemoved)
         MESSAGE_HANDLER(UM_PROCESS_REFRESH, OnProcessRefresh)
         MESSAGE_HANDLER(UM_PROCESS_CHANGED, OnProcessChanged)
-        MESSAGE_HANDLER(LVM_GETITEMCOUNT, OnGetItemCount)
         MESSAGE_HANDLER(LVM_GETITEMW, OnGetItem)
         MESSAGE_HANDLER(LVM_GETNEXTITEM, OnGetNextItem)
-        MESSAGE_HANDLER(LVM_GETITEMRECT, OnGetItemRect)
         CHAIN_MSG_MAP(CVistaListCtrl)
     END_MSG_MAP()
 
@@ -117,10 +115,8 @@ private:
     LRESULT OnProcessRemoved(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnProcessRefresh(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnProcessChanged(UINT, WPARAM, LPARAM lParam, BOOL&);
-    LRESULT OnGetItemCount(UINT, WPARAM, LPARAM, BOOL&) { return GetItemCount(); }
     LRESULT OnGetItem(UINT, WPARAM, LPARAM lParam, BOOL&);
     LRESULT OnGetNextItem(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
-    LRESULT OnGetItemRect(UINT, WPARAM wParam, LPARAM lParam, BOOL&);
 
     bool RunCommand(UINT command);
     void ShowProcessMenu(POINT client);
@@ -169,6 +165,5 @@ private:
     // Cells that a modified event of the running pass changed, painted at the pass's end. The
     // worker sends its events one by one and the thread paints whenever its queue runs dry, so
     // a cell invalidated at once cost a paint of the list for every modified process.
-    bool passRunning_ = false;
     std::vector<std::pair<int, int>> heldCells_;  // (row, column)
 };

@@ -3,7 +3,7 @@
 #include "app/window_slot.h"
 #include "controls/list_columns.h"
 #include "monitor/page_menu.h"
-#include "monitor/system_page_actions.h"
+#include "app/shell_actions.h"
 #include "res/resource.h"
 
 namespace {

@@ -27,5 +27,4 @@ list(APPEND TORVANE_GUI_SOURCES
   monitor/service_item_cache.cpp
   monitor/service_list_view.cpp
   monitor/service_page.cpp
-  monitor/system_page_actions.cpp
   monitor/system_pages.cpp)

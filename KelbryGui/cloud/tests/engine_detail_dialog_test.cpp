@@ -6,7 +6,7 @@
 #include "app/commands.h"
 #include "app/tests/recorded_shell_effects.h"
 #include "cloud/engine_detail_dialog.h"
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 #include "controls/detail_dialog_handlers.h"
 #include "global_test_support.h"
 #include "res/global_scan_ids.h"

@@ -6,7 +6,7 @@
 #include "app/verdict.h"
 #include "cloud/engine_detail_dialog.h"
 #include "cloud/global_report_page.h"
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 #include "global_report_fakes.h"
 #include "global_test_support.h"
 #include "res/global_scan_ids.h"

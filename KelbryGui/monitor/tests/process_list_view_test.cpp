@@ -757,14 +757,10 @@ TEST(GuiProcessListObserver, EventsGoToTheirReceiverOnlyWhileTheListIsThere) {
 
     // A window that counts what reaches it stands in for the list.
     static int received = 0;
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    RegisterTestWindowClass(L"GuiProcessListSlot", [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
         if (m == UM_PROCESS_REFRESH) ++received;
         return DefWindowProcW(w, m, wp, lp);
-    };
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"GuiProcessListSlot";
-    RegisterClassW(&wc);
+    });
     HWND window = CreateWindowW(L"GuiProcessListSlot", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ObserverEvent pass = {SCHED_CATEGORY_PROCESS, SCHED_ACTION_UPDATED, 0, 0, 0};
     SetProcessListWindow(window);

@@ -19,7 +19,7 @@
 #include "controls/list_ctrl_data.h"
 #include "monitor/driver_detail_dialog.h"
 #include "monitor/proc_history_detail_dialog.h"
-#include "monitor/system_page_actions.h"
+#include "app/shell_actions.h"
 #include "shell/run.h"
 
 namespace system_pages_test {

@@ -1,4 +1,4 @@
-#include "cloud/global_shell_actions.h"
+#include "app/shell_actions.h"
 
 #include "app/cloud_handover.h"
 #include "app/process_actions.h"
@@ -6,9 +6,13 @@
 
 #include <string>
 
-void OpenWebSearch(LPCWSTR text) {
-    if (text == nullptr || *text == 0) return;
+void SearchTextOnWeb(LPCWSTR text) {
+    if (text == nullptr) return;
     CurrentShellEffects().openAddress(BuildWebSearchAddress(text).c_str());
+}
+
+void OpenWebSearch(LPCWSTR text) {
+    if (text != nullptr && *text != 0) SearchTextOnWeb(text);
 }
 
 void OpenEngineInformation(LPCWSTR engine) {
