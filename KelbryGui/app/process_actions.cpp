@@ -166,16 +166,17 @@ void ReportProcessActionFailure(PEX_PROCESS_ITEM item, HWND owner, LPCWSTR verb,
 bool TerminateProcesses(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
     if (!ConfirmAction(owner, L"警告！", L"终止一个进程将可能造成未保存的数据丢失.", SKIN_DLGICON_WARNING))
         return false;
+    const ShellEffects& effects = CurrentShellEffects();
     bool result = true;
     for (ULONG i = 0; i < count; ++i) {
         PEX_PROCESS_ITEM item = items[i];
-        if (!item || klrtlIsDangerousProcess(item->ProcessId)) continue;
+        if (!item || effects.isProtected(item->ProcessId)) continue;
         if (!ProcessStillRuns(item)) {
             result = false;
             if (!TellProcessEndedAndGoOn(owner, item, count)) break;
             continue;
         }
-        NTSTATUS status = OpenAndTerminateProcess(item->ProcessId);
+        NTSTATUS status = effects.terminateProcess(item->ProcessId);
         if (status >= 0) continue;
         result = false;
         // One process: the failure is only reported; several: the user may stop the rest.
@@ -211,7 +212,7 @@ bool TrimProcessMemory(HWND owner, PEX_PROCESS_ITEM* items, ULONG count) {
     bool result = true;
     for (ULONG i = 0; i < count; ++i) {
         PEX_PROCESS_ITEM item = items[i];
-        if (!item || klrtlIsDangerousProcess(item->ProcessId)) return false;
+        if (!item || CurrentShellEffects().isProtected(item->ProcessId)) return false;
         if (!ProcessStillRuns(item)) {
             result = false;
             if (!TellProcessEndedAndGoOn(owner, item, count)) break;

@@ -31,8 +31,10 @@ constexpr int kStatusHeightCoScan = 161;
 
 const wchar_t kCaptionFormat[] = L"<FONT FACE=\"Tahoma\" COLOR=\"#0x000000\">(共有文件%d个)</FONT>";
 
+// A hidden child keeps its place until it is shown, which lays the view out again: laying out
+// the pages nobody sees is most of what a resize costs.
 void Place(HWND window, int left, int top, int right, int bottom) {
-    if (window && ::IsWindow(window))
+    if (window && ::IsWindow(window) && (::GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE))
         ::SetWindowPos(window, nullptr, left, top, right - left, bottom - top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -75,13 +77,9 @@ public:
     }
     void SelectScanRow(int index) override { SelectRow(v_.scanList_, index); }
     void SelectResultRow(int index) override { SelectRow(v_.resultList_, index); }
-    void SetScanCaption(int files) override {
-        v_.scanCaption_ = FormatWide(kCaptionFormat, files);
-        v_.scanHost_.SetCaptionText(v_.scanCaption_.c_str());
-    }
+    void SetScanCaption(int files) override { v_.scanHost_.SetCaptionText(FormatWide(kCaptionFormat, files).c_str()); }
     void SetResultCaption(int files) override {
-        v_.resultCaption_ = FormatWide(kCaptionFormat, files);
-        v_.resultHost_.SetCaptionText(v_.resultCaption_.c_str());
+        v_.resultHost_.SetCaptionText(FormatWide(kCaptionFormat, files).c_str());
     }
     void ShowLayout(GlobalScanLayout layout, int state) override { v_.ShowLayout(layout, state); }
     void ShowPhaseColumns(int phase) override { v_.ShowPhaseColumns(phase); }
@@ -116,13 +114,8 @@ public:
         v_.report_.ShowFileReport(item);
         core.releaseItem(item);
     }
-    void SetAdvanceRatio(int newer, int older) override {
-        v_.advanceNewer_ = newer;
-        v_.advanceOlder_ = older;
-        v_.report_.SetAdvanceRatio(newer, older);
-    }
+    void SetAdvanceRatio(int newer, int older) override { v_.report_.SetAdvanceRatio(newer, older); }
     void RaiseTip(GlobalTipResult result, int count, const PhaseCoverage& coverage) override {
-        v_.tipResult_ = result;
         if (!v_.tip_.IsWindow()) return;
         v_.tip_.fileCount = count;
         v_.tip_.coverage = coverage;

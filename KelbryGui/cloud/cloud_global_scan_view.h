@@ -33,20 +33,10 @@ public:
     CGlobalScanPhases& Phases() { return *phases_; }
     CFileListViewCtrl& ScanList() { return scanList_; }
     CFileListViewCtrl& ResultList() { return resultList_; }
-    CCloudGlobalStartPage& StartPage() { return startPage_; }
     CCloudGlobalStatusPage& StatusPage() { return statusPage_; }
     CCloudsecDefenseFrm* DefensePopup() { return defense_.get(); }
     CCloudGlobalAffixPage& ReportPage() { return report_; }
     CCloudGlobalTipFrm& Tip() { return tip_; }
-    HWND ScanHost() const { return scanHost_.m_hWnd; }
-    HWND ResultHost() const { return resultHost_.m_hWnd; }
-    // The newer and older shares given to the pie, -1 before the statistics came.
-    int AdvanceNewer() const { return advanceNewer_; }
-    int AdvanceOlder() const { return advanceOlder_; }
-    // The last result the tip was raised with (-1: not yet).
-    int LastTipResult() const { return tipResult_; }
-    const std::wstring& ScanCaption() const { return scanCaption_; }
-    const std::wstring& ResultCaption() const { return resultCaption_; }
 
     void DoPaint(WTL::CDCHandle dc);
 
@@ -115,9 +105,6 @@ private:
     CFileListViewCtrl resultList_;
     std::unique_ptr<CGlobalScanViewPorts> ports_;
     std::unique_ptr<CGlobalScanPhases> phases_;
-    int advanceNewer_ = -1, advanceOlder_ = -1;
-    int tipResult_ = -1;
-    std::wstring scanCaption_, resultCaption_;
 };
 
 // The page as the cloud-scan frame creates it (see global_scan_page.h).

@@ -3,7 +3,6 @@
 #include "app/verdict.h"
 #include "cloud/cloud_scan_list_ctrl.h"
 #include "controls/detail_dialog_handlers.h"
-#include "app/verdict.h"
 #include "controls/list_columns.h"
 
 #include <skins/skins.h>

@@ -1,7 +1,7 @@
 #include "cloud/cloudsec_scan_view.h"
 
 #include "app/action_prompts.h"
-#include "app/process_actions.h"
+#include "app/shell_actions.h"
 #include "app/shell_effects.h"
 #include "app/verdict.h"
 #include "app/window_slot.h"
@@ -484,7 +484,7 @@ LRESULT CCloudsecScanView::OnResult(UINT, WPARAM, LPARAM lParam, BOOL&) {
 LRESULT CCloudsecScanView::OnEngineLink(int, LPNMHDR header, BOOL&) {
     const auto* notify = reinterpret_cast<const ListNotify*>(header);
     std::wstring engine = list_.GetItemText(notify->item, notify->column);
-    if (!engine.empty()) CurrentShellEffects().openAddress(BuildEngineInfoAddress(engine.c_str()).c_str());
+    OpenEngineInformation(engine.c_str());
     return 0;
 }
 

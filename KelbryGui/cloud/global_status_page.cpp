@@ -275,8 +275,6 @@ LRESULT CCloudGlobalStatusPage::OnCommand(UINT, WPARAM wParam, LPARAM, BOOL&) {
     return 0;
 }
 
-void CCloudGlobalStatusPage::SetStatus(int state, int count) { SetStatus(state, count, PhaseCoverage()); }
-
 void CCloudGlobalStatusPage::SetStatus(int state, int count, const PhaseCoverage& coverage) {
     state_ = state;
     for (int child = 0; child < kChildCount; ++child)

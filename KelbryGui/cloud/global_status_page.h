@@ -39,9 +39,8 @@ public:
     ~CCloudGlobalStatusPage() override;
 
     // state 1-4; count: virus files (state 2) or risky files (state 4). A finished state also
-    // shows what the phase left out; the two-argument form is a phase that covered every file.
-    void SetStatus(int state, int count);
-    void SetStatus(int state, int count, const PhaseCoverage& coverage);
+    // shows what the phase left out; by default the phase covered every file.
+    void SetStatus(int state, int count, const PhaseCoverage& coverage = PhaseCoverage());
     void SetProgressRange(int count);
     void SetProgressPos(int pos);
     void SetTipText(LPCWSTR text);

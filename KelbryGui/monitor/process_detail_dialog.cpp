@@ -344,7 +344,7 @@ void CProcDetailcontext::ShowHeader(const EX_PROCESS_ITEM& item) {
     const ProcessHeaderTexts texts = BuildProcessHeaderTexts(item, CurrentUtcFileTime());
     for (const HeaderField& field : kHeaderFields) SetDlgItemTextW(field.id, (texts.*field.text).c_str());
     // Protected processes are never ended or trimmed: their buttons say so.
-    const BOOL allowed = !klrtlIsDangerousProcess(item.ProcessId);
+    const BOOL allowed = !CurrentShellEffects().isProtected(item.ProcessId);
     ::EnableWindow(GetDlgItem(IDC_PROCDETAIL_TERMINATE), allowed);
     ::EnableWindow(GetDlgItem(IDC_PROCDETAIL_TRIM), allowed);
 }
@@ -481,16 +481,16 @@ void CProcDetailcontext::RunHeaderCommand(UINT id) {
             break;
         }
         case IDC_PROCDETAIL_COPY_COMMAND:
-            CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_COMMAND_LINE).c_str(), kLongestPathText);
+            effects.copyText(m_hWnd, ControlText(IDC_PROCDETAIL_COMMAND_LINE).c_str(), kLongestPathText);
             break;
         case IDC_PROCDETAIL_COPY_IMAGE:
-            CopyTextToClipboard(m_hWnd, ControlText(IDC_PROCDETAIL_IMAGE_PATH).c_str(), kLongestPathText);
+            effects.copyText(m_hWnd, ControlText(IDC_PROCDETAIL_IMAGE_PATH).c_str(), kLongestPathText);
             break;
         case IDC_PROCDETAIL_TERMINATE:
-            ActOnShownProcess(TerminateProcesses);
+            ActOnShownProcess(effects.terminateProcesses);
             break;
         case IDC_PROCDETAIL_TRIM:
-            ActOnShownProcess(TrimProcessMemory);
+            ActOnShownProcess(effects.trimProcessMemory);
             break;
         case IDC_PROCDETAIL_SUBMIT:
             if (MX_STRING_CCH(process_->FileName) != 0) {
@@ -500,7 +500,7 @@ void CProcDetailcontext::RunHeaderCommand(UINT id) {
             }
             break;
         case IDC_PROCDETAIL_WEB_SEARCH:
-            SearchProcessOnWeb(process_);
+            effects.searchProcessOnWeb(process_);
             break;
         default:
             break;

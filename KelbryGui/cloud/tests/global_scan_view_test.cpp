@@ -245,6 +245,22 @@ TEST_F(GuiGlobalScanView, EachPhaseStretchesItsColumnOverTheWholeList) {
     }
 }
 
+// A resize lays out only what is shown: the hidden pages are placed when they are shown.
+TEST_F(GuiGlobalScanView, AResizeOnTheStartPageLeavesTheHiddenPagesUntilTheyAreShown) {
+    List({&File(L"a.exe")});
+    HWND status = view_->StatusPage().m_hWnd;
+    ASSERT_FALSE(::IsWindowVisible(status));
+    RECT before, after;
+    ::GetWindowRect(status, &before);
+    view_->SetWindowPos(nullptr, 0, 0, 900, 500, SWP_NOZORDER);
+    ::GetWindowRect(status, &after);
+    EXPECT_TRUE(::EqualRect(&before, &after)) << "a hidden page was laid out";
+    Command(ID_CLOUDGLOBAL_CLOUD_SCAN);
+    RECT shown;
+    ::GetClientRect(status, &shown);
+    EXPECT_EQ(900 - 300, shown.right) << "the page shown is laid out on the view's size";
+}
+
 // ------------------------------------------------------------------------------ outcomes
 
 TEST_F(GuiGlobalScanView, ACloudScanThatCoveredEveryFileKeepsItsAllClear) {
