@@ -30,3 +30,22 @@ struct CoreQueries {
 const CoreQueries& CurrentCoreQueries();
 // Replaces the table (NULL restores the real one). Returns the previous one.
 CoreQueries SetCoreQueries(const CoreQueries* queries);
+
+// A traced file's item asked of the current table, released through the same table with the
+// holder; Item() is null when the path is not traced.
+class TracedFileItem {
+public:
+    explicit TracedFileItem(PCWSTR path) : release_(CurrentCoreQueries().releaseItem) {
+        if (CurrentCoreQueries().queryTraceInfo(path, &item_) != 1) item_ = nullptr;
+    }
+    ~TracedFileItem() {
+        if (item_) release_(item_);
+    }
+    TracedFileItem(const TracedFileItem&) = delete;
+    TracedFileItem& operator=(const TracedFileItem&) = delete;
+    CloudsecTrackItem* Item() const { return item_; }
+
+private:
+    void (*release_)(CloudsecTrackItem* item);
+    CloudsecTrackItem* item_ = nullptr;
+};

@@ -58,11 +58,9 @@ public:
     }
     void SubmitFile(const std::wstring& path) override { CurrentCoreQueries().submitFile(path.c_str()); }
     bool QueryFile(const std::wstring& path, TrackedFileFacts* out) override {
-        const CoreQueries& core = CurrentCoreQueries();
-        CloudsecTrackItem* item = nullptr;
-        if (core.queryTraceInfo(path.c_str(), &item) != 1 || !item) return false;
-        *out = ReadTrackedFile(item);
-        core.releaseItem(item);  // copied: nothing stays referenced, whatever the caller does next
+        const TracedFileItem traced(path.c_str());
+        if (!traced.Item()) return false;
+        *out = ReadTrackedFile(traced.Item());  // copied: nothing stays referenced, whatever the caller does next
         return true;
     }
     void GatherFiles(bool withDrivers) override { CurrentCoreQueries().gatherFiles(withDrivers); }
@@ -108,11 +106,8 @@ public:
     }
     int GetRiskyCount() override { return v_.report_.GetRiskyCount(); }
     void ShowFileReport(const std::wstring& path) override {
-        const CoreQueries& core = CurrentCoreQueries();
-        CloudsecTrackItem* item = nullptr;
-        if (core.queryTraceInfo(path.c_str(), &item) != 1 || !item) return;
-        v_.report_.ShowFileReport(item);
-        core.releaseItem(item);
+        const TracedFileItem traced(path.c_str());
+        if (traced.Item()) v_.report_.ShowFileReport(traced.Item());
     }
     void SetAdvanceRatio(int newer, int older) override { v_.report_.SetAdvanceRatio(newer, older); }
     void RaiseTip(GlobalTipResult result, int count, const PhaseCoverage& coverage) override {

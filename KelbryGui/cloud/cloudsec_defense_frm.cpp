@@ -205,14 +205,10 @@ LRESULT CCloudsecDefenseFrm::OnModuleAdded(UINT, WPARAM, LPARAM lParam, BOOL&) {
     const CoreQueries& core = CurrentCoreQueries();
     if (!core.fileExists(path.c_str())) return 0;
     if (core.historyExists(path.c_str()) == 1) {
-        CloudsecTrackItem* item = nullptr;
-        if (core.queryTraceInfo(path.c_str(), &item) == 1 && item) {
-            PMX_LIST results = schedReferenceTrackItemResults(item);
-            if (results) {
-                if (results->Count) ::SendMessageW(m_hWnd, UM_CLOUDSEC_RESULT, 0, reinterpret_cast<LPARAM>(item));
-                ObrtlDereferenceObject(results);
-            }
-            core.releaseItem(item);
+        const TracedFileItem traced(path.c_str());
+        if (PMX_LIST results = traced.Item() ? schedReferenceTrackItemResults(traced.Item()) : nullptr) {
+            if (results->Count) ::SendMessageW(m_hWnd, UM_CLOUDSEC_RESULT, 0, reinterpret_cast<LPARAM>(traced.Item()));
+            ObrtlDereferenceObject(results);
         }
         return 0;
     }

@@ -44,16 +44,15 @@ struct CloudTexts {
 };
 
 CloudTexts CloudTextsOf(const std::wstring& path) {
-    CloudsecTrackItem* track = nullptr;
-    if (!CurrentCoreQueries().queryTraceInfo(path.c_str(), &track) || !track)
-        return {L"查询失败", L"查询失败", L"查询中"};
+    const TracedFileItem traced(path.c_str());
+    const CloudsecTrackItem* track = traced.Item();
+    if (!track) return {L"查询失败", L"查询失败", L"查询中"};
     CloudTexts texts = {L"查询中", L"查询中", L"查询中"};
     if (track->State == CLOUDSEC_STATE_ANSWERED) {
         texts.index = PercentText(track->VelloxIndex);
         texts.ownership = PercentText(track->Ownership);
         texts.level = GetVerdictDisplay(track).level;
     }
-    ObrtlDereferenceObject(track);
     return texts;
 }
 
