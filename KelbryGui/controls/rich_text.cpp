@@ -15,6 +15,13 @@ const Entity kEntities[] = {
     {L"&nbsp;", L' '}, {L"&quot;", L'"'}, {L"&apos;", L'\''}, {L"&amp;", L'&'}, {L"&lt;", L'<'}, {L"&gt;", L'>'},
 };
 
+// The entity that the text starts with, or null.
+const Entity* EntityAt(LPCWSTR text) {
+    for (const Entity& entity : kEntities)
+        if (wcsncmp(text, entity.text, wcslen(entity.text)) == 0) return &entity;
+    return nullptr;
+}
+
 constexpr size_t kMaxTagName = 14;
 constexpr size_t kMaxAttributes = 126;
 constexpr int kBreakGap = 6;
@@ -185,10 +192,7 @@ std::wstring CRichTextRender::PlainText(const std::wstring& text) {
             i = end;
             continue;
         }
-        const Entity* found = nullptr;
-        if (text[i] == L'&')
-            for (const Entity& entity : kEntities)
-                if (text.compare(i, wcslen(entity.text), entity.text) == 0) found = &entity;
+        const Entity* found = text[i] == L'&' ? EntityAt(text.c_str() + i) : nullptr;
         if (found != nullptr) {
             plain += found->character;
             i += wcslen(found->text);
@@ -282,10 +286,7 @@ void CRichTextRender::Parse(HDC dc, const RECT& rect, LPCWSTR text, COLORREF tex
     while (i < length) {
         const wchar_t c = text[i];
         if (c == L'&') {
-            const Entity* found = nullptr;
-            for (const Entity& entity : kEntities)
-                if (wcsncmp(text + i, entity.text, wcslen(entity.text)) == 0) found = &entity;
-            if (found != nullptr) {
+            if (const Entity* found = EntityAt(text + i)) {
                 closeRun(i);
                 const size_t count = wcslen(found->text);
                 tokens_.push_back({kTokenEntity, static_cast<int>(count), found->character});
