@@ -16,6 +16,8 @@ const int kItems = 20000;
 const int kEngines = 14;
 const int kFlaggingEngine = 3;
 const int kRounds = 9;
+// filetrace.db's head: one byte, then the MD5 of everything after it; the body starts here.
+const size_t kBodyOffset = 17;
 
 double Now() {
     LARGE_INTEGER f, t;
@@ -123,13 +125,13 @@ double PlainWrite(const std::wstring& path, const std::vector<char>& data) {
 // with the same bytes: the digest of the body (bytes 17 on), the body and then the head written
 // to a temporary file, flushed, and the file renamed over the previous one.
 double SoundWrite(const std::wstring& path, std::vector<char> data) {
-    const size_t body = 17;
     const std::wstring temporary = path + L".tmp";
     double t0 = Now();
-    bool ok = data.size() > body && MiscRtlBuildMd5raw(data.data() + body, data.size() - body, (BYTE*)data.data() + 1);
+    bool ok = data.size() > kBodyOffset &&
+              MiscRtlBuildMd5raw(data.data() + kBodyOffset, data.size() - kBodyOffset, (BYTE*)data.data() + 1);
     HANDLE f = CreateForWriting(temporary);
-    ok = ok && WriteAll(f, data.data() + body, data.size() - body) && SetFilePointer(f, 0, nullptr, FILE_BEGIN) == 0 &&
-         WriteAll(f, data.data(), body) && FlushFileBuffers(f);
+    ok = ok && WriteAll(f, data.data() + kBodyOffset, data.size() - kBodyOffset) &&
+         SetFilePointer(f, 0, nullptr, FILE_BEGIN) == 0 && WriteAll(f, data.data(), kBodyOffset) && FlushFileBuffers(f);
     if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
     ok = ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     double took = Now() - t0;
@@ -185,7 +187,7 @@ bool PrintRatio(const char* what, const std::vector<double>& ours, const std::ve
 double DigestOnly(const std::vector<char>& data) {
     BYTE digest[16];
     double t0 = Now();
-    bool ok = MiscRtlBuildMd5raw(data.data() + 17, data.size() - 17, digest);
+    bool ok = MiscRtlBuildMd5raw(data.data() + kBodyOffset, data.size() - kBodyOffset, digest);
     double took = Now() - t0;
     return ok ? took : -1;
 }
