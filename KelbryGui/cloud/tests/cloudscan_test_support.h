@@ -135,6 +135,5 @@ private:
 inline bool SaveWindowShot(HWND window, const std::wstring& path) {
     return program_harness::SaveWindowShot(window, path, Pump);
 }
-using program_harness::ShotPath;
 
 }  // namespace cloudtest

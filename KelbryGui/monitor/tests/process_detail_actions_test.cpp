@@ -129,8 +129,7 @@ void CALLBACK ShootAndCloseTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!box) return;  // not up yet: the timer comes again
     KillTimer(nullptr, timer);
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    g_boxShot = platform_test::SaveWindowShot(box, L"process_detail_trim_done") &&
-                KeepShotInBuildTree(L"process_detail_trim_done");
+    g_boxShot = platform_test::SaveWindowShot(box, L"process_detail_trim_done");
     PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
 }
 

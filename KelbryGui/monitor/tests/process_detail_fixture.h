@@ -161,15 +161,6 @@ inline std::vector<int> CaptionNumbers(const std::wstring& caption) {
 
 using message_pump::Pump;
 
-// Copies a screenshot of the test program's folder into the build tree's screenshots folder.
-inline bool KeepShotInBuildTree(const wchar_t* name) {
-    const std::wstring shot = platform_test::ScreenshotFolder() + L"\\" + name + L".bmp";
-    CreateDirectoryA(PROCESS_DETAIL_SCREENSHOT_DIR, nullptr);
-    const std::string folder = PROCESS_DETAIL_SCREENSHOT_DIR;
-    const std::wstring target = std::wstring(folder.begin(), folder.end()) + L"/" + name + L".bmp";
-    return CopyFileW(shot.c_str(), target.c_str(), FALSE) != FALSE;
-}
-
 // ---- the fixture: a main window with a "list" inside, the dialog opened from it ------------
 
 class GuiProcessDetail : public testing::Test {
@@ -301,7 +292,6 @@ protected:
         Pump(300);
         ASSERT_TRUE(platform_test::SaveWindowShot(dialog_, name));
         SetWindowPos(dialog_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        EXPECT_TRUE(KeepShotInBuildTree(name));
     }
 
     std::vector<int> ConnectionCaption() {
