@@ -8,7 +8,6 @@ torvane_add_gtest(GuiProcessList GUI SOURCES monitor/tests/process_list_view_tes
 # the rows under a churn of short-lived processes (about a minute).
 torvane_add_gtest(GuiProcessListProgram GUI VENDOR TIMEOUT 240 SOURCES monitor/tests/process_list_program_test.cpp
   LIBS TorvaneGui ws2_32 ntdll psapi)
-target_compile_definitions(GuiProcessListProgram PRIVATE PROCESS_LIST_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessListProgram Torvane ProcessTreeProbe)
 # It runs alone: every program that other tests start meanwhile would be a row (and an icon)
 # more, and its two-second limits would measure the machine's load.
@@ -27,7 +26,6 @@ torvane_add_gtest(GuiProcessDetail GUI TIMEOUT 600
   SOURCES monitor/tests/process_detail_test.cpp monitor/tests/process_detail_actions_test.cpp
     ${TORVANE_DIALOG_RESOURCES} res/menus.rc
   LIBS TorvaneGui platform_screenshot)
-target_compile_definitions(GuiProcessDetail PRIVATE PROCESS_DETAIL_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiProcessDetail ProcessTreeProbe)
 # Its real module passes and its fifty openings slow to a crawl when the window tests of the
 # other programs share the Wine server with it.
@@ -36,7 +34,6 @@ set_tests_properties(GuiProcessDetail PROPERTIES RUN_SERIAL TRUE)
 # Torvane.exe with the vendor stand-in: a real double click opens each detail dialog in front.
 torvane_add_gtest(GuiDetailDialogsProgram GUI VENDOR TIMEOUT 240 SOURCES monitor/tests/detail_dialogs_program_test.cpp
   LIBS TorvaneGui ws2_32)
-target_compile_definitions(GuiDetailDialogsProgram PRIVATE DETAIL_DIALOGS_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiDetailDialogsProgram Torvane ProcessTreeProbe SystemPagesChild)
 # Real mouse input goes to whatever window lies under the pointer: it runs alone.
 set_tests_properties(GuiDetailDialogsProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata" RUN_SERIAL TRUE)

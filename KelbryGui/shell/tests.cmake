@@ -27,7 +27,6 @@ target_link_options(TorvaneCrashProbe PRIVATE -municode)
 torvane_target_defaults(TorvaneCrashProbe)
 
 torvane_add_gtest(GuiMainFrameProgram GUI TIMEOUT 240 SOURCES shell/tests/main_frame_program_test.cpp LIBS shell32)
-target_compile_definitions(GuiMainFrameProgram PRIVATE MAINFRAME_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
 add_dependencies(GuiMainFrameProgram Torvane TorvaneHandOverHost TorvaneCrashProbe)
 # The program it starts logs in and reports usage to the vendor stand-in.
 set_tests_properties(GuiMainFrameProgram PROPERTIES RESOURCE_LOCK "vendor_service;torvane_appdata")

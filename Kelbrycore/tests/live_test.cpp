@@ -4,6 +4,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #include <kelbrycore/kelbrycore.h>
+#include <program_folder.h>
 
 #include <algorithm>
 #include <string>
@@ -37,12 +38,7 @@ private:
     MX_CALLBACK_REGISTRATION reg_;
 };
 
-std::wstring ChildPath() {
-    WCHAR path[MAX_PATH];
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path);
-    return p.substr(0, p.find_last_of(L'\\') + 1) + L"KelbrycoreChild.exe";
-}
+std::wstring ChildPath() { return ProgramFolder() + L"KelbrycoreChild.exe"; }
 
 class KelbrycoreLive : public ::testing::Test {
 protected:

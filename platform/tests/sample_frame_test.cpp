@@ -202,8 +202,7 @@ ModalDriver* g_driver = nullptr;
 
 void SaveShot(HWND window, Shot* shot) {
     if (shot == nullptr) return;
-    shot->saved =
-        atlwtl_test::SaveBmp(atlwtl_test::CaptureWindow(window), atlwtl_test::ScreenshotPath(shot->name.c_str()));
+    shot->saved = atlwtl_test::SaveWindowShot(window, shot->name);
 }
 
 void CALLBACK DriveModal(HWND, UINT, UINT_PTR timer, DWORD) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <program_folder.h>
+
 #include <string>
 
 struct PeStamp {
@@ -28,14 +30,6 @@ inline PeStamp ReadPeStamp(const std::wstring& path) {
     stamp.timeDateStamp = nt.FileHeader.TimeDateStamp;
     stamp.sizeOfImage = nt.OptionalHeader.SizeOfImage;
     return stamp;
-}
-
-// The folder of the running test program (the build's bin folder), with its trailing backslash.
-inline std::wstring ProgramFolder() {
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
 // The build keeps each binary's debug information beside bin/, in debug/<file name>.debug.

@@ -4,6 +4,9 @@
 #pragma once
 #include <windows.h>
 
+#include <bmp_file.h>
+#include <program_folder.h>
+
 #include <string>
 #include <vector>
 
@@ -67,11 +70,15 @@ inline Capture CaptureClient(HWND window) {
 
 // The "screenshots" folder next to the test program, made when missing.
 inline std::wstring ScreenshotFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    folder.erase(folder.find_last_of(L"\\/") + 1);
-    folder += L"screenshots";
+    const std::wstring folder = ProgramFolder() + L"screenshots";
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder;
+}
+
+// A file of that name in the screenshots folder.
+inline std::wstring ScreenshotPath(const std::wstring& fileName) { return ScreenshotFolder() + L"\\" + fileName; }
+
+// The capture as <screenshots>\<name>.bmp; false when the file cannot be written.
+inline bool SaveCapture(const Capture& capture, const std::wstring& name) {
+    return WriteOpaqueBmp32(ScreenshotPath(name + L".bmp"), capture.width, capture.height, capture.pixels.data());
 }

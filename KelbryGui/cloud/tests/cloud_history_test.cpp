@@ -111,14 +111,14 @@ TEST_F(GuiCloudHistory, MenuCommandsSearchAndLocateTheSelectedFile) {
     CloudsecTrackItem* item = MakeItem(L"c:\\程序\\记事本 x.exe", 1);
     page_->SendMessage(UM_CLOUDSEC_RESULT, 0, reinterpret_cast<LPARAM>(item));
     page_->SendMessage(WM_COMMAND, ID_CLOUDHISTORY_WEB_SEARCH, 0);  // nothing selected
-    EXPECT_TRUE(Record().opened.empty());
+    EXPECT_TRUE(effects_.shell.addresses.empty());
     List().SelectItem(0, 0, 0);
     page_->SendMessage(WM_COMMAND, ID_CLOUDHISTORY_WEB_SEARCH, 0);
     page_->SendMessage(WM_COMMAND, ID_CLOUDHISTORY_LOCATE_FILE, 0);
-    ASSERT_EQ(Record().opened.size(), 1u);
-    EXPECT_EQ(Record().opened[0], BuildWebSearchAddress(L"记事本 x.exe"));
-    ASSERT_EQ(Record().explored.size(), 1u);
-    EXPECT_EQ(Record().explored[0], L"c:\\程序\\记事本 x.exe");
+    ASSERT_EQ(effects_.shell.addresses.size(), 1u);
+    EXPECT_EQ(effects_.shell.addresses[0], BuildWebSearchAddress(L"记事本 x.exe"));
+    ASSERT_EQ(effects_.shell.explored.size(), 1u);
+    EXPECT_EQ(effects_.shell.explored[0], L"c:\\程序\\记事本 x.exe");
 }
 
 TEST_F(GuiCloudHistory, DoubleClickOpensTheDetailWhichFollowsARescan) {

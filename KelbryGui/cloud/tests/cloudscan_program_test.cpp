@@ -9,6 +9,7 @@
 #include "shell/tests/program_harness.h"
 #include "shell/tests/vendor_usage_reports.h"
 
+#include <md5_hex.h>
 #include <random>
 
 namespace {
@@ -38,18 +39,6 @@ HWND HistoryList(HWND mainWindow) {
     return nullptr;
 }
 
-std::string Md5Text(const std::string& content) {
-    // The stand-in names a file by its MD5; it reports what it scanned under it.
-    UCHAR digest[16] = {};
-    MiscRtlBuildMd5raw(content.data(), content.size(), digest);
-    PMX_STRING hex = rtlBufferToHexString(digest, 16);
-    std::wstring wide = rtlGetStringOrEmpty(hex);
-    ObrtlDereferenceObject(hex);
-    std::string text;
-    for (wchar_t c : wide) text += static_cast<char>(towlower(c));
-    return text;
-}
-
 class GuiCloudscanProgram : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -58,7 +47,6 @@ protected:
         rtlInitializeBaseLibrary();
     }
     static void TearDownTestSuite() { WSACleanup(); }
-    static std::wstring Shot(const wchar_t* name) { return ShotPath(CLOUDSCAN_SCREENSHOT_DIR, name); }
 };
 
 TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOutlivesARestart) {
@@ -66,7 +54,7 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
     std::string content(6000, '\0');
     for (char& c : content) c = static_cast<char>(random());
     TempFile file(L"handed over to torvane.exe", content);
-    const std::string md5 = Md5Text(content);
+    const std::string md5 = Md5Hex(content);
     // A history that starts empty (the test holds the application-data folder).
     DeleteFileW(AppDataFile(L"filetrace.db").c_str());
     {
@@ -85,7 +73,7 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
         EXPECT_TRUE(WaitFor([&] { return Fields(Control("results " + md5))["known"] == "1"; }, 30000))
             << "the handed-over file was not scanned";
         Sleep(1500);  // the results reach the page
-        EXPECT_TRUE(SaveWindowShot(window, Shot(L"program_cloudscan_handover.bmp")));
+        EXPECT_TRUE(SaveWindowShot(window, ScreenshotPath(L"program_cloudscan_handover.bmp")));
     }
     // The next start lists the file on the history page from the trace database.
     Program torvane(L"Torvane.exe");
@@ -115,7 +103,7 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
         << "the restarted history has no row of the file";
     RECT bounds;
     ASSERT_TRUE(WaitFor([&] { return rows.RowRect(row, &bounds); }, 5000)) << "the file's row is not in view";
-    EXPECT_TRUE(SaveWindowShot(window, Shot(L"program_cloud_history_restart.bmp")));
+    EXPECT_TRUE(SaveWindowShot(window, ScreenshotPath(L"program_cloud_history_restart.bmp")));
     const LPARAM inRow = MAKELPARAM(bounds.left + 40, (bounds.top + bounds.bottom) / 2);
     PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, inRow);
     PostMessageW(list, WM_LBUTTONUP, 0, inRow);
@@ -126,7 +114,7 @@ TEST_F(GuiCloudscanProgram, SecondStartScansInTheRunningInstanceAndTheHistoryOut
     wchar_t name[MAX_PATH] = {};
     GetDlgItemTextW(dialog, 42003, name, MAX_PATH);
     EXPECT_EQ(std::wstring(name), file.Name());
-    EXPECT_TRUE(SaveWindowShot(dialog, Shot(L"program_cloud_history_detail.bmp")));
+    EXPECT_TRUE(SaveWindowShot(dialog, ScreenshotPath(L"program_cloud_history_detail.bmp")));
     PostMessageW(dialog, WM_CLOSE, 0, 0);
     PostMessageW(window, WM_COMMAND, kShowCloudScan, 0);
     EXPECT_TRUE(WaitFor([&] { return ScanPageShown(window); }, 5000));

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/action_prompts.h"
 #include "app/shell_effects.h"
+#include "app/tests/recorded_shell_effects.h"
 #include "shell/tests/program_harness.h"
 
 #include <brannock/brannock.h>
@@ -78,10 +79,9 @@ inline CloudsecTrackItem* MakeItem(const std::wstring& path, UINT64 size, PMX_LI
 
 // ---- the recorded shell effects -------------------------------------------------------------
 
+// What the shared recorder leaves out: the prompts, the file dialog and the clock.
 struct Recorded {
     std::vector<std::wstring> asked;     // contents of the task dialogs
-    std::vector<std::wstring> opened;    // addresses opened in the browser
-    std::vector<std::wstring> explored;  // files shown in Explorer
     std::vector<std::wstring> toChoose;  // answers of the file dialog, first first
     int chooserCalls = 0;
     UINT64 now = 1800000000;
@@ -104,15 +104,10 @@ inline bool RecordChoose(HWND, std::wstring* path) {
     Record().toChoose.erase(Record().toChoose.begin());
     return true;
 }
-inline void RecordOpen(LPCWSTR address) { Record().opened.push_back(address); }
-inline BOOLEAN RecordExplore(HWND, PCWSTR path) {
-    Record().explored.push_back(path);
-    return TRUE;
-}
 inline UINT64 TestClock() { return Record().now; }
 
-// Installs the recording prompts, browser, Explorer, file dialog and clock for the life of the
-// object.
+// Installs the recording prompts, file dialog and clock, over the shared recorder of the browser,
+// Explorer, the hand-over and the clipboard, for the life of the object.
 class RecordedEffects {
 public:
     RecordedEffects() {
@@ -120,12 +115,14 @@ public:
         ShellEffects effects = CurrentShellEffects();
         effects.prompts = {RecordAsk, RecordContinue, RecordReport};
         effects.chooseFile = RecordChoose;
-        effects.openAddress = RecordOpen;
-        effects.exploreFile = RecordExplore;
         effects.now = TestClock;
         previous_ = SetShellEffects(&effects);
     }
     ~RecordedEffects() { SetShellEffects(&previous_); }
+    RecordedEffects(const RecordedEffects&) = delete;
+    RecordedEffects& operator=(const RecordedEffects&) = delete;
+
+    RecordedShellEffects shell;  // made first, so the table above lies over its recording
 
 private:
     ShellEffects previous_ = {};
@@ -135,6 +132,5 @@ private:
 inline bool SaveWindowShot(HWND window, const std::wstring& path) {
     return program_harness::SaveWindowShot(window, path, Pump);
 }
-using program_harness::ShotPath;
 
 }  // namespace cloudtest

@@ -12,7 +12,7 @@
 #include "shell/run.h"
 #include "shell/tests/vendor_usage_reports.h"
 
-#include <wincrypt.h>
+#include <md5_hex.h>
 
 #include <memory>
 #include <random>
@@ -25,31 +25,6 @@ namespace {
 const char kEicar[] = "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR-STANDARD-ANTIVIRUS-TEST-FILE!$H+H*";
 constexpr char kEicarMd5[] = "44d88612fea8a8f36de82e1278abb02f";
 constexpr char kEicarSha1[] = "3395856ce81f2b7382dee72602f798b642f14140";
-
-std::string Hex(const BYTE* bytes, DWORD count) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (DWORD i = 0; i < count; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-// MD5 of the bytes, by the system's own provider.
-std::string Md5Of(const std::string& content) {
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    BYTE digest[16] = {};
-    DWORD size = sizeof(digest);
-    CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT);
-    CryptCreateHash(provider, CALG_MD5, 0, 0, &hash);
-    CryptHashData(hash, reinterpret_cast<const BYTE*>(content.data()), static_cast<DWORD>(content.size()), 0);
-    CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0);
-    CryptDestroyHash(hash);
-    CryptReleaseContext(provider, 0);
-    return Hex(digest, 16);
-}
 
 std::string RandomContent(size_t bytes) {
     std::mt19937 random(GetTickCount() ^ static_cast<unsigned>(bytes));
@@ -214,7 +189,6 @@ protected:
         if (!Page().StartFileScan(path.c_str())) return false;
         return PumpUntil([] { return Page().CurrentPath().empty(); }, ms);
     }
-    static std::wstring Shot(const wchar_t* name) { return ShotPath(CLOUDSCAN_SCREENSHOT_DIR, name); }
 
     RecordedEffects effects_;
     static HWND host_;
@@ -250,20 +224,20 @@ TEST_F(GuiCloudscanVendor, EicarIsFoundByEveryEngineUnderItsOwnName) {
     EXPECT_NE(hashes.find(kEicarMd5), std::string::npos) << hashes;
     EXPECT_NE(hashes.find(kEicarSha1), std::string::npos) << hashes;
     Pump(300);
-    EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_eicar.bmp")));
+    EXPECT_TRUE(SaveWindowShot(host_, ScreenshotPath(L"cloudscan_eicar.bmp")));
 }
 
 TEST_F(GuiCloudscanVendor, UnknownFileIsUploadedOnceWithProgressThenFoundClean) {
     // Larger than what the sockets' buffers take in at once, so that the pace is seen.
     const std::string content = RandomContent(10 * 1024 * 1024);
-    const std::string md5 = Md5Of(content);
+    const std::string md5 = Md5Hex(content);
     TempFile file(L"unknown upload.bin", content);
     Control("fault slow-upload 1 2097152 md5=" + md5);
     ProgressWatcher watcher(Page());
     ASSERT_TRUE(Page().StartFileScan(file.Path().c_str()));
     EXPECT_TRUE(PumpUntil([] { return ProgressWatcher::Showed(L"文件正在提交云扫描..."); }, 20000));
     if (!Page().CurrentPath().empty()) {
-        EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_uploading.bmp")));
+        EXPECT_TRUE(SaveWindowShot(host_, ScreenshotPath(L"cloudscan_uploading.bmp")));
     }
     ASSERT_TRUE(PumpUntil([] { return Page().CurrentPath().empty(); }, 30000))
         << Control("last upload") << " / " << Control("get queries -1") << " / " << Lower(Page().ProgressText());
@@ -285,8 +259,8 @@ TEST_F(GuiCloudscanVendor, UnknownFileIsUploadedOnceWithProgressThenFoundClean) 
 TEST_F(GuiCloudscanVendor, OnlyTheEnginesThatListTheFileFlagIt) {
     const std::string content = RandomContent(4096);
     TempFile file(L"listed by two.dll", content);
-    Control("bad-digest add Brisca " + Md5Of(content) + " Trojan.Two");
-    Control("bad-digest add Kestane " + Md5Of(content) + " Worm.Two");
+    Control("bad-digest add Brisca " + Md5Hex(content) + " Trojan.Two");
+    Control("bad-digest add Kestane " + Md5Hex(content) + " Worm.Two");
     ASSERT_TRUE(ScanToTheEnd(file.Path()));
     int flagged = 0;
     for (int row = 0; row < 14; ++row) {
@@ -305,7 +279,7 @@ TEST_F(GuiCloudscanVendor, TheLargestFileIsScannedAndOneByteMoreRefused) {
     huge.Size(0x100000000ULL + 3);
     ASSERT_TRUE(ScanToTheEnd(largest.Path(), 60000));
     EXPECT_EQ(ResultOf(0), L"未发现病毒");
-    const std::vector<StoredRow> uploads = UploadsOf(Md5Of(std::string(20971520, '\0')));
+    const std::vector<StoredRow> uploads = UploadsOf(Md5Hex(std::string(20971520, '\0')));
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].at("received_size"), "20971520");
     for (const TempFile* refused : {&over, &huge}) {
@@ -323,7 +297,7 @@ TEST_F(GuiCloudscanVendor, TheLargestFileIsScannedAndOneByteMoreRefused) {
 
 TEST_F(GuiCloudscanVendor, CancelInTheMiddleOfASlowUploadEmptiesTheRows) {
     const std::string content = RandomContent(10 * 1024 * 1024);
-    const std::string md5 = Md5Of(content);
+    const std::string md5 = Md5Hex(content);
     TempFile file(L"slow upload.bin", content);
     Control("fault slow-upload 1 1048576 md5=" + md5);
     ProgressWatcher watcher(Page());
@@ -373,11 +347,11 @@ TEST_F(GuiCloudscanVendor, HistoryListsTheScannedFilesAndTheDialogFollowsARescan
     EXPECT_EQ(detail.EngineList().GetItemCount(), 14);
     EXPECT_EQ(detail.EngineList().GetItemText(0, CCloudScanHisDetailCxtctrl::kColumnResult), L"未发现病毒");
     Pump(300);
-    EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloud_history.bmp")));
-    EXPECT_TRUE(SaveWindowShot(detail.m_hWnd, Shot(L"cloud_history_detail.bmp")));
+    EXPECT_TRUE(SaveWindowShot(host_, ScreenshotPath(L"cloud_history.bmp")));
+    EXPECT_TRUE(SaveWindowShot(detail.m_hWnd, ScreenshotPath(L"cloud_history_detail.bmp")));
 
     // Rescanned with other results: the row's suspicion and the dialog follow.
-    Control("bad-digest add Aldmere " + Md5Of(content) + " Backdoor.Later");
+    Control("bad-digest add Aldmere " + Md5Hex(content) + " Backdoor.Later");
     frame_->SendMessage(WM_COMMAND, ID_VIEW_CLOUD_SCAN, 0);
     ASSERT_TRUE(ScanToTheEnd(file.Path()));
     frame_->SendMessage(WM_COMMAND, ID_VIEW_CLOUD_HISTORY, 0);
@@ -394,7 +368,7 @@ TEST_F(GuiCloudscanVendor, HistoryListsTheScannedFilesAndTheDialogFollowsARescan
 TEST_F(GuiCloudscanVendor, AFileTheCloudHasIsAskedForAgainAfterFortySeconds) {
     // The cloud answers with an upload request without port: nothing goes up, no results come.
     const std::string content = RandomContent(2048);
-    const std::string md5 = Md5Of(content);
+    const std::string md5 = Md5Hex(content);
     TempFile file(L"known without port.exe", content);
     Control("fault noport md5=" + md5);
     const UINT64 start = Record().now;
@@ -414,7 +388,7 @@ TEST_F(GuiCloudscanVendor, AFileTheCloudHasIsAskedForAgainAfterFortySeconds) {
 
 TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOutAndTheRetryIsSent) {
     const std::string content = RandomContent(1024);
-    const std::string md5 = Md5Of(content);
+    const std::string md5 = Md5Hex(content);
     TempFile file(L"stalled scan.exe", content);
     Control("fault stall 0 on=cloud");
     const UINT64 start = Record().now;
@@ -429,7 +403,7 @@ TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOutAndTheRetryIsSent) {
     for (int row = 0; row < 14; ++row) EXPECT_EQ(ResultOf(row), L"") << row;
     EXPECT_TRUE(Page().CurrentPath().empty());
     Pump(200);
-    EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_timeout.bmp")));
+    EXPECT_TRUE(SaveWindowShot(host_, ScreenshotPath(L"cloudscan_timeout.bmp")));
 
     // "请稍后重试": with the cloud back, the same file is asked for once more and its verdicts
     // are shown (the stalled exchange is still open meanwhile).
@@ -439,7 +413,7 @@ TEST_F(GuiCloudscanVendor, StalledCloudEndsInAnHonestTimeOutAndTheRetryIsSent) {
     for (int row = 0; row < 14; ++row) EXPECT_EQ(ResultOf(row), L"未发现病毒") << row;
     EXPECT_EQ(Page().ProgressText(), L"文件: stalled scan.exe 云扫描完成!");
     Pump(200);
-    EXPECT_TRUE(SaveWindowShot(host_, Shot(L"cloudscan_retry.bmp")));
+    EXPECT_TRUE(SaveWindowShot(host_, ScreenshotPath(L"cloudscan_retry.bmp")));
 }
 
 }  // namespace

@@ -282,8 +282,8 @@ TEST_F(GuiCloudScanPage, EngineLinkOpensTheEncodedAddress) {
     notify.item = 1;
     notify.column = CCloudScanListctrl::kColumnEngine;
     page_->SendMessage(WM_NOTIFY, CCloudsecScanView::kListId, reinterpret_cast<LPARAM>(&notify));
-    ASSERT_EQ(Record().opened.size(), 1u);
-    EXPECT_EQ(Record().opened[0], BuildEngineInfoAddress(L"Brisca"));
+    ASSERT_EQ(effects_.shell.addresses.size(), 1u);
+    EXPECT_EQ(effects_.shell.addresses[0], BuildEngineInfoAddress(L"Brisca"));
 }
 
 TEST_F(GuiCloudScanPage, WaitingTextIsDrawnInTheProgressColour) {

@@ -89,7 +89,6 @@ bool Checked(const std::wstring& name) {
     return false;
 }
 
-using program_harness::BinFolder;
 using program_harness::ChildProcess;
 using program_harness::Quoted;
 
@@ -133,7 +132,7 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
     popup->SetOwnerWindow(host);
 
     ChildProcess a;
-    ASSERT_TRUE(a.Start(Quoted(BinFolder() + L"GlobalScanChild.exe")));
+    ASSERT_TRUE(a.Start(Quoted(ProgramFolder() + L"GlobalScanChild.exe")));
     g_watchedPid = a.Pid();
     ASSERT_TRUE(WaitUntilReady(a.Pid()));
     PEX_PROCESS_ITEM itemA = nullptr;
@@ -153,8 +152,8 @@ TEST(GuiDefenseWithProcessDetail, ModuleChecksOfANewProcessLeaveTheOpenDialogAlo
 
     // B starts and loads the helper module: the defense asks for B's modules and checks them.
     ChildProcess b;
-    ASSERT_TRUE(
-        b.Start(Quoted(BinFolder() + L"GlobalScanChild.exe") + L" " + Quoted(BinFolder() + L"GlobalScanHelper.dll")));
+    ASSERT_TRUE(b.Start(Quoted(ProgramFolder() + L"GlobalScanChild.exe") + L" " +
+                        Quoted(ProgramFolder() + L"GlobalScanHelper.dll")));
     for (int i = 0; i < 200 && !Checked(L"GlobalScanHelper.dll"); ++i) Pump(100);
     EXPECT_TRUE(Checked(L"GlobalScanHelper.dll")) << "the defense did not check B's module";
     Pump(1000);

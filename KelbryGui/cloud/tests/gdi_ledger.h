@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <program_folder.h>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -190,10 +192,7 @@ inline void Install() {
         GDI_LEDGER_ENTRY(DeleteDC),           GDI_LEDGER_ENTRY(DestroyIcon),
     };
 #undef GDI_LEDGER_ENTRY
-    wchar_t folder[MAX_PATH];
-    GetModuleFileNameW(nullptr, folder, MAX_PATH);
-    std::wstring dir(folder);
-    dir.erase(dir.find_last_of(L"\\/") + 1);
+    const std::wstring dir = ProgramFolder();
     RedirectImports(GetModuleHandleW(nullptr), redirects, sizeof(redirects) / sizeof(redirects[0]));
     for (const wchar_t* dll : {L"skins.dll", L"Mobrelix.dll", L"Kelbrycore.dll"}) {
         HMODULE module = GetModuleHandleW(dll);

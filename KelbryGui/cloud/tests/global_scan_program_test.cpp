@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
-#include <wincrypt.h>
+#include <md5_hex.h>
 
+#include "../../res/global_scan_ids.h"
 #include "../../shell/tests/program_harness.h"
 #include "../../shell/tests/vendor_usage_reports.h"
 
@@ -33,29 +34,6 @@ int ControlCount(const std::string& kind) {
 
 // ---------------------------------------------------------------------------- scratch files
 
-std::string Md5Hex(const std::wstring& path) {
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    std::string hex;
-    if (!CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return hex;
-    if (CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-        std::vector<BYTE> buffer(1 << 16);
-        DWORD got = 0;
-        while (file != INVALID_HANDLE_VALUE && ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, nullptr) &&
-               got)
-            CryptHashData(hash, buffer.data(), got, 0);
-        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
-        BYTE digest[16];
-        DWORD size = sizeof(digest);
-        if (CryptGetHashParam(hash, HP_HASHVAL, digest, &size, 0))
-            for (BYTE b : digest) hex += "0123456789abcdef"[b >> 4], hex += "0123456789abcdef"[b & 15];
-        CryptDestroyHash(hash);
-    }
-    CryptReleaseContext(provider, 0);
-    return hex;
-}
-
 // A copy of a program with a tag of its own behind its image (so that its MD5 is its own),
 // padded with zeros to exactly `size` bytes when size is given.
 bool MakeCopy(const std::wstring& from, const std::wstring& to, const std::string& tag, ULONGLONG size = 0) {
@@ -77,8 +55,12 @@ bool MakeCopy(const std::wstring& from, const std::wstring& to, const std::strin
 
 // -------------------------------------------------------------------------------- program
 
-// Ids and names of the windows of the page that the test reads.
-constexpr int kEngineListId = 30002, kRiskyListId = 30012, kDetailNameId = 42003, kDefenseButtonId = 12345;
+// Ids and names of the windows of the page that the test reads. The program test links none of
+// the program's code, so what only the views' classes define is restated here: the popup's
+// button (cloudsec_defense_frm.h), the lists' window names (CCloudGlobalScanView and
+// CCloudGlobalDetailContext).
+constexpr int kEngineListId = IDC_GLOBAL_ENGINE_LIST, kRiskyListId = IDC_GLOBAL_RISKY_LIST,
+              kDetailNameId = IDC_ENGINE_DETAIL_NAME, kDefenseButtonId = 12345;
 constexpr wchar_t kScanListName[] = L"global_scan_list", kResultListName[] = L"global_result_list",
                   kFindingsListName[] = L"engine_findings_list";
 constexpr wchar_t kLabelClass[] = L"WTL_cloudsec_assist_label_ctrl", kPieClass[] = L"WTL_PieStatic";
@@ -88,17 +70,20 @@ HWND ChildWithId(HWND parent, int id) {
     return FindDescendantWhere(parent, [id](HWND window) { return GetDlgCtrlID(window) == id; });
 }
 
-// The texts of the visible labels inside the window, one a line, in the order Windows lists them.
-std::wstring LabelTexts(HWND window) {
+// The texts of the windows of that class inside the window (only the visible ones when asked),
+// one a line, in the order Windows lists them.
+std::wstring TextsOfClass(HWND window, const wchar_t* className, bool visibleOnly) {
     std::wstring texts;
     FindDescendantWhere(window, [&](HWND child) {
-        wchar_t name[64] = L"";
-        GetClassNameW(child, name, 64);
-        if (_wcsicmp(name, kLabelClass) == 0 && IsWindowVisible(child)) texts += ShownText(child) + L"\n";
+        if (_wcsicmp(WindowClassName(child).c_str(), className) == 0 && (!visibleOnly || IsWindowVisible(child)))
+            texts += ShownText(child) + L"\n";
         return false;
     });
     return texts;
 }
+
+// The texts of the visible labels inside the window.
+std::wstring LabelTexts(HWND window) { return TextsOfClass(window, kLabelClass, true); }
 
 bool Contains(const std::wstring& text, const std::wstring& part) { return text.find(part) != std::wstring::npos; }
 
@@ -143,17 +128,7 @@ public:
     std::wstring StatusTexts() { return LabelTexts(OfClass(L"TorvaneCloudGlobalStatusPage")); }
     HWND Tip() { return TopWindowOf(Pid(), L"CloudGlobalTipFrm", true); }
     // The pie's labels and the tip line beside it (both of the pie's window class).
-    std::wstring PieTexts() {
-        std::wstring texts;
-        if (View())
-            FindDescendantWhere(View(), [&](HWND child) {
-                wchar_t name[64] = L"";
-                GetClassNameW(child, name, 64);
-                if (_wcsicmp(name, kPieClass) == 0) texts += ShownText(child) + L"\n";
-                return false;
-            });
-        return texts;
-    }
+    std::wstring PieTexts() { return View() ? TextsOfClass(View(), kPieClass, false) : std::wstring(); }
     // Commands go in as the pages' buttons send them; the view has switched when this returns.
     void Command(UINT id) {
         DWORD_PTR result = 0;
@@ -168,9 +143,9 @@ private:
 // What the test is doing, for the pinger's report.
 std::atomic<const char*> g_step{"start"};
 
-// The window as it is on the screen, as a 32-bit BMP in <build>/screenshots.
+// The window as it is on the screen, as a 32-bit BMP in the screenshots folder.
 bool SaveShot(HWND window, const wchar_t* name) {
-    return SaveWindowShot(window, ShotPath(GLOBAL_SHOT_DIR, (std::wstring(name) + L".bmp").c_str()));
+    return SaveWindowShot(window, ScreenshotPath(std::wstring(name) + L".bmp"));
 }
 
 // ---------------------------------------------------------------------------------- test
@@ -294,7 +269,7 @@ TEST_F(GuiGlobalScanProgram, OpensOnTheStartPageWhoseFiguresArriveWithTheDefense
 }
 
 TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousModule) {
-    const std::wstring child = BinFolder() + L"GlobalScanChild.exe";
+    const std::wstring child = ProgramFolder() + L"GlobalScanChild.exe";
     const std::wstring clean = Scratch(L"clean.exe"), bad1 = Scratch(L"bad1.exe"), bad3 = Scratch(L"bad3.exe"),
                        big = Scratch(L"big20.exe"), bigger = Scratch(L"big21.exe"), loader = Scratch(L"loader.exe"),
                        helper = Scratch(L"helper.dll");
@@ -304,7 +279,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     ASSERT_TRUE(MakeCopy(child, big, "exactly twenty MiB", 20971520));
     ASSERT_TRUE(MakeCopy(child, bigger, "a byte more", 20971521));
     ASSERT_TRUE(MakeCopy(child, loader, "the loader"));
-    ASSERT_TRUE(MakeCopy(BinFolder() + L"GlobalScanHelper.dll", helper, "the helper module"));
+    ASSERT_TRUE(MakeCopy(ProgramFolder() + L"GlobalScanHelper.dll", helper, "the helper module"));
 
     SeedMachines();
     std::string otherMachine;  // the first seeded machine
@@ -312,12 +287,13 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     // Another machine runs a clean.exe with other content: index 1 of 2 = 50%; this copy is on
     // 1 of 10 machines = 10%.
     ASSERT_EQ("ok", Control("seed-tracked " + otherMachine + " clean.exe " + std::string(32, 'e')));
-    ASSERT_EQ("ok", Control("bad-digest add Aldmere " + Md5Hex(bad1) + " Trojan.One"));
+    ASSERT_EQ("ok", Control("bad-digest add Aldmere " + Md5HexOfFile(bad1) + " Trojan.One"));
     for (const char* engine : {"Aldmere", "Brisca", "Corvel"})
-        ASSERT_EQ("ok",
-                  Control(std::string("bad-digest add ") + engine + " " + Md5Hex(bad3) + " Worm.Three." + engine));
+        ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5HexOfFile(bad3) + " Worm.Three." +
+                                engine));
     for (const char* engine : {"Dunmore", "Estrel"})
-        ASSERT_EQ("ok", Control(std::string("bad-digest add ") + engine + " " + Md5Hex(helper) + " Backdoor.Helper"));
+        ASSERT_EQ("ok",
+                  Control(std::string("bad-digest add ") + engine + " " + Md5HexOfFile(helper) + " Backdoor.Helper"));
 
     ChildProcess children[5];
     const std::wstring programs[5] = {clean, bad1, bad3, big, bigger};
@@ -358,7 +334,7 @@ TEST_F(GuiGlobalScanProgram, ScansEveryRunningFileAndDefendsAgainstADangerousMod
     EXPECT_EQ(L"文件过大", RowOf(rows, bigger)->cells[9]);
     EXPECT_EQ(L"", RowOf(rows, big)->cells[9]);  // not scanned yet
     // The program's own file is small enough to submit.
-    const RemoteRow* self = RowOf(rows, BinFolder() + L"Torvane.exe");
+    const RemoteRow* self = RowOf(rows, ProgramFolder() + L"Torvane.exe");
     ASSERT_NE(self, nullptr) << "Torvane.exe itself is not listed";
     EXPECT_EQ(L"", self->cells[9]);
     SaveShot(torvane.Main(), L"global_start_page");

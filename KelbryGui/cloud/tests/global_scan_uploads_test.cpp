@@ -7,9 +7,11 @@
 #include "cloud/cloud_global_scan_view.h"
 #include "cloud/tests/global_test_support.h"
 #include "cloud/tests/track_item_fake.h"
+#include "shell/tests/program_harness.h"
 #include "shell/tests/vendor_usage_reports.h"
 
 #include <gtest/gtest.h>
+#include <md5_hex.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -24,15 +26,6 @@ SIZE_T PrivateBytes() {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof(counters);
     return GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters)) ? counters.PagefileUsage : 0;
-}
-
-std::string Md5Hex(const std::string& content) {
-    UCHAR digest[16] = {};
-    MiscRtlBuildMd5raw(content.data(), content.size(), digest);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (UCHAR b : digest) hex += kHex[b >> 4], hex += kHex[b & 15];
-    return hex;
 }
 
 class GuiGlobalScanUploads : public ::testing::Test {
@@ -57,22 +50,20 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
     // Three new programs of 2 MiB, read by the stand-in at 512 KiB/s: about four seconds each,
     // while the client's socket takes each whole file at once.
     constexpr size_t kSize = 2 << 20;
+    const std::wstring folder = L"torvane-global-uploads\\";  // in the temporary folder
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    std::wstring folder = std::wstring(temp) + L"torvane-global-uploads\\";
-    CreateDirectoryW(folder.c_str(), nullptr);
+    CreateDirectoryW((temp + folder).c_str(), nullptr);
     std::mt19937 random(GetTickCount());
+    std::vector<std::unique_ptr<program_harness::TempFile>> scratch;
     std::vector<std::wstring> paths;
     std::vector<std::string> digests;
     for (int n = 0; n < 3; ++n) {
         std::string content(kSize, '\0');
         for (char& c : content) c = static_cast<char>(random());
-        paths.push_back(folder + L"slow" + std::to_wstring(n) + L".exe");
-        HANDLE file = CreateFileW(paths.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-        CloseHandle(file);
-        ASSERT_EQ(written, kSize);
+        scratch.push_back(std::make_unique<program_harness::TempFile>(folder + L"slow" + std::to_wstring(n) + L".exe"));
+        ASSERT_TRUE(scratch.back()->Write(content)) << "the file was not written whole";
+        paths.push_back(scratch.back()->Path());
         digests.push_back(Md5Hex(content));
     }
     std::vector<std::unique_ptr<FakeFile>> files;
@@ -135,7 +126,6 @@ TEST_F(GuiGlobalScanUploads, ASlowUplinkUploadsEachNewFileOnceOverOneConnectionA
     DestroyWindow(window);
     DestroyWindow(host);
     SetCoreQueries(&real);
-    for (const auto& path : paths) DeleteFileW(path.c_str());
 }
 
 TEST_F(GuiGlobalScanUploads, ThePageTellsItsFilesToNobodyWhoAsksByWindowMessage) {

@@ -7,7 +7,6 @@
 
 #include "gdi_ledger.h"
 
-#include <bmp_file.h>
 #include <message_pump.h>
 #include <window_capture.h>
 
@@ -92,11 +91,9 @@ inline Capture CaptureTree(HWND window) {
     return CapturePainting(client.right, client.bottom, [window](HDC dc) { PrintTree(window, dc, POINT{0, 0}); });
 }
 
-// <build>/screenshots/<name>.bmp
+// <screenshots>/<name>.bmp
 inline void SaveShot(const Capture& capture, const char* name) {
-    CreateDirectoryA(GLOBAL_SHOT_DIR, nullptr);
-    std::string path = std::string(GLOBAL_SHOT_DIR) + "/" + name + ".bmp";
-    EXPECT_TRUE(WriteOpaqueBmp32(WidePath(path), capture.width, capture.height, capture.pixels.data())) << path;
+    EXPECT_TRUE(SaveCapture(capture, WidePath(name))) << name;
 }
 
 inline Capture Shot(HWND window, const char* name) {

@@ -2,7 +2,7 @@
 // header, the title tip, and what the list paints.
 #include "list_ctrl_test_support.h"
 
-#include <bmp_file.h>
+#include <window_capture.h>
 
 namespace {
 
@@ -241,10 +241,6 @@ TEST_F(GuiList, RowTipTextGoesIntoTheTooltip) {
 
 // ---- painting -----------------------------------------------------------------------------
 
-void SaveBitmap(const Capture& capture, const std::string& path) {
-    EXPECT_TRUE(WriteOpaqueBmp32(WidePath(path), capture.width, capture.height, capture.pixels.data())) << path;
-}
-
 TEST_F(GuiList, PaintsHeaderRowsSelectionAndGroups) {
     list_.SetWindowPos(nullptr, 0, 0, 400, 280, SWP_NOZORDER | SWP_NOMOVE);
     list_.SetGroupMode(TRUE, FALSE);
@@ -272,8 +268,7 @@ TEST_F(GuiList, PaintsHeaderRowsSelectionAndGroups) {
     ASSERT_EQ(list_.GetItemCount(), 34);
 
     Capture capture = CaptureClient(list_.m_hWnd);
-    CreateDirectoryA(LIST_SCREENSHOT_DIR, nullptr);
-    SaveBitmap(capture, std::string(LIST_SCREENSHOT_DIR) + "/gui_list.bmp");
+    EXPECT_TRUE(SaveCapture(capture, L"gui_list"));
 
     EXPECT_EQ(capture.At(200, 0), skins_Querycolor(SKIN_CLR_HEADER_SEP_LIGHT)) << "the header frame";
     EXPECT_NE(capture.At(395, list_.GetHeaderHeight() - 3), GetSysColor(COLOR_WINDOW)) << "the header spans the width";

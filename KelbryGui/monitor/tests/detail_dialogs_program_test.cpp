@@ -21,8 +21,6 @@ constexpr DWORD kFillTime = 30000;  // a service pass on a busy machine takes se
 constexpr LPARAM kHistoryGroupRow = 1;
 constexpr LONG kDetailHeight = 650;  // the process detail dialog, at the main window's top
 
-std::wstring ScreenshotPath(const wchar_t* name) { return ShotPath(DETAIL_DIALOGS_SCREENSHOT_DIR, name); }
-
 // The dialog's header band: the top of its client area, where little moves (a caret may blink).
 RECT HeaderBand(HWND dialog) {
     RECT client = {};

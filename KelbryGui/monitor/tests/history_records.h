@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <kelbrycore/kelbrycore.h>
+#include <program_folder.h>
 
 #include <string>
 #include <vector>
@@ -54,14 +55,6 @@ public:
 private:
     PMX_LIST list_;
 };
-
-// The folder of the test program, with its backslash.
-inline std::wstring ProgramFolder() {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1);
-}
 
 // Runs the program once between two process passes of Kelbrycore, so that it ends up in the
 // history: its pid, or 0 when it could not be started.

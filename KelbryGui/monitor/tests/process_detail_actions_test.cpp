@@ -76,7 +76,7 @@ TEST_F(GuiProcessDetail, ActionsTouchOnlyTheProcessThatIsShown) {
 
     // Submitting hands the image path to the scan page.
     SendMessageW(dialog_, WM_COMMAND, IDC_PROCDETAIL_SUBMIT, 0);
-    EXPECT_EQ(g_log.handedOver, std::vector<std::wstring>{MxTextOrNotAvailable(a->FileName)});
+    EXPECT_EQ(shell_.scanned, std::vector<std::wstring>{MxTextOrNotAvailable(a->FileName)});
 }
 
 TEST_F(GuiProcessDetail, AProcessWhosePidChangesHandsWhileAskingIsLeftAlone) {
@@ -107,7 +107,7 @@ TEST_F(GuiProcessDetail, ADoubleClickOnAButtonRunsItsCommandOnce) {
     mouse_input::DoubleClickControl(GetDlgItem(dialog_, IDC_PROCDETAIL_TRIM));
     EXPECT_EQ(g_log.asked, std::vector<std::wstring>{L"内存优化！"});
     mouse_input::DoubleClickControl(GetDlgItem(dialog_, IDC_PROCDETAIL_SUBMIT));
-    EXPECT_EQ(g_log.handedOver.size(), 1u);
+    EXPECT_EQ(shell_.scanned.size(), 1u);
 }
 
 // ---- the trim's success box ----------------------------------------------------------------
@@ -129,8 +129,7 @@ void CALLBACK ShootAndCloseTheBox(HWND, UINT, UINT_PTR timer, DWORD) {
     if (!box) return;  // not up yet: the timer comes again
     KillTimer(nullptr, timer);
     RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    g_boxShot = platform_test::SaveWindowShot(box, L"process_detail_trim_done") &&
-                KeepShotInBuildTree(L"process_detail_trim_done");
+    g_boxShot = platform_test::SaveWindowShot(box, L"process_detail_trim_done");
     PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
 }
 

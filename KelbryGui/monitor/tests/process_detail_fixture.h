@@ -9,6 +9,7 @@
 #include "app/messages.h"
 #include "app/process_actions.h"
 #include "app/shell_effects.h"
+#include "app/tests/recorded_shell_effects.h"
 #include "app/verdict.h"
 #include "monitor/process_detail_connection_rows.h"
 #include "monitor/process_detail_dialog.h"
@@ -39,7 +40,7 @@ inline constexpr ULONG kTcpCloseWait = 8;
 
 struct CallLog {
     std::vector<std::pair<char, UINT32>> queries;  // 'n' netstat, 'm' modules
-    std::vector<std::wstring> explored, executed, handedOver, reports, asked;
+    std::vector<std::wstring> reports, asked;
     std::vector<int> icons;              // of the questions asked
     CloudsecTrackItem* track = nullptr;  // what the trace lookup answers (nullptr: not traced)
     // What the user does while a question is open, before confirming it.
@@ -60,12 +61,6 @@ inline int FakeTrace(PCWSTR, CloudsecTrackItem** out) {
     *out = static_cast<CloudsecTrackItem*>(ObrtlReferenceObject(g_log.track));
     return 1;
 }
-inline BOOLEAN FakeExplore(HWND, PCWSTR path) {
-    g_log.explored.push_back(path);
-    return TRUE;
-}
-inline void FakeOpenAddress(LPCWSTR target) { g_log.executed.push_back(target); }
-inline void FakeHandOver(LPCWSTR path) { g_log.handedOver.push_back(path); }
 
 inline int FakeAsk(HWND, LPCWSTR, LPCWSTR heading, LPCWSTR, const TaskCommonButton*, UINT, int, int icon) {
     g_log.asked.push_back(heading ? heading : L"");
@@ -161,15 +156,6 @@ inline std::vector<int> CaptionNumbers(const std::wstring& caption) {
 
 using message_pump::Pump;
 
-// Copies a screenshot of the test program's folder into the build tree's screenshots folder.
-inline bool KeepShotInBuildTree(const wchar_t* name) {
-    const std::wstring shot = platform_test::ScreenshotFolder() + L"\\" + name + L".bmp";
-    CreateDirectoryA(PROCESS_DETAIL_SCREENSHOT_DIR, nullptr);
-    const std::string folder = PROCESS_DETAIL_SCREENSHOT_DIR;
-    const std::wstring target = std::wstring(folder.begin(), folder.end()) + L"/" + name + L".bmp";
-    return CopyFileW(shot.c_str(), target.c_str(), FALSE) != FALSE;
-}
-
 // ---- the fixture: a main window with a "list" inside, the dialog opened from it ------------
 
 class GuiProcessDetail : public testing::Test {
@@ -189,9 +175,6 @@ protected:
         queries.queryTraceInfo = FakeTrace;
         previousQueries_ = SetCoreQueries(&queries);
         ShellEffects effects = CurrentShellEffects();
-        effects.exploreFile = FakeExplore;
-        effects.openAddress = FakeOpenAddress;
-        effects.handOverToCloudScan = FakeHandOver;
         effects.prompts = {FakeAsk, FakeContinue, FakeReport};
         previousEffects_ = SetShellEffects(&effects);
         main_ = CreateWindowExW(0, L"ProcessDetailTestMain", L"Torvane", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 30, 900,
@@ -301,7 +284,6 @@ protected:
         Pump(300);
         ASSERT_TRUE(platform_test::SaveWindowShot(dialog_, name));
         SetWindowPos(dialog_, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        EXPECT_TRUE(KeepShotInBuildTree(name));
     }
 
     std::vector<int> ConnectionCaption() {
@@ -317,6 +299,9 @@ protected:
     std::vector<PEX_PROCESS_ITEM> items_;
     std::vector<HANDLE> children_;
     CoreQueries previousQueries_ = {};
+    // The browser, Explorer and the hand-over, recorded from before SetUp until after TearDown;
+    // the prompts go over it.
+    RecordedShellEffects shell_;
     ShellEffects previousEffects_ = {};
 };
 

@@ -124,7 +124,7 @@ TEST_F(GuiProcessDetail, UnknownFactsReadNotAvailable) {
     }
     // "打开" does nothing while the folder reads "n/a".
     SendMessageW(dialog_, WM_COMMAND, IDC_PROCDETAIL_OPEN_FOLDER, 0);
-    EXPECT_TRUE(g_log.explored.empty());
+    EXPECT_TRUE(shell_.explored.empty());
 }
 
 TEST_F(GuiProcessDetail, HeaderShowsWhatIsKnownAndAMissingParentAsNotAvailable) {
@@ -155,7 +155,7 @@ TEST_F(GuiProcessDetail, HeaderShowsWhatIsKnownAndAMissingParentAsNotAvailable) 
         EXPECT_EQ(Field(id).size(), 19u) << id;
 
     SendMessageW(dialog_, WM_COMMAND, IDC_PROCDETAIL_OPEN_FOLDER, 0);
-    EXPECT_EQ(g_log.explored, std::vector<std::wstring>{L"C:\\probe\\"});
+    EXPECT_EQ(shell_.explored, std::vector<std::wstring>{L"C:\\probe\\"});
 
     PEX_PROCESS_ITEM orphan = Keep(NewProcess(5001));
     orphan->Flags = EX_PROCESS_PARENT_VALID;
@@ -368,15 +368,15 @@ TEST_F(GuiProcessDetail, LoadedFilesMenuActsOnTheSelectedRow) {
 
     for (UINT command : {ID_PROCDETAIL_WEB_SEARCH, ID_PROCDETAIL_CLOUD_SCAN, ID_PROCDETAIL_LOCATE_FILE})
         SendMessageW(dialog_, WM_COMMAND, command, 0);
-    EXPECT_TRUE(g_log.executed.empty() && g_log.handedOver.empty() && g_log.explored.empty()) << "no selected row";
+    EXPECT_TRUE(shell_.addresses.empty() && shell_.scanned.empty() && shell_.explored.empty()) << "no selected row";
 
     dialog.LoadedFiles().SelectItem(0, 0, 0);
     SendMessageW(dialog_, WM_COMMAND, ID_PROCDETAIL_WEB_SEARCH, 0);
     SendMessageW(dialog_, WM_COMMAND, ID_PROCDETAIL_LOCATE_FILE, 0);
-    EXPECT_EQ(g_log.executed, std::vector<std::wstring>{BuildWebSearchAddress(L"记事本 x.dll")});
-    EXPECT_EQ(g_log.explored, std::vector<std::wstring>{L"C:\\dir\\记事本 x.dll"});
+    EXPECT_EQ(shell_.addresses, std::vector<std::wstring>{BuildWebSearchAddress(L"记事本 x.dll")});
+    EXPECT_EQ(shell_.explored, std::vector<std::wstring>{L"C:\\dir\\记事本 x.dll"});
     SendMessageW(dialog_, WM_COMMAND, ID_PROCDETAIL_CLOUD_SCAN, 0);
-    EXPECT_EQ(g_log.handedOver, std::vector<std::wstring>{L"C:\\dir\\记事本 x.dll"});
+    EXPECT_EQ(shell_.scanned, std::vector<std::wstring>{L"C:\\dir\\记事本 x.dll"});
     EXPECT_FALSE(IsWindowVisible(dialog_)) << "the dialog gives way to the scan page";
 }
 

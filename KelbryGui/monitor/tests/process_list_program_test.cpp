@@ -119,8 +119,6 @@ HWND DetailDialogOf(DWORD pid, HWND mainWindow) {
     });
 }
 
-std::wstring ScreenshotPath(const wchar_t* name) { return ShotPath(PROCESS_LIST_SCREENSHOT_DIR, name); }
-
 class GuiProcessListProgram : public testing::Test {
 protected:
     void SetUp() override {
@@ -286,7 +284,7 @@ public:
 
 private:
     void Run(int perSecond, DWORD forMs) {
-        const std::wstring exe = Quoted(BinFolder() + L"ProcessTreeProbe.exe");
+        const std::wstring exe = Quoted(ProgramFolder() + L"ProcessTreeProbe.exe");
         const DWORD start = GetTickCount(), interval = 1000 / perSecond;
         std::vector<HANDLE> running;
         for (int next = 0; GetTickCount() - start < forMs || !running.empty(); Sleep(2)) {

@@ -210,7 +210,7 @@ TEST_F(GuiSystemPagesProgram, ServicesDriversAndHistoryShowTheMachine) {
     int group = run;
     while (group >= 0 && !IsGroup(rows[group])) --group;
     ASSERT_GE(group, 0);
-    EXPECT_EQ(_wcsicmp(rows[group].cells[0].c_str(), (BinFolder() + L"SystemPagesChild.exe").c_str()), 0)
+    EXPECT_EQ(_wcsicmp(rows[group].cells[0].c_str(), (ProgramFolder() + L"SystemPagesChild.exe").c_str()), 0)
         << rows[group].cells[0];
     EXPECT_EQ(rows[run].cells[0], L"SystemPagesChild.exe");
     EXPECT_EQ(rows[run].cells[2].size(), 19u) << rows[run].cells[2];

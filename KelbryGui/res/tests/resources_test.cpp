@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <program_folder.h>
 
 #include <set>
 #include <string>
@@ -15,12 +16,7 @@
 
 namespace {
 
-std::wstring ProgramFolderFile(const wchar_t* name) {
-    wchar_t path[MAX_PATH];
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path, length);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + name;
-}
+std::wstring ProgramFolderFile(const wchar_t* name) { return ProgramFolder() + name; }
 
 class ResourcesTest : public ::testing::Test {
 protected:

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <mobrelix/mobrelix.h>
 
-#include <bmp_file.h>
 #include <message_pump.h>
 #include <window_capture.h>
 #include <commctrl.h>
@@ -99,7 +98,7 @@ inline int CurrentSwitchItem(CDuiChildWndTemplate* page) {
 inline bool SavePageShot(HWND page, const wchar_t* name) {
     const Capture shot = CaptureClient(page);
     if (shot.pixels.empty()) return false;
-    return WriteOpaqueBmp32(ScreenshotFolder() + L"\\" + name + L".bmp", shot.width, shot.height, shot.pixels.data());
+    return SaveCapture(shot, name);
 }
 
 }  // namespace dui_test

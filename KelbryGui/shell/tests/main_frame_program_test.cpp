@@ -16,8 +16,6 @@ constexpr UINT kTrayIconId = 1;
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::wstring ScreenshotPath(const wchar_t* name) { return ShotPath(MAINFRAME_SCREENSHOT_DIR, name); }
-
 UINT TrayCallbackMessage() { return RegisterWindowMessageW(L"TrayTaskbarNotifyMsg"); }
 
 // The menu window of a popup menu that the process tracks, or nullptr.
@@ -86,17 +84,11 @@ TEST(GuiMainFrameProgram, ShowsTheMainWindowHidesToTheTrayAndEndsThroughTheTrayM
 }
 
 TEST(GuiMainFrameProgram, SecondStartHandsItsPathToTheRunningInstanceAndEnds) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring record = std::wstring(temp) + L"torvane-handover-record.txt";
-    const std::wstring pendingFile = std::wstring(temp) + L"pending scan file.txt";
-    const std::wstring handedFile = std::wstring(temp) + L"handed over scan file.txt";
-    for (const std::wstring& path : {pendingFile, handedFile}) {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(file, INVALID_HANDLE_VALUE);
-        CloseHandle(file);
-    }
-    DeleteFileW(record.c_str());
+    const TempFile recordFile(L"torvane-handover-record.txt");
+    const TempFile pending(L"pending scan file.txt", ""), handed(L"handed over scan file.txt", "");
+    const std::wstring &record = recordFile.Path(), &pendingFile = pending.Path(), &handedFile = handed.Path();
+    for (const std::wstring& path : {pendingFile, handedFile}) ASSERT_TRUE(Exists(path)) << "no file to hand over";
+    DeleteFileW(record.c_str());  // left by an earlier run
     SetEnvironmentVariableW(L"TORVANE_HANDOVER_RECORD", record.c_str());
 
     // No instance runs: the path waits until the main window exists, then is scanned.
@@ -124,18 +116,16 @@ TEST(GuiMainFrameProgram, SecondStartHandsItsPathToTheRunningInstanceAndEnds) {
     EXPECT_EQ(ReadRecord(record), pendingFile + L"\n" + handedFile + L"\n");
 
     SetEnvironmentVariableW(L"TORVANE_HANDOVER_RECORD", nullptr);
-    for (const std::wstring& path : {pendingFile, handedFile, record}) DeleteFileW(path.c_str());
 }
 
 // The running instance's prompts (the skin's dialog boxes), visible ones only.
 std::vector<HWND> VisiblePrompts(DWORD pid) {
     std::vector<HWND> prompts;
-    for (HWND window = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); window;
-         window = FindWindowExW(nullptr, window, L"#32770", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == pid && IsWindowVisible(window)) prompts.push_back(window);
-    }
+    ForEachProcessWindow(pid, [&prompts](HWND window) {
+        if (_wcsicmp(WindowClassName(window).c_str(), L"#32770") == 0 && IsWindowVisible(window))
+            prompts.push_back(window);
+        return true;
+    });
     return prompts;
 }
 

@@ -3,6 +3,8 @@
 #include "vendor_usage_reports.h"
 
 #include <gtest/gtest.h>
+#include <process_windows.h>
+#include <program_folder.h>
 
 #include <set>
 #include <string>
@@ -10,21 +12,12 @@
 namespace {
 
 bool HasMainWindow(DWORD pid) {
-    for (HWND window = FindWindowExW(nullptr, nullptr, L"TorvaneMainWnd", nullptr); window;
-         window = FindWindowExW(nullptr, window, L"TorvaneMainWnd", nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == pid) return true;
-    }
-    return false;
+    auto isMain = [](HWND window) { return _wcsicmp(WindowClassName(window).c_str(), L"TorvaneMainWnd") == 0; };
+    return FirstProcessWindow(pid, isMain) != nullptr;
 }
 
 PROCESS_INFORMATION StartTorvane(const wchar_t* option) {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring exe = self;
-    exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"Torvane.exe";
-    std::wstring commandLine = L"\"" + exe + L"\" " + option;
+    std::wstring commandLine = L"\"" + ProgramFolder() + L"Torvane.exe\" " + option;
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
     CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);

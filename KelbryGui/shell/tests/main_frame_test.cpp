@@ -25,6 +25,7 @@ WTL::CAppModule g_testModule;
 
 using message_pump::Pump;
 using message_pump::PumpUntil;
+using message_pump::WaitFor;
 
 SIZE ClientSize(HWND window) {
     RECT client;
@@ -203,12 +204,9 @@ TEST_F(GuiMainFrame, TrayExitCommandClosesTheWindow) {
 }
 
 TEST_F(GuiMainFrame, HandedOverPathReachesTheCloudScanInItsLongForm) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    std::wstring longPath = std::wstring(temp) + L"main frame hand-over file.txt";
-    HANDLE file = CreateFileW(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    CloseHandle(file);
+    const program_harness::TempFile file(L"main frame hand-over file.txt", "");
+    const std::wstring& longPath = file.Path();
+    ASSERT_NE(GetFileAttributesW(longPath.c_str()), INVALID_FILE_ATTRIBUTES);
     wchar_t shortPath[MAX_PATH] = {};
     ASSERT_GT(GetShortPathNameW(longPath.c_str(), shortPath, MAX_PATH), 0u);
     ASSERT_NE(std::wstring(shortPath), longPath) << "no short form to test with";
@@ -224,7 +222,6 @@ TEST_F(GuiMainFrame, HandedOverPathReachesTheCloudScanInItsLongForm) {
     const CRibbonTabbedCtrlView& ribbon = frame_->Ribbon();
     ASSERT_GE(ribbon.SelectedItem(), 0);
     EXPECT_EQ(ribbon.VisibleItems()[ribbon.SelectedItem()].command, (UINT)ID_VIEW_CLOUD_SCAN);
-    DeleteFileW(longPath.c_str());
 }
 
 // The scan page's prompts as a user meets them: each one stays open, with its message loop
@@ -244,8 +241,7 @@ int AskAndWaitForTheUser(HWND, LPCWSTR, LPCWSTR, LPCWSTR content, const TaskComm
     }
     const int open = ++g_user.open;
     if (open > g_user.deepest) g_user.deepest = open;
-    const DWORD start = GetTickCount();
-    while (g_user.closes < static_cast<int>(ordinal) && GetTickCount() - start < 20000) Pump(5);
+    PumpUntil([ordinal] { return g_user.closes >= static_cast<int>(ordinal); }, 20000);
     --g_user.open;
     return kButtonCancel;
 }
@@ -283,22 +279,14 @@ TEST_F(GuiMainFrameHandOver, SecondStartsAreReleasedBeforeThePromptAndPromptsCom
     second.Size(21 * 1024 * 1024);
     std::atomic<bool> firstSent{false}, secondSent{false}, done{false};
     bool firstFreeWhilePromptOpen = false, secondFreeWhilePromptOpen = false, secondPromptAfterFirst = false;
-    auto waitFor = [](auto condition, DWORD ms) {
-        const DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > ms) return false;
-            Sleep(10);
-        }
-        return true;
-    };
     std::thread starts([&] {
         std::thread a([&] { SendPathToRunningInstance(first.Path().c_str()), firstSent = true; });
-        waitFor([] { return g_user.open == 1; }, 10000);
-        firstFreeWhilePromptOpen = waitFor([&] { return firstSent.load(); }, 5000) && g_user.open == 1;
+        WaitFor([] { return g_user.open == 1; }, 10000, 10);
+        firstFreeWhilePromptOpen = WaitFor([&] { return firstSent.load(); }, 5000, 10) && g_user.open == 1;
         std::thread b([&] { SendPathToRunningInstance(second.Path().c_str()), secondSent = true; });
-        secondFreeWhilePromptOpen = waitFor([&] { return secondSent.load(); }, 5000) && ShownPrompts().size() == 1;
+        secondFreeWhilePromptOpen = WaitFor([&] { return secondSent.load(); }, 5000, 10) && ShownPrompts().size() == 1;
         g_user.closes = 1;  // the user closes the first prompt
-        secondPromptAfterFirst = waitFor([] { return ShownPrompts().size() == 2 && g_user.open == 1; }, 5000);
+        secondPromptAfterFirst = WaitFor([] { return ShownPrompts().size() == 2 && g_user.open == 1; }, 5000, 10);
         g_user.closes = 2;
         a.join();
         b.join();

@@ -8,6 +8,7 @@
 #include "app/shell_effects.h"
 #include "shell/system_commands.h"
 
+#include <program_folder.h>
 #include <tlhelp32.h>
 
 #include <string>
@@ -68,10 +69,7 @@ protected:
     }
 
     HANDLE StartProbe(int depth, ULONG* pid) {
-        wchar_t self[MAX_PATH];
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring exe = self;
-        exe = exe.substr(0, exe.find_last_of(L'\\') + 1) + L"ProcessTreeProbe.exe";
+        const std::wstring exe = ProgramFolder() + L"ProcessTreeProbe.exe";
         std::wstring commandLine = L"\"" + exe + L"\" " + std::to_wstring(depth);
         STARTUPINFOW startup = {sizeof(startup)};
         PROCESS_INFORMATION process = {};

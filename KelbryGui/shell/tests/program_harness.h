@@ -1,14 +1,17 @@
-// What the tests that start the real Torvane.exe share: its folders, files made for a test,
-// waiting, started programs (Torvane.exe ended the way a user ends it), windows found by class
-// or text, a list view of another process read through its memory, screenshots in the build
-// tree, and a watch on a window's answers.
+// What the tests that start the real Torvane.exe share: its application-data folder, files made
+// for a test, waiting, started programs (Torvane.exe ended the way a user ends it), windows
+// found by class or text, a list view of another process read through its memory, window
+// screenshots, and a watch on a window's answers.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
 #include <shlobj.h>
 
-#include <bmp_file.h>
 #include <message_pump.h>
+#include <process_windows.h>
+#include <program_folder.h>
+#include <screen_shot.h>
+#include <window_capture.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,14 +36,6 @@ constexpr UINT kTrayExitCommand = 1020;
 
 // ---- folders ---------------------------------------------------------------------------------
 
-// The test program's folder, where the build puts Torvane.exe and its helpers (ends in '\').
-inline std::wstring BinFolder() {
-    wchar_t self[MAX_PATH] = L"";
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path = self;
-    return path.substr(0, path.find_last_of(L'\\') + 1);
-}
-
 // A file of Torvane's application-data folder (the folder is made when missing).
 inline std::wstring AppDataFile(const wchar_t* name) {
     wchar_t appData[MAX_PATH] = L"";
@@ -48,16 +43,6 @@ inline std::wstring AppDataFile(const wchar_t* name) {
     std::wstring folder = std::wstring(appData) + L"\\Torvane";
     CreateDirectoryW(folder.c_str(), nullptr);
     return folder + L"\\" + name;
-}
-
-// A file in a folder of the build tree, given as a Unix path at compile time, in Wine's form.
-inline std::wstring ShotPath(const char* folder, const wchar_t* name) {
-    std::string text = folder;
-    std::wstring wide(text.begin(), text.end());
-    if (!wide.empty() && wide[0] == L'/') wide = L"Z:" + wide;
-    for (wchar_t& c : wide)
-        if (c == L'/') c = L'\\';
-    return wide + L"\\" + name;
 }
 
 // ---- files -----------------------------------------------------------------------------------
@@ -72,11 +57,15 @@ public:
         path_ = std::wstring(folder) + name;
     }
     ~TempFile() { DeleteFileW(path_.c_str()); }
-    void Write(const std::string& content) const {
+    // False when the file could not be made or did not take every byte.
+    bool Write(const std::string& content) const {
         HANDLE file = CreateFileW(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
         DWORD written = 0;
-        if (!content.empty()) WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
-        CloseHandle(file);
+        const bool whole = content.empty() ||
+                           (WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+                            written == content.size());
+        return CloseHandle(file) && whole;
     }
     // A file of this many bytes whose content is left to the file system (sparse where it can).
     void Size(UINT64 bytes) const {
@@ -103,13 +92,9 @@ using message_pump::WaitFor;
 // A top-level window of that class owned by the process (only a visible one when asked), or
 // nullptr.
 inline HWND TopWindowOf(DWORD pid, const wchar_t* className, bool visibleOnly = false) {
-    for (HWND window = FindWindowExW(nullptr, nullptr, className, nullptr); window;
-         window = FindWindowExW(nullptr, window, className, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == pid && (!visibleOnly || IsWindowVisible(window))) return window;
-    }
-    return nullptr;
+    return FirstProcessWindow(pid, [className, visibleOnly](HWND window) {
+        return _wcsicmp(WindowClassName(window).c_str(), className) == 0 && (!visibleOnly || IsWindowVisible(window));
+    });
 }
 
 // The first descendant for which the test holds, in EnumChildWindows' order, or nullptr.
@@ -222,7 +207,7 @@ private:
 class Program : public ChildProcess {
 public:
     explicit Program(const std::wstring& exe, const std::wstring& arguments = L"") {
-        Start(Quoted(BinFolder() + exe) + (arguments.empty() ? L"" : L" " + arguments));
+        Start(Quoted(ProgramFolder() + exe) + (arguments.empty() ? L"" : L" " + arguments));
     }
     ~Program() {
         if (!Running()) return;
@@ -340,37 +325,6 @@ private:
 };
 
 // ---- screenshots -------------------------------------------------------------------------------
-
-// That rectangle of the screen as a 32-bit BMP (the folder is made when missing).
-inline bool SaveScreenRect(const RECT& rect, const std::wstring& path) {
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB};
-    void* bits = nullptr;
-    HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool saved = false;
-    if (picture && bits) {
-        HGDIOBJ old = SelectObject(memory, picture);
-        BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-        GdiFlush();
-        SelectObject(memory, old);
-        CreateDirectoryW(path.substr(0, path.find_last_of(L"\\/")).c_str(), nullptr);
-        // Screen pixels carry no alpha: they are made opaque so that viewers show them as they are.
-        saved = WriteOpaqueBmp32(path, width, height, static_cast<const DWORD*>(bits));
-    }
-    if (picture) DeleteObject(picture);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return saved;
-}
-
-// The whole screen, with the task bar and the tray.
-inline bool SaveScreen(const std::wstring& path) {
-    return SaveScreenRect({0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, path);
-}
 
 inline void SleepFor(DWORD ms) { Sleep(ms); }
 

@@ -1,10 +1,11 @@
-// Helpers of the window tests: running the message queue and saving a window's picture.
+// Helpers of the window tests: running the message queue, a window's picture and its screenshot.
 #pragma once
 
 #include <atlwtl/atlwtl.h>
-#include <bmp_file.h>
 #include <message_pump.h>
 #include <screen_pixels.h>
+#include <screen_shot.h>
+#include <window_capture.h>
 
 #include <chrono>
 #include <cstdio>
@@ -42,24 +43,11 @@ inline Picture CaptureWindow(HWND hWnd) {
     return pic;
 }
 
-// Writes the picture as a 32-bit BMP file; false when the file cannot be written.
-inline bool SaveBmp(const Picture& pic, const std::wstring& path) {
-    if (pic.width <= 0 || pic.height <= 0) return false;
-    BITMAPINFOHEADER info = {sizeof(BITMAPINFOHEADER), pic.width, -pic.height, 1, 32, BI_RGB};
-    return WriteBmpFile(path, info, pic.pixels.data());
-}
-
-// Folder for screenshots inside the build tree (created on demand).
-inline std::wstring ScreenshotPath(const wchar_t* name) {
-#ifdef ATLWTL_SCREENSHOT_DIR
-    std::string dir = ATLWTL_SCREENSHOT_DIR;
-#else
-    std::string dir = ".";
-#endif
-    std::wstring wdir(dir.begin(), dir.end());
-    if (!wdir.empty() && wdir[0] == L'/') wdir = L"Z:" + wdir;  // the build tree as Wine sees it
-    ::CreateDirectoryW(wdir.c_str(), nullptr);
-    return wdir + L"/" + name;
+// What the screen shows over the window, freshly painted, as <screenshots>\<fileName>.
+inline bool SaveWindowShot(HWND hWnd, const std::wstring& fileName) {
+    ::RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT rc;
+    return ::GetWindowRect(hWnd, &rc) && SaveScreenRect(rc, ScreenshotPath(fileName));
 }
 
 }  // namespace atlwtl_test

@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <screen_pixels.h>
+#include <window_capture.h>
+
 namespace platform_test {
 
 // The skin's scroll-bar colours.
@@ -21,13 +24,25 @@ struct ScrollbarLook {
     bool thumbInArrows = false;                     // ... and in an arrow square, where it never belongs
 };
 
-// Counts the pixels of one colour in a rectangle of the screen.
-inline int CountScreenPixels(HDC screen, const RECT& r, COLORREF colour) {
-    int count = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) count += GetPixel(screen, x, y) == colour;
-    return count;
-}
+// The bar's pixels as the screen showed them at one moment; parts of it counted by colour.
+class BarPixels {
+public:
+    explicit BarPixels(const RECT& bar) : origin_{bar.left, bar.top} {
+        pixels_.width = bar.right - bar.left;
+        pixels_.height = bar.bottom - bar.top;
+        pixels_.pixels = ScreenPixels(bar);
+    }
+    // The pixels of that colour in the part r (screen coordinates) of the bar.
+    int Count(RECT r, COLORREF colour) const {
+        if (pixels_.pixels.empty()) return 0;
+        OffsetRect(&r, -origin_.x, -origin_.y);
+        return pixels_.Count(r, colour);
+    }
+
+private:
+    POINT origin_;
+    Capture pixels_;
+};
 
 // The look of the window's vertical (OBJID_VSCROLL) or horizontal (OBJID_HSCROLL) bar as it is
 // on the screen now. The arrow squares are as long as the system's arrow buttons.
@@ -54,15 +69,13 @@ inline ScrollbarLook ReadSkinnedScrollbar(HWND window, LONG object) {
         track.left = start.right;
         track.right = end.left;
     }
-    HDC screen = GetDC(nullptr);
+    const BarPixels screen(bar);
     const COLORREF arrowColour = (info.rgstate[0] & STATE_SYSTEM_UNAVAILABLE) ? kSkinArrowDisabled : kSkinArrow;
-    look.skinnedTrack = CountScreenPixels(screen, track, kSkinTrack) > 0;
-    look.arrowAtStart = CountScreenPixels(screen, start, arrowColour) > 0;
-    look.arrowAtEnd = CountScreenPixels(screen, end, arrowColour) > 0;
-    look.thumbShown = CountScreenPixels(screen, track, kSkinThumb) > 0;
-    look.thumbInArrows =
-        CountScreenPixels(screen, start, kSkinThumb) > 0 || CountScreenPixels(screen, end, kSkinThumb) > 0;
-    ReleaseDC(nullptr, screen);
+    look.skinnedTrack = screen.Count(track, kSkinTrack) > 0;
+    look.arrowAtStart = screen.Count(start, arrowColour) > 0;
+    look.arrowAtEnd = screen.Count(end, arrowColour) > 0;
+    look.thumbShown = screen.Count(track, kSkinThumb) > 0;
+    look.thumbInArrows = screen.Count(start, kSkinThumb) > 0 || screen.Count(end, kSkinThumb) > 0;
     return look;
 }
 
